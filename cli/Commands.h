@@ -1,0 +1,33 @@
+// The command table of varnholt-cli. Each group of commands lives in its own unit.
+#pragma once
+
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace varnholt::cli {
+
+using TArguments = std::vector<std::string>;
+
+struct TCommand {
+    const char* Name;
+    const char* Usage; // the arguments, as shown in the usage text
+    int MinArgs;
+    int MaxArgs;
+    int (*Run)(const TArguments& Args); // returns the exit code
+};
+
+// Raised for a usage error; the tool exits with code 2.
+class TUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+std::span<const TCommand> ArchiveCommands();
+
+} // namespace varnholt::cli

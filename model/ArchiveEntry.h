@@ -1,0 +1,37 @@
+// The record of one archive entry and the archive's progress notification.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace varnholt {
+
+struct THMM3ArchiveEntry {
+    static constexpr int NameSize = 40;
+
+    // 8-bit characters, NUL-terminated when shorter than 40 bytes. Bytes after the
+    // terminator are kept as read, since SND and VID write them back.
+    char Name[NameSize] = {};
+    int32_t PackedSize = 0; // LOD: length of the compressed data; > 0 means compressed
+    int32_t Size = 0;       // length of the data as unpacked
+    int32_t Offset = 0;     // position of the data from the archive's first byte
+
+    // The name as text: the bytes up to the first NUL, at most 40.
+    std::string NameText() const { return std::string(Name, ::strnlen(Name, NameSize)); }
+};
+
+enum TProgressStage : uint8_t {
+    psPreparing = 0,
+    psReadHeader = 1,
+    psReadData = 2,
+    psWriteHeader = 3,
+    psWriteData = 4,
+};
+
+// Bound to its receiver by the caller (a lambda capturing it, or std::bind).
+using THMM3ProgressEvent =
+    std::function<void(const std::string& Name, TProgressStage Stage, int32_t Index, int32_t Total)>;
+
+} // namespace varnholt

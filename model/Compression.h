@@ -1,0 +1,92 @@
+// zlib compression of whole streams, and the bounded inflate the LOD reader uses.
+#pragma once
+
+#include "platform/Errors.h"
+#include "platform/Streams.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace varnholt {
+
+enum class TCompressionLevel { clNone, clFastest, clDefault, clMax };
+
+// Raised for invalid compressed data; the message is "Error".
+class EZDecompressionError : public Exception {
+public:
+    EZDecompressionError() : Exception("Error") {}
+};
+
+// Raised when zlib cannot set up or run compression; the message is "Error".
+class EZCompressionError : public Exception {
+public:
+    EZCompressionError() : Exception("Error") {}
+};
+
+class TCompressionStream;
+using TCompressionProgress = std::function<void(TCompressionStream& Sender)>;
+
+// A write-only stream that deflates what is written to it into Dest as one zlib stream.
+class TCompressionStream : public TStream {
+public:
+    static constexpr int BlockSize = 64 * 1024;
+
+    TCompressionStream(TCompressionLevel Level, TStream& Dest, TCompressionProgress OnProgress = {});
+    ~TCompressionStream() override;
+
+    int64_t Write(const void* Buffer, int64_t Count) override;
+    // Ends the zlib stream and passes the rest of the output to Dest.
+    void Finish();
+
+    int64_t Read(void*, int64_t) override;
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+    void SetSize(int64_t) override;
+
+    int64_t CompressedBytes() const { return FCompressedBytes; }
+
+private:
+    void Deflate(int Flush);
+    void PassBlock(int64_t Count);
+
+    struct TState;
+    std::unique_ptr<TState> FState;
+    TStream& FDest;
+    TCompressionProgress FOnProgress;
+    int64_t FCompressedBytes = 0;
+    bool FFinished = false;
+};
+
+// Compresses the whole of Source (positioned at its start) into Dest as one complete zlib
+// stream with zlib's default window, memory level and strategy. OnProgress, if given, is
+// called each time a full 64 KiB block of output has gone to Dest.
+void CompressStream(TStream& Source, TStream& Dest, TCompressionLevel Level,
+                    const TCompressionProgress& OnProgress = {});
+
+// Inflates one zlib stream fed in pieces, handing the output to Sink, and stops as soon
+// as Limit bytes have come out or the stream has ended. Reusable across entries.
+class TBoundedInflater {
+public:
+    using TSink = std::function<void(const uint8_t* Data, int64_t Count)>;
+
+    TBoundedInflater();
+    ~TBoundedInflater();
+    TBoundedInflater(const TBoundedInflater&) = delete;
+    TBoundedInflater& operator=(const TBoundedInflater&) = delete;
+
+    void Begin(int64_t Limit, TSink Sink);
+    // Feeds the next piece of compressed input. Returns false once no more output will
+    // come (limit reached or stream ended). Raises EZDecompressionError on invalid data.
+    bool Feed(const uint8_t* Data, int64_t Count);
+    int64_t Produced() const { return FProduced; }
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+    TSink FSink;
+    int64_t FLimit = 0;
+    int64_t FProduced = 0;
+    bool FDone = false;
+};
+
+} // namespace varnholt

@@ -1,0 +1,111 @@
+// The model shared by the three archive kinds: the entry list, the workspace folder into
+// which a load unpacks every entry, the info file beside it, the progress event, and the
+// load and save skeletons that each format completes.
+#pragma once
+
+#include "model/ArchiveEntry.h"
+#include "platform/Streams.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace varnholt {
+
+class THMM3CustomArchive;
+
+// A creator of one archive kind: THMM3SoundFile::Create, THMM3VideoFile::Create, ...
+using THMM3CustomArchiveClass = std::unique_ptr<THMM3CustomArchive> (*)();
+
+class THMM3CustomArchive {
+public:
+    THMM3CustomArchive() = default;
+    virtual ~THMM3CustomArchive();
+    THMM3CustomArchive(const THMM3CustomArchive&) = delete;
+    THMM3CustomArchive& operator=(const THMM3CustomArchive&) = delete;
+
+    // Folder under which the workspace folder and the info file live; set before loading.
+    std::string TempPath;
+    THMM3ProgressEvent OnProgress;
+
+    const std::string& StampName() const { return FStampName; }
+    const std::string& InfoFileName() const { return FInfoFileName; }
+    const std::string& WorkPath() const { return FWorkPath; }
+
+    // Deletes the info file and the workspace folder, and frees every entry.
+    void Clear();
+    virtual THMM3ArchiveEntry* NewEntry();
+    virtual void DeleteEntry(THMM3ArchiveEntry* Entry);
+    // Raises EListError "List index out of bounds (%d)" outside the list.
+    THMM3ArchiveEntry* GetEntry(int Index) const;
+    int Count() const { return static_cast<int>(FEntries.size()); }
+    void DoProgress(const std::string& Name, TProgressStage Stage, int32_t Index, int32_t Total);
+
+    virtual void LoadFromFile(const std::string& FileName);
+    virtual void LoadFromStream(TStream& Stream);
+    // Replaces FileName only once the whole new archive is written.
+    virtual void SaveToFile(const std::string& FileName);
+    virtual void SaveToStream(TStream& Stream);
+    virtual void LoadInfoFromFile(const std::string& FileName);
+    virtual void LoadInfoFromStream(TStream& Stream);
+    virtual void SaveInfoToFile(const std::string& FileName);
+    virtual void SaveInfoToStream(TStream& Stream);
+
+    // Without a workspace (the command-line tool): read the entry list and header fields
+    // only; unpack every entry into Folder; write the archive from the files in Folder.
+    void ReadDirectoryFromFile(const std::string& FileName);
+    void UnpackToFolder(const std::string& FileName, const std::string& Folder);
+    void SaveToFileFrom(const std::string& FileName, const std::string& Folder);
+
+protected:
+    struct TDirectory {
+        bool HeaderValid; // false: too short or wrong magic; no info file is written
+        int32_t Count;    // the count the header holds (Total of the unpack notifications)
+    };
+
+    // Reads header and directory at Start, creating the entries.
+    virtual TDirectory ReadDirectory(TStream& Stream, int64_t Start) = 0;
+    // Unpacks one entry (Size > 0) into the file Path.
+    virtual void UnpackEntry(TStream& Stream, int64_t Start, THMM3ArchiveEntry& Entry,
+                             const std::string& Path);
+
+    virtual int64_t HeaderSize() const = 0;
+    virtual int64_t RecordSize() const = 0;
+    virtual void WriteHeader(TStream& Stream, int32_t Count) = 0;
+    // Appends the data of one entry and sets what the format records besides Offset and Size.
+    virtual void WriteEntryData(TStream& Stream, THMM3ArchiveEntry& Entry, const uint8_t* Data,
+                                int64_t Size);
+    // Fills one directory record (RecordSize bytes, zeroed) from the entry.
+    virtual void EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const = 0;
+
+    // Reads Count bytes at Pos into Buffer where the stream has them, from Start on; returns
+    // the range [First, First + Got) of the wanted bytes that arrived (the rest is missing).
+    struct TRange {
+        int64_t First;
+        int64_t Got;
+    };
+    static TRange ReadAvailable(TStream& Stream, int64_t Start, int64_t Pos, int64_t Count,
+                                std::vector<uint8_t>& Buffer);
+
+    static bool HasBytes(TStream& Stream, int64_t Start, int64_t Count);
+    // A little-endian 32-bit integer; bytes past the end of the stream read as zeros.
+    static int32_t ReadInt32(TStream& Stream);
+    // Reads one fixed-size directory record; false when the stream ends inside it.
+    static bool ReadRecord(TStream& Stream, uint8_t* Record, int64_t Size);
+
+private:
+    void ReadArchive(TStream& Stream, const std::string& Folder, bool WriteInfo);
+    void WriteArchive(TStream& Stream, const std::string& Folder);
+    void PrepareWorkspace();
+
+    std::vector<std::unique_ptr<THMM3ArchiveEntry>> FEntries;
+    std::string FStampName;
+    std::string FInfoFileName;
+    std::string FWorkPath;
+    std::vector<uint8_t> FReadBuffer;
+};
+
+int32_t ReadInt32LE(const uint8_t* Bytes);
+void WriteInt32LE(uint8_t* Bytes, int32_t Value);
+
+} // namespace varnholt

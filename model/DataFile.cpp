@@ -1,0 +1,110 @@
+#include "DataFile.h"
+
+#include "model/EntryFile.h"
+#include "model/FileRoutines.h"
+#include "platform/Errors.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace varnholt {
+
+namespace {
+constexpr int kNameFieldSize = 16;
+constexpr const char* kPackedTooLargeText =
+    "A compressed entry would grow beyond 2 GB, more than the archive format can hold.";
+} // namespace
+
+std::unique_ptr<THMM3CustomArchive> THMM3DataFile::Create() {
+    return std::make_unique<THMM3DataFile>();
+}
+
+THMM3CustomArchive::TDirectory THMM3DataFile::ReadDirectory(TStream& Stream, int64_t Start) {
+    if (!HasBytes(Stream, Start, 8) || ReadInt32(Stream) != Magic)
+        return {false, 0};
+    uint8_t Header[88] = {}; // a header cut short reads as zeros
+    Stream.Read(Header, sizeof Header);
+    std::memcpy(HeaderValue.data(), Header, HeaderValue.size());
+    const int32_t Count = ReadInt32LE(Header + 4);
+    std::memcpy(HeaderBlock.data(), Header + 8, HeaderBlock.size());
+
+    uint8_t Record[32];
+    for (int32_t i = 1; i <= Count && ReadRecord(Stream, Record, sizeof Record); ++i) {
+        TrimAfterExtension(reinterpret_cast<char*>(Record), kNameFieldSize);
+        THMM3ArchiveEntry* Entry = NewEntry();
+        std::memcpy(Entry->Name, Record, kNameFieldSize);
+        DoProgress(Entry->NameText(), psReadHeader, i, Count);
+        Entry->PackedSize = ReadInt32LE(Record + 28);
+        Entry->Size = ReadInt32LE(Record + 20);
+        Entry->Offset = ReadInt32LE(Record + 16);
+    }
+    return {true, Count};
+}
+
+void THMM3DataFile::UnpackEntry(TStream& Stream, int64_t Start, THMM3ArchiveEntry& Entry,
+                                const std::string& Path) {
+    if (Entry.PackedSize > 0)
+        InflateEntry(Stream, Start, Entry, Path);
+    else
+        THMM3CustomArchive::UnpackEntry(Stream, Start, Entry, Path);
+}
+
+void THMM3DataFile::InflateEntry(TStream& Stream, int64_t Start, THMM3ArchiveEntry& Entry,
+                                 const std::string& Path) {
+    const TRange Range =
+        ReadAvailable(Stream, Start, Start + Entry.Offset, Entry.PackedSize, FPacked);
+    TEntryFileWriter File(Path);
+    FInflater.Begin(Entry.Size, [&File](const uint8_t* Data, int64_t Count) {
+        File.Append(Data, Count);
+    });
+    try {
+        // Missing bytes before the archive's start are zeros, which no zlib stream begins with.
+        static const uint8_t Zeros[4096] = {};
+        bool More = true;
+        for (int64_t Left = Range.First; More && Left > 0; Left -= sizeof Zeros)
+            More = FInflater.Feed(Zeros, std::min<int64_t>(Left, sizeof Zeros));
+        if (More)
+            FInflater.Feed(FPacked.data(), Range.Got);
+    } catch (const EZDecompressionError&) {
+        File.Discard();
+        throw;
+    }
+    File.Finish(Entry.Size);
+}
+
+void THMM3DataFile::WriteHeader(TStream& Stream, int32_t Count) {
+    Stream.WriteInt32(Magic);
+    Stream.WriteBuffer(HeaderValue.data(), HeaderValue.size());
+    Stream.WriteInt32(Count);
+    Stream.WriteBuffer(HeaderBlock.data(), HeaderBlock.size());
+}
+
+void THMM3DataFile::WriteEntryData(TStream& Stream, THMM3ArchiveEntry& Entry, const uint8_t* Data,
+                                   int64_t Size) {
+    if (Entry.PackedSize <= 0) {
+        THMM3CustomArchive::WriteEntryData(Stream, Entry, Data, Size);
+        return;
+    }
+    TCompressionStream Compressor(TCompressionLevel::clDefault, Stream);
+    Compressor.Write(Data, Size);
+    Compressor.Finish();
+    if (Compressor.CompressedBytes() > INT32_MAX)
+        throw EWriteError(kPackedTooLargeText);
+    Entry.PackedSize = static_cast<int32_t>(Compressor.CompressedBytes());
+}
+
+void THMM3DataFile::EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const {
+    std::memcpy(Record, Entry.Name, kNameFieldSize);
+    WriteInt32LE(Record + 16, Entry.Offset);
+    WriteInt32LE(Record + 20, Entry.Size);
+    WriteInt32LE(Record + 28, Entry.PackedSize);
+}
+
+void THMM3DataFile::SaveInfoToStream(TStream& Stream) {
+    THMM3CustomArchive::SaveInfoToStream(Stream);
+    Stream.WriteBuffer(HeaderValue.data(), HeaderValue.size());
+    Stream.WriteBuffer(HeaderBlock.data(), HeaderBlock.size());
+}
+
+} // namespace varnholt

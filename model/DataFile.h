@@ -1,0 +1,43 @@
+// LOD data archives: the magic "LOD\0", a 92-byte header, 32-byte directory records and
+// the entries' data, each stored as is or as one zlib stream.
+#pragma once
+
+#include "model/Compression.h"
+#include "model/CustomArchive.h"
+
+#include <array>
+
+namespace varnholt {
+
+class THMM3DataFile : public THMM3CustomArchive {
+public:
+    static constexpr int32_t Magic = 0x00444F4C; // "LOD" and NUL
+
+    static std::unique_ptr<THMM3CustomArchive> Create();
+
+    // Header fields kept as read and written back unchanged.
+    std::array<uint8_t, 4> HeaderValue{};
+    std::array<uint8_t, 80> HeaderBlock{};
+
+    void SaveInfoToStream(TStream& Stream) override;
+
+protected:
+    TDirectory ReadDirectory(TStream& Stream, int64_t Start) override;
+    void UnpackEntry(TStream& Stream, int64_t Start, THMM3ArchiveEntry& Entry,
+                     const std::string& Path) override;
+    int64_t HeaderSize() const override { return 92; }
+    int64_t RecordSize() const override { return 32; }
+    void WriteHeader(TStream& Stream, int32_t Count) override;
+    void WriteEntryData(TStream& Stream, THMM3ArchiveEntry& Entry, const uint8_t* Data,
+                        int64_t Size) override;
+    void EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const override;
+
+private:
+    void InflateEntry(TStream& Stream, int64_t Start, THMM3ArchiveEntry& Entry,
+                      const std::string& Path);
+
+    TBoundedInflater FInflater;
+    std::vector<uint8_t> FPacked;
+};
+
+} // namespace varnholt

@@ -1,0 +1,49 @@
+#include "EntryFile.h"
+
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+
+#include <algorithm>
+
+namespace varnholt {
+
+TEntryFileWriter::TEntryFileWriter(const std::string& Path) : FPath(Path) {
+    if (IsSymbolicLink(Path))
+        DeleteFile(Path);
+    try {
+        FFile = std::make_unique<TFileStream>(Path, TFileMode::fmCreateExclusive);
+    } catch (const Exception&) {
+    }
+}
+
+TEntryFileWriter::~TEntryFileWriter() = default;
+
+void TEntryFileWriter::WriteAt(int64_t Position, const uint8_t* Data, int64_t Count) {
+    if (!FFile || Count <= 0)
+        return;
+    FFile->SetPosition(Position);
+    FFile->Write(Data, Count);
+    FEnd = std::max(FEnd, Position + Count);
+}
+
+void TEntryFileWriter::Append(const uint8_t* Data, int64_t Count) { WriteAt(FEnd, Data, Count); }
+
+void TEntryFileWriter::Finish(int64_t Size) {
+    if (!FFile)
+        return;
+    try {
+        if (Size > FEnd)
+            FFile->SetSize(Size);
+    } catch (const Exception&) {
+    }
+    FFile.reset();
+}
+
+void TEntryFileWriter::Discard() {
+    if (!FFile)
+        return;
+    FFile.reset();
+    DeleteFile(FPath);
+}
+
+} // namespace varnholt

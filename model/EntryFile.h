@@ -1,0 +1,32 @@
+// Writes one unpacked entry into its file. Failures to create or write the file are not
+// reported (a missing file shows when the archive is rebuilt). The file is extended with
+// zeros to the entry's size without writing them, so hostile sizes cost no disk space.
+#pragma once
+
+#include "platform/Streams.h"
+
+#include <memory>
+#include <string>
+
+namespace varnholt {
+
+class TEntryFileWriter {
+public:
+    // Creates Path anew; a symbolic link of that name is replaced by a plain file.
+    explicit TEntryFileWriter(const std::string& Path);
+    ~TEntryFileWriter();
+
+    void WriteAt(int64_t Position, const uint8_t* Data, int64_t Count);
+    void Append(const uint8_t* Data, int64_t Count);
+    // Makes the file at least Size bytes long and closes it.
+    void Finish(int64_t Size);
+    // Removes the file (an entry that failed half-way gets none).
+    void Discard();
+
+private:
+    std::string FPath;
+    std::unique_ptr<TFileStream> FFile;
+    int64_t FEnd = 0;
+};
+
+} // namespace varnholt

@@ -1,0 +1,39 @@
+#include "SoundFile.h"
+
+#include "model/FileRoutines.h"
+
+#include <cstring>
+
+namespace varnholt {
+
+std::unique_ptr<THMM3CustomArchive> THMM3SoundFile::Create() {
+    return std::make_unique<THMM3SoundFile>();
+}
+
+THMM3CustomArchive::TDirectory THMM3SoundFile::ReadDirectory(TStream& Stream, int64_t Start) {
+    if (!HasBytes(Stream, Start, 4))
+        return {false, 0};
+    const int32_t Count = ReadInt32(Stream);
+    uint8_t Record[48];
+    for (int32_t i = 1; i <= Count && ReadRecord(Stream, Record, sizeof Record); ++i) {
+        NulToDot(reinterpret_cast<char*>(Record), THMM3ArchiveEntry::NameSize);
+        THMM3ArchiveEntry* Entry = NewEntry();
+        std::memcpy(Entry->Name, Record, THMM3ArchiveEntry::NameSize);
+        DoProgress(Entry->NameText(), psReadHeader, i, Count);
+        Entry->PackedSize = 0;
+        Entry->Offset = ReadInt32LE(Record + 40);
+        Entry->Size = ReadInt32LE(Record + 44);
+    }
+    return {true, Count};
+}
+
+void THMM3SoundFile::WriteHeader(TStream& Stream, int32_t Count) { Stream.WriteInt32(Count); }
+
+void THMM3SoundFile::EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const {
+    std::memcpy(Record, Entry.Name, THMM3ArchiveEntry::NameSize);
+    DotToNul(reinterpret_cast<char*>(Record), THMM3ArchiveEntry::NameSize);
+    WriteInt32LE(Record + 40, Entry.Offset);
+    WriteInt32LE(Record + 44, Entry.Size);
+}
+
+} // namespace varnholt

@@ -1,0 +1,21 @@
+// SND sound archives: a count, 48-byte directory records (name with its first "."
+// stored as NUL, offset, size) and the entries' data, uncompressed.
+#pragma once
+
+#include "model/CustomArchive.h"
+
+namespace varnholt {
+
+class THMM3SoundFile : public THMM3CustomArchive {
+public:
+    static std::unique_ptr<THMM3CustomArchive> Create();
+
+protected:
+    TDirectory ReadDirectory(TStream& Stream, int64_t Start) override;
+    int64_t HeaderSize() const override { return 4; }
+    int64_t RecordSize() const override { return 48; }
+    void WriteHeader(TStream& Stream, int32_t Count) override;
+    void EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const override;
+};
+
+} // namespace varnholt

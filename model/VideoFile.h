@@ -1,0 +1,22 @@
+// VID video archives: a count, 44-byte directory records (name as stored, offset) and
+// the entries' data, uncompressed. Sizes follow from consecutive offsets; the last entry
+// runs to the end of the archive.
+#pragma once
+
+#include "model/CustomArchive.h"
+
+namespace varnholt {
+
+class THMM3VideoFile : public THMM3CustomArchive {
+public:
+    static std::unique_ptr<THMM3CustomArchive> Create();
+
+protected:
+    TDirectory ReadDirectory(TStream& Stream, int64_t Start) override;
+    int64_t HeaderSize() const override { return 4; }
+    int64_t RecordSize() const override { return 44; }
+    void WriteHeader(TStream& Stream, int32_t Count) override;
+    void EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const override;
+};
+
+} // namespace varnholt

@@ -1,0 +1,68 @@
+#include "FileSystem.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace varnholt {
+
+bool FileExists(const std::string& Path) {
+    struct stat St {};
+    return !Path.empty() && ::stat(Path.c_str(), &St) == 0 && !S_ISDIR(St.st_mode);
+}
+
+bool DirectoryExists(const std::string& Path) {
+    struct stat St {};
+    return !Path.empty() && ::stat(Path.c_str(), &St) == 0 && S_ISDIR(St.st_mode);
+}
+
+bool IsSymbolicLink(const std::string& Path) {
+    struct stat St {};
+    return ::lstat(Path.c_str(), &St) == 0 && S_ISLNK(St.st_mode);
+}
+
+bool ForceDirectories(const std::string& Path) {
+    if (Path.empty())
+        return false;
+    std::string Trimmed = Path;
+    while (Trimmed.size() > 1 && Trimmed.back() == '/')
+        Trimmed.pop_back();
+    if (DirectoryExists(Trimmed))
+        return true;
+    const auto Slash = Trimmed.rfind('/');
+    if (Slash != std::string::npos && Slash > 0)
+        ForceDirectories(Trimmed.substr(0, Slash));
+    return ::mkdir(Trimmed.c_str(), 0777) == 0 || DirectoryExists(Trimmed);
+}
+
+bool DeleteFile(const std::string& Path) { return ::unlink(Path.c_str()) == 0; }
+
+bool RemoveDir(const std::string& Path) { return ::rmdir(Path.c_str()) == 0; }
+
+bool ForEachItem(const std::string& Folder, const std::function<void(const TSearchRec&)>& Visit) {
+    DIR* Dir = ::opendir(Folder.empty() ? "." : Folder.c_str());
+    if (Dir == nullptr)
+        return false;
+    const std::string Prefix = Folder.empty() || Folder.back() == '/' ? Folder : Folder + "/";
+    while (const dirent* Item = ::readdir(Dir)) {
+        TSearchRec Rec{Item->d_name, false};
+        struct stat St {};
+        if (::lstat((Prefix + Rec.Name).c_str(), &St) == 0)
+            Rec.IsDirectory = S_ISDIR(St.st_mode);
+        Visit(Rec);
+    }
+    ::closedir(Dir);
+    return true;
+}
+
+void MakeWritable(const std::string& Path) {
+    struct stat St {};
+    if (::lstat(Path.c_str(), &St) != 0 || S_ISLNK(St.st_mode))
+        return;
+    const mode_t Wanted = S_ISDIR(St.st_mode) ? S_IRWXU : S_IRUSR | S_IWUSR;
+    if ((St.st_mode & Wanted) != Wanted)
+        ::chmod(Path.c_str(), (St.st_mode & 07777) | Wanted);
+}
+
+} // namespace varnholt

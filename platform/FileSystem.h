@@ -1,0 +1,35 @@
+// Folder and file services on raw byte paths. None of them raises: each reports
+// success, so callers that ignore failures (as workspace handling does) can.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace varnholt {
+
+// True for an existing entry that is not a folder (symbolic links are followed).
+bool FileExists(const std::string& Path);
+// True for an existing folder (symbolic links are followed).
+bool DirectoryExists(const std::string& Path);
+// True for a symbolic link itself, whatever it points to.
+bool IsSymbolicLink(const std::string& Path);
+
+// Creates the folder with any missing parents. True when it exists afterwards.
+bool ForceDirectories(const std::string& Path);
+// Removes a file or a symbolic link (never what the link points to).
+bool DeleteFile(const std::string& Path);
+// Removes an empty folder.
+bool RemoveDir(const std::string& Path);
+
+struct TSearchRec {
+    std::string Name;
+    bool IsDirectory; // a real folder; a link to a folder is not one
+};
+// Calls Visit for every item of Folder, "." and ".." included. False if it cannot be listed.
+bool ForEachItem(const std::string& Folder, const std::function<void(const TSearchRec&)>& Visit);
+
+// Gives the owner full access to a file or folder, so that it can be listed and its
+// content deleted (the counterpart of clearing read-only, hidden and system flags).
+void MakeWritable(const std::string& Path);
+
+} // namespace varnholt

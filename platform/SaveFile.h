@@ -1,0 +1,45 @@
+// A file stream that replaces its target only when the new content is complete.
+// Writing goes to a temporary file in the target's folder; Commit renames it over the
+// target. Destroying an uncommitted stream removes the temporary file, so a failed save
+// leaves the previous file exactly as it was.
+#pragma once
+
+#include "Streams.h"
+
+#include <string>
+
+namespace varnholt {
+
+class TSaveFileStream : public TFileStream {
+public:
+    // Raises EFCreateError "Cannot create file "<Target>". <reason>" when the target
+    // cannot be written (folder missing or not writable, target read-only or in use).
+    explicit TSaveFileStream(const std::string& Target);
+    ~TSaveFileStream() override;
+
+    // Makes the written content the target's. Raises EWriteError when the data could not
+    // be completed, EFCreateError when the target could not be replaced.
+    void Commit();
+
+    // Name of the temporary file while the stream is open.
+    const std::string& TemporaryName() const { return FileName(); }
+
+    // Prefix shared by every temporary file made for Target (for clean-up of stale ones).
+    static std::string TemporaryPrefix(const std::string& Target);
+
+private:
+    struct TPrepared {
+        std::string Target;
+        std::string Temporary;
+        int TemporaryHandle;
+        int TargetLock;
+    };
+    static TPrepared Prepare(const std::string& Target);
+    explicit TSaveFileStream(TPrepared Prepared);
+
+    std::string FTarget; // the file that Commit replaces (symbolic links resolved)
+    int FTargetLock = -1;
+    bool FCommitted = false;
+};
+
+} // namespace varnholt
