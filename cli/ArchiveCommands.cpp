@@ -18,7 +18,9 @@ std::unique_ptr<THMM3CustomArchive> ArchiveFor(const std::string& FileName) {
     return Class();
 }
 
-void WriteRaw(std::FILE* To, const std::string& Text) { std::fwrite(Text.data(), 1, Text.size(), To); }
+void WriteRaw(std::FILE* To, const std::string& Text) {
+    std::fwrite(Text.data(), 1, Text.size(), To);
+}
 
 int List(const TArguments& Args) {
     auto Archive = ArchiveFor(Args[0]);
@@ -69,6 +71,8 @@ const TCommand kCommands[] = {
 
 } // namespace
 
-std::span<const TCommand> ArchiveCommands() { return kCommands; }
+std::span<const TCommand> ArchiveCommands() {
+    return kCommands;
+}
 
 } // namespace varnholt::cli

@@ -12,7 +12,9 @@ using namespace varnholt::cli;
 
 namespace {
 
-std::vector<std::span<const TCommand>> CommandGroups() { return {ArchiveCommands()}; }
+std::vector<std::span<const TCommand>> CommandGroups() {
+    return {ArchiveCommands()};
+}
 
 void PrintUsage(std::FILE* To) {
     std::fputs("usage: varnholt-cli COMMAND ARGUMENTS\n\ncommands:\n", To);

@@ -31,7 +31,7 @@ enum TProgressStage : uint8_t {
 };
 
 // Bound to its receiver by the caller (a lambda capturing it, or std::bind).
-using THMM3ProgressEvent =
-    std::function<void(const std::string& Name, TProgressStage Stage, int32_t Index, int32_t Total)>;
+using THMM3ProgressEvent = std::function<void(const std::string& Name, TProgressStage Stage,
+                                              int32_t Index, int32_t Total)>;
 
 } // namespace varnholt

@@ -42,7 +42,9 @@ TCompressionStream::TCompressionStream(TCompressionLevel Level, TStream& Dest,
     FState->Z.avail_out = BlockSize;
 }
 
-TCompressionStream::~TCompressionStream() { deflateEnd(&FState->Z); }
+TCompressionStream::~TCompressionStream() {
+    deflateEnd(&FState->Z);
+}
 
 void TCompressionStream::PassBlock(int64_t Count) {
     FDest.WriteBuffer(FState->Out.data(), Count);
@@ -91,13 +93,17 @@ void TCompressionStream::Finish() {
     FFinished = true;
 }
 
-int64_t TCompressionStream::Read(void*, int64_t) { throw EZCompressionError(); }
+int64_t TCompressionStream::Read(void*, int64_t) {
+    throw EZCompressionError();
+}
 int64_t TCompressionStream::Seek(int64_t Offset, TSeekOrigin Origin) {
     if (Offset == 0 && Origin != TSeekOrigin::soBeginning)
         return static_cast<int64_t>(FState->Z.total_in);
     throw EZCompressionError();
 }
-void TCompressionStream::SetSize(int64_t) { throw EZCompressionError(); }
+void TCompressionStream::SetSize(int64_t) {
+    throw EZCompressionError();
+}
 
 void CompressStream(TStream& Source, TStream& Dest, TCompressionLevel Level,
                     const TCompressionProgress& OnProgress) {
@@ -147,7 +153,8 @@ bool TBoundedInflater::Feed(const uint8_t* Data, int64_t Count) {
         Z.next_in = const_cast<Bytef*>(Data);
         Z.avail_in = static_cast<uInt>(Slice);
         while (!FDone && Z.avail_in > 0) {
-            const int64_t Room = std::min<int64_t>(static_cast<int64_t>(Out.size()), FLimit - FProduced);
+            const int64_t Room =
+                std::min<int64_t>(static_cast<int64_t>(Out.size()), FLimit - FProduced);
             Z.next_out = Out.data();
             Z.avail_out = static_cast<uInt>(Room);
             const int Result = inflate(&Z, Z_NO_FLUSH);

@@ -32,7 +32,8 @@ class TCompressionStream : public TStream {
 public:
     static constexpr int BlockSize = 64 * 1024;
 
-    TCompressionStream(TCompressionLevel Level, TStream& Dest, TCompressionProgress OnProgress = {});
+    TCompressionStream(TCompressionLevel Level, TStream& Dest,
+                       TCompressionProgress OnProgress = {});
     ~TCompressionStream() override;
 
     int64_t Write(const void* Buffer, int64_t Count) override;

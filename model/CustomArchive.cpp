@@ -34,10 +34,9 @@ template <class Write> void SaveSafely(const std::string& FileName, Write WriteT
 } // namespace
 
 int32_t ReadInt32LE(const uint8_t* Bytes) {
-    return static_cast<int32_t>(static_cast<uint32_t>(Bytes[0]) |
-                                static_cast<uint32_t>(Bytes[1]) << 8 |
-                                static_cast<uint32_t>(Bytes[2]) << 16 |
-                                static_cast<uint32_t>(Bytes[3]) << 24);
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(Bytes[0]) | static_cast<uint32_t>(Bytes[1]) << 8 |
+        static_cast<uint32_t>(Bytes[2]) << 16 | static_cast<uint32_t>(Bytes[3]) << 24);
 }
 
 void WriteInt32LE(uint8_t* Bytes, int32_t Value) {
@@ -46,7 +45,9 @@ void WriteInt32LE(uint8_t* Bytes, int32_t Value) {
         Bytes[i] = static_cast<uint8_t>(U >> (8 * i));
 }
 
-THMM3CustomArchive::~THMM3CustomArchive() { Clear(); }
+THMM3CustomArchive::~THMM3CustomArchive() {
+    Clear();
+}
 
 void THMM3CustomArchive::Clear() {
     if (!FInfoFileName.empty() && FileExists(TempPath + FInfoFileName))
@@ -124,7 +125,8 @@ void THMM3CustomArchive::ReadArchive(TStream& Stream, const std::string& Folder,
 
 void THMM3CustomArchive::UnpackEntry(TStream& Stream, int64_t Start, THMM3ArchiveEntry& Entry,
                                      const std::string& Path) {
-    const TRange Range = ReadAvailable(Stream, Start, Start + Entry.Offset, Entry.Size, FReadBuffer);
+    const TRange Range =
+        ReadAvailable(Stream, Start, Start + Entry.Offset, Entry.Size, FReadBuffer);
     TEntryFileWriter File(Path);
     File.WriteAt(Range.First, FReadBuffer.data(), Range.Got);
     File.Finish(Entry.Size);
@@ -178,7 +180,9 @@ void THMM3CustomArchive::SaveToFile(const std::string& FileName) {
     SaveSafely(FileName, [this](TStream& Out) { SaveToStream(Out); });
 }
 
-void THMM3CustomArchive::SaveToStream(TStream& Stream) { WriteArchive(Stream, FWorkPath); }
+void THMM3CustomArchive::SaveToStream(TStream& Stream) {
+    WriteArchive(Stream, FWorkPath);
+}
 
 void THMM3CustomArchive::SaveToFileFrom(const std::string& FileName, const std::string& Folder) {
     SaveSafely(FileName, [&](TStream& Out) { WriteArchive(Out, Folder); });
@@ -235,6 +239,8 @@ void THMM3CustomArchive::SaveInfoToFile(const std::string& FileName) {
     SaveInfoToStream(Stream);
 }
 
-void THMM3CustomArchive::SaveInfoToStream(TStream& Stream) { WriteLenString(Stream, FStampName); }
+void THMM3CustomArchive::SaveInfoToStream(TStream& Stream) {
+    WriteLenString(Stream, FStampName);
+}
 
 } // namespace varnholt

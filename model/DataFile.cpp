@@ -55,9 +55,8 @@ void THMM3DataFile::InflateEntry(TStream& Stream, int64_t Start, THMM3ArchiveEnt
     const TRange Range =
         ReadAvailable(Stream, Start, Start + Entry.Offset, Entry.PackedSize, FPacked);
     TEntryFileWriter File(Path);
-    FInflater.Begin(Entry.Size, [&File](const uint8_t* Data, int64_t Count) {
-        File.Append(Data, Count);
-    });
+    FInflater.Begin(Entry.Size,
+                    [&File](const uint8_t* Data, int64_t Count) { File.Append(Data, Count); });
     try {
         // Missing bytes before the archive's start are zeros, which no zlib stream begins with.
         static const uint8_t Zeros[4096] = {};

@@ -26,7 +26,9 @@ void TEntryFileWriter::WriteAt(int64_t Position, const uint8_t* Data, int64_t Co
     FEnd = std::max(FEnd, Position + Count);
 }
 
-void TEntryFileWriter::Append(const uint8_t* Data, int64_t Count) { WriteAt(FEnd, Data, Count); }
+void TEntryFileWriter::Append(const uint8_t* Data, int64_t Count) {
+    WriteAt(FEnd, Data, Count);
+}
 
 void TEntryFileWriter::Finish(int64_t Size) {
     if (!FFile)

@@ -42,7 +42,9 @@ THMM3CustomArchive::TDirectory THMM3VideoFile::ReadDirectory(TStream& Stream, in
     return {true, Count};
 }
 
-void THMM3VideoFile::WriteHeader(TStream& Stream, int32_t Count) { Stream.WriteInt32(Count); }
+void THMM3VideoFile::WriteHeader(TStream& Stream, int32_t Count) {
+    Stream.WriteInt32(Count);
+}
 
 void THMM3VideoFile::EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const {
     std::memcpy(Record, Entry.Name, THMM3ArchiveEntry::NameSize);

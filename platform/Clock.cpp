@@ -28,11 +28,18 @@ TLocalDateTime CurrentLocalDateTime() {
     const std::time_t Seconds = static_cast<std::time_t>(Ms.count() / 1000);
     std::tm Local{};
     ::localtime_r(&Seconds, &Local);
-    return {Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday, Local.tm_hour,
-            Local.tm_min,         Local.tm_sec,     static_cast<int>(Ms.count() % 1000)};
+    return {Local.tm_year + 1900,
+            Local.tm_mon + 1,
+            Local.tm_mday,
+            Local.tm_hour,
+            Local.tm_min,
+            Local.tm_sec,
+            static_cast<int>(Ms.count() % 1000)};
 }
 
-void SetClockForTesting(std::function<TLocalDateTime()> Clock) { ClockOverride() = std::move(Clock); }
+void SetClockForTesting(std::function<TLocalDateTime()> Clock) {
+    ClockOverride() = std::move(Clock);
+}
 
 double DateTimeToSerial(const TLocalDateTime& M) {
     // Days from 30 December 1899 by the proleptic Gregorian calendar.
@@ -61,7 +68,9 @@ std::string DecimalSeparator() {
     return Separator;
 }
 
-void SetDecimalSeparatorForTesting(const std::string& Separator) { SeparatorOverride() = Separator; }
+void SetDecimalSeparatorForTesting(const std::string& Separator) {
+    SeparatorOverride() = Separator;
+}
 
 std::string FloatToStrGeneral(double Value, const std::string& Separator) {
     char Buffer[64];

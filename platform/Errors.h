@@ -51,8 +51,7 @@ public:
 std::string SystemErrorText(int errorNumber);
 
 // Text used when another process holds a file in a conflicting mode.
-inline constexpr const char* kSharingViolationText =
-    "The file is being used by another process.";
+inline constexpr const char* kSharingViolationText = "The file is being used by another process.";
 
 // Text used for a name that cannot be a file name inside a folder.
 inline constexpr const char* kInvalidNameText = "The file name is not valid.";
@@ -65,7 +64,8 @@ std::string CannotCreateFileMessage(const std::string& path, const std::string& 
 inline constexpr const char* kStreamWriteErrorText = "Stream write error";
 inline constexpr const char* kStreamReadErrorText = "Stream read error";
 inline constexpr const char* kOutOfMemoryText = "Out of memory";
-inline constexpr const char* kMemoryStreamExpandText = "Out of memory while expanding memory stream";
+inline constexpr const char* kMemoryStreamExpandText =
+    "Out of memory while expanding memory stream";
 
 // "List index out of bounds (<index>)"
 std::string ListIndexErrorMessage(long long index);

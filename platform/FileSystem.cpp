@@ -36,9 +36,13 @@ bool ForceDirectories(const std::string& Path) {
     return ::mkdir(Trimmed.c_str(), 0777) == 0 || DirectoryExists(Trimmed);
 }
 
-bool DeleteFile(const std::string& Path) { return ::unlink(Path.c_str()) == 0; }
+bool DeleteFile(const std::string& Path) {
+    return ::unlink(Path.c_str()) == 0;
+}
 
-bool RemoveDir(const std::string& Path) { return ::rmdir(Path.c_str()) == 0; }
+bool RemoveDir(const std::string& Path) {
+    return ::rmdir(Path.c_str()) == 0;
+}
 
 bool ForEachItem(const std::string& Folder, const std::function<void(const TSearchRec&)>& Visit) {
     DIR* Dir = ::opendir(Folder.empty() ? "." : Folder.c_str());

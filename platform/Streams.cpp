@@ -53,13 +53,14 @@ void TStream::WriteInt32(int32_t Value) {
 namespace {
 
 [[noreturn]] void ThrowOpenError(const std::string& Name, TFileMode Mode, const std::string& Why) {
-    if (Mode == TFileMode::fmOpenReadShareDenyWrite)
+    if (Mode != TFileMode::fmCreateExclusive)
         throw EFOpenError(CannotOpenFileMessage(Name, Why));
     throw EFCreateError(CannotCreateFileMessage(Name, Why));
 }
 
 int OpenWithShareMode(const std::string& Name, TFileMode Mode) {
-    const bool Reading = Mode == TFileMode::fmOpenReadShareDenyWrite;
+    const bool Reading = Mode != TFileMode::fmCreateExclusive;
+    const bool Shared = Mode == TFileMode::fmOpenReadShareDenyWrite;
     // No O_TRUNC here: an existing file is truncated only once the lock is ours.
     const int Flags = Reading ? O_RDONLY | O_CLOEXEC : O_WRONLY | O_CREAT | O_CLOEXEC;
     const int Fd = ::open(Name.c_str(), Flags, 0666);
@@ -71,10 +72,11 @@ int OpenWithShareMode(const std::string& Name, TFileMode Mode) {
         ThrowOpenError(Name, Mode, SystemErrorText(EISDIR));
     }
     // Share modes are advisory locks among our own processes: readers share, a writer excludes.
-    if (::flock(Fd, (Reading ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+    if (::flock(Fd, (Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         const int Err = errno;
         ::close(Fd);
-        ThrowOpenError(Name, Mode, Err == EWOULDBLOCK ? kSharingViolationText : SystemErrorText(Err));
+        ThrowOpenError(Name, Mode,
+                       Err == EWOULDBLOCK ? kSharingViolationText : SystemErrorText(Err));
     }
     if (!Reading && ::ftruncate(Fd, 0) != 0) {
         const int Err = errno;
@@ -92,7 +94,9 @@ TFileStream::TFileStream(const std::string& FileName, TFileMode Mode)
 TFileStream::TFileStream(std::string FileName, int Handle)
     : FName(std::move(FileName)), FHandle(Handle) {}
 
-TFileStream::~TFileStream() { CloseHandle(); }
+TFileStream::~TFileStream() {
+    CloseHandle();
+}
 
 bool TFileStream::CloseHandle() {
     if (FHandle < 0)

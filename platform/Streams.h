@@ -41,6 +41,9 @@ enum class TFileMode {
     fmOpenReadShareDenyWrite,
     // Create the file, or truncate an existing one, with exclusive access.
     fmCreateExclusive,
+    // Open for reading with exclusive access: no other of our handles to the file may be
+    // open while it is read.
+    fmOpenReadExclusive,
 };
 
 class TFileStream : public TStream {

@@ -21,7 +21,9 @@ TScratchFolder::TScratchFolder() {
     FPath = Template + "/";
 }
 
-TScratchFolder::~TScratchFolder() { DeleteDirectory(FPath); }
+TScratchFolder::~TScratchFolder() {
+    DeleteDirectory(FPath);
+}
 
 TBytes ReadFileBytes(const std::string& Path) {
     std::ifstream In(Path, std::ios::binary);
@@ -32,7 +34,8 @@ TBytes ReadFileBytes(const std::string& Path) {
 
 void WriteFileBytes(const std::string& Path, const TBytes& Bytes) {
     std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-    Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+    Out.write(reinterpret_cast<const char*>(Bytes.data()),
+              static_cast<std::streamsize>(Bytes.size()));
     if (!Out)
         throw std::runtime_error("cannot write " + Path);
 }
@@ -62,7 +65,9 @@ void PutInt32(TBytes& Bytes, int32_t Value) {
         Bytes.push_back(static_cast<uint8_t>(U >> (8 * i)));
 }
 
-void PutBytes(TBytes& Bytes, const std::string& Text) { Bytes.insert(Bytes.end(), Text.begin(), Text.end()); }
+void PutBytes(TBytes& Bytes, const std::string& Text) {
+    Bytes.insert(Bytes.end(), Text.begin(), Text.end());
+}
 
 void PutField(TBytes& Bytes, const std::string& Text, size_t Width) {
     for (size_t i = 0; i < Width; ++i)
@@ -76,7 +81,9 @@ int32_t Int32At(const TBytes& Bytes, size_t Pos) {
     return static_cast<int32_t>(U);
 }
 
-TBytes BytesOf(const std::string& Text) { return TBytes(Text.begin(), Text.end()); }
+TBytes BytesOf(const std::string& Text) {
+    return TBytes(Text.begin(), Text.end());
+}
 
 TBytes Deflate(const TBytes& Data, int Level) {
     uLongf Length = compressBound(static_cast<uLong>(Data.size()));

@@ -1,0 +1,78 @@
+// Builders of small archive images and a recorder of progress notifications.
+#pragma once
+
+#include "TestFiles.h"
+
+#include "model/CustomArchive.h"
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace varnholt::test {
+
+struct TEntrySpec {
+    std::string Name; // the raw name field (padded with NULs to the field's width)
+    TBytes Data;      // the bytes stored in the archive
+};
+
+// The layouts this system writes: directory after the header, data back to back.
+TBytes BuildSnd(const std::vector<TEntrySpec>& Entries);
+TBytes BuildVid(const std::vector<TEntrySpec>& Entries);
+// Entries with Packed set are stored deflated (level 6) and recorded with their packed size.
+struct TLodEntry {
+    std::string Name;
+    TBytes Data; // unpacked content
+    bool Packed = false;
+};
+TBytes BuildLod(const std::vector<TLodEntry>& Entries, const TBytes& HeaderValue = TBytes(4, 0),
+                const TBytes& HeaderBlock = TBytes(80, 0));
+
+// Records every notification as one tuple.
+struct TProgressLog {
+    using TItem = std::tuple<std::string, TProgressStage, int32_t, int32_t>;
+    std::vector<TItem> Items;
+    THMM3ProgressEvent Event() {
+        return [this](const std::string& Name, TProgressStage Stage, int32_t Index, int32_t Total) {
+            Items.emplace_back(Name, Stage, Index, Total);
+        };
+    }
+    std::vector<TItem> OfStage(TProgressStage Stage) const {
+        std::vector<TItem> Found;
+        for (const auto& Item : Items)
+            if (std::get<1>(Item) == Stage)
+                Found.push_back(Item);
+        return Found;
+    }
+};
+
+} // namespace varnholt::test
+
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace varnholt::test {
+
+// A scratch folder with a workspace root, a fixed clock and a point as decimal separator.
+class ArchiveFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes Bytes as the archive file Name and loads it with a new archive of Kind.
+    std::unique_ptr<THMM3CustomArchive> Load(THMM3CustomArchiveClass Kind, const TBytes& Bytes,
+                                             const std::string& Name = "archive");
+    TBytes WorkspaceFile(const THMM3CustomArchive& Archive, const std::string& Name) const {
+        return ReadFileBytes(Archive.WorkPath() + Name);
+    }
+    std::string ArchivePath(const std::string& Name = "archive") const { return Scratch / Name; }
+    std::string TempRoot() const { return Scratch / "Temp/"; }
+
+    TScratchFolder Scratch;
+    TProgressLog Log;
+    TLocalDateTime Now{2026, 12, 15, 18, 0, 0, 0};
+};
+
+} // namespace varnholt::test

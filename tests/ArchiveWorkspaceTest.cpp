@@ -1,0 +1,193 @@
+// The workspace rules every archive kind shares: stamp, folders, info file, clearing,
+// errors, and saving that never leaves a damaged archive behind.
+#include "ArchiveTestSupport.h"
+
+#include "model/DataFile.h"
+#include "model/SoundFile.h"
+#include "platform/Errors.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace varnholt::test {
+namespace {
+
+class WorkspaceTest : public ArchiveFixture {
+protected:
+    std::unique_ptr<THMM3CustomArchive> LoadSnd(const std::string& Name = "s.snd") {
+        return Load(&THMM3SoundFile::Create, BuildSnd({{"a.wav", BytesOf("aaa")}}), Name);
+    }
+};
+
+TEST_F(WorkspaceTest, PreparingComesFirstWhileThePreviousWorkspaceStillExists) {
+    auto Archive = LoadSnd();
+    const std::string FirstWorkPath = Archive->WorkPath();
+    bool ExistedAtPreparing = false;
+    Archive->OnProgress = [&](const std::string&, TProgressStage Stage, int32_t, int32_t) {
+        if (Stage == psPreparing)
+            ExistedAtPreparing = PathExists(FirstWorkPath + "a.wav");
+    };
+    Now.Hour = 19;
+    WriteFileBytes(ArchivePath("s.snd"), {1}); // too short: loads as an empty archive
+    Archive->LoadFromFile(ArchivePath("s.snd"));
+    EXPECT_TRUE(ExistedAtPreparing);
+    EXPECT_FALSE(PathExists(FirstWorkPath));
+    EXPECT_EQ(Archive->Count(), 0);
+}
+
+struct TStampCase {
+    const char* Label;
+    TLocalDateTime Moment;
+    std::string Separator;
+    std::string Folder;
+    std::string InfoFile;
+};
+
+class WorkspaceNames : public ArchiveFixture, public ::testing::WithParamInterface<TStampCase> {};
+
+TEST_P(WorkspaceNames, FollowTheStamp) {
+    Now = GetParam().Moment;
+    SetDecimalSeparatorForTesting(GetParam().Separator);
+    auto Archive = Load(&THMM3SoundFile::Create, BuildSnd({{"a.wav", BytesOf("a")}}), "s.snd");
+    EXPECT_EQ(Archive->WorkPath(), TempRoot() + GetParam().Folder);
+    EXPECT_EQ(Archive->InfoFileName(), GetParam().InfoFile);
+    EXPECT_TRUE(PathExists(Archive->WorkPath() + "a.wav"));
+    EXPECT_TRUE(PathExists(TempRoot() + GetParam().InfoFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Workspace, WorkspaceNames,
+    ::testing::Values(
+        TStampCase{"Point", {2026, 12, 15, 18, 0, 0, 0}, ".", "46371.75/", "46371.inf"},
+        TStampCase{"Comma", {2026, 12, 15, 18, 0, 0, 0}, ",", "46371,75/", "46371,75.inf"},
+        TStampCase{"Midnight", {2026, 12, 15, 0, 0, 0, 0}, ",", "46371/", "46371.inf"}),
+    [](const auto& Info) { return std::string(Info.param.Label); });
+
+TEST_F(WorkspaceTest, ClearRemovesWorkspaceAndInfoFileAndTouchesNothingBeforeALoad) {
+    THMM3SoundFile Fresh;
+    Fresh.TempPath = TempRoot();
+    Fresh.Clear();
+    auto Archive = LoadSnd();
+    const std::string Info = TempRoot() + Archive->InfoFileName();
+    ASSERT_TRUE(PathExists(Info));
+    Archive->Clear();
+    EXPECT_EQ(Archive->Count(), 0);
+    EXPECT_FALSE(PathExists(Archive->WorkPath()));
+    EXPECT_FALSE(PathExists(Info));
+    EXPECT_EQ(Archive->StampName(), "46371.75");
+}
+
+TEST_F(WorkspaceTest, LoadsOfTheSameDayShareTheInfoFileAndSaveWithoutIt) {
+    auto First = LoadSnd("1.snd");
+    Now.Hour = 20;
+    auto Second = LoadSnd("2.snd");
+    EXPECT_NE(First->WorkPath(), Second->WorkPath());
+    EXPECT_EQ(First->InfoFileName(), Second->InfoFileName());
+    Second->Clear();
+    EXPECT_FALSE(PathExists(TempRoot() + First->InfoFileName()));
+    First->SaveToFile(ArchivePath("1.snd"));
+    EXPECT_EQ(ReadFileBytes(ArchivePath("1.snd")), BuildSnd({{"a.wav", BytesOf("aaa")}}));
+}
+
+TEST_F(WorkspaceTest, ListIndexOutsideTheList) {
+    auto Archive = LoadSnd();
+    EXPECT_NO_THROW(Archive->GetEntry(0));
+    for (int Index : {-1, 1, 5}) {
+        try {
+            Archive->GetEntry(Index);
+            ADD_FAILURE() << Index;
+        } catch (const EListError& Error) {
+            EXPECT_EQ(std::string(Error.what()),
+                      "List index out of bounds (" + std::to_string(Index) + ")");
+        }
+    }
+}
+
+TEST_F(WorkspaceTest, MissingArchiveIsReportedAndNothingChanges) {
+    auto Archive = LoadSnd();
+    Log.Items.clear();
+    try {
+        Archive->LoadFromFile(ArchivePath("missing.snd"));
+        FAIL();
+    } catch (const EFOpenError& Error) {
+        EXPECT_EQ(std::string(Error.what()), "Cannot open file \"" + ArchivePath("missing.snd") +
+                                                 "\". No such file or directory");
+    }
+    EXPECT_TRUE(Log.Items.empty());
+    EXPECT_EQ(Archive->Count(), 1);
+    EXPECT_TRUE(PathExists(Archive->WorkPath() + "a.wav"));
+}
+
+// After any failed Make the previous archive is byte-identical and no temporary is left.
+class FailedMake : public WorkspaceTest {
+protected:
+    void SetUp() override {
+        WorkspaceTest::SetUp();
+        Original = BuildLod({{"a.txt", BytesOf("first")}, {"b.txt", BytesOf("second")}});
+        Archive = Load(&THMM3DataFile::Create, Original, "d.lod");
+    }
+    void ExpectNothingLost() {
+        EXPECT_EQ(ReadFileBytes(ArchivePath("d.lod")), Original);
+        EXPECT_EQ(FolderNames(Scratch.Path()), (std::vector<std::string>{"Temp", "d.lod"}));
+    }
+    TBytes Original;
+    std::unique_ptr<THMM3CustomArchive> Archive;
+};
+
+TEST_F(FailedMake, WorkspaceFileMissingHalfWay) {
+    ::unlink((Archive->WorkPath() + "b.txt").c_str());
+    EXPECT_THROW(Archive->SaveToFile(ArchivePath("d.lod")), EFOpenError);
+    ExpectNothingLost();
+}
+
+TEST_F(FailedMake, TargetFolderMissingOrTargetAFolder) {
+    const std::string Missing = Scratch / "no/such/folder/d.lod";
+    try {
+        Archive->SaveToFile(Missing);
+        FAIL();
+    } catch (const EFCreateError& Error) {
+        EXPECT_EQ(std::string(Error.what()),
+                  "Cannot create file \"" + Missing + "\". No such file or directory");
+    }
+    EXPECT_THROW(Archive->SaveToFile(TempRoot()), EFCreateError);
+    ExpectNothingLost();
+}
+
+TEST_F(FailedMake, DiskFull) {
+    // A file-size limit stands in for a full disk; the save runs in a child process.
+    WriteFileBytes(Archive->WorkPath() + "b.txt", TBytes(200000, 'x'));
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit Limit{100000, 100000};
+        ::setrlimit(RLIMIT_FSIZE, &Limit);
+        try {
+            Archive->SaveToFile(ArchivePath("d.lod"));
+        } catch (const EWriteError& Error) {
+            ::_exit(std::string(Error.what()) == "Stream write error" ? 0 : 2);
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(1);
+    }
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+    ExpectNothingLost();
+}
+
+TEST_F(FailedMake, SavingThroughALinkReplacesTheFileItPointsTo) {
+    ASSERT_EQ(::symlink(ArchivePath("d.lod").c_str(), ArchivePath("link.lod").c_str()), 0);
+    WriteFileBytes(Archive->WorkPath() + "a.txt", BytesOf("changed"));
+    Archive->SaveToFile(ArchivePath("link.lod"));
+    EXPECT_EQ(ReadFileBytes(ArchivePath("d.lod")),
+              BuildLod({{"a.txt", BytesOf("changed")}, {"b.txt", BytesOf("second")}}));
+    EXPECT_EQ(FolderNames(Scratch.Path()), (std::vector<std::string>{"Temp", "d.lod", "link.lod"}));
+}
+
+} // namespace
+} // namespace varnholt::test

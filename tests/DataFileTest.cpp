@@ -1,0 +1,236 @@
+// LOD archives: header, names, compressed entries, writing, and CompressStream.
+#include "ArchiveTestSupport.h"
+
+#include "model/Compression.h"
+#include "model/DataFile.h"
+
+#include <gtest/gtest.h>
+#include <numeric>
+
+namespace varnholt::test {
+namespace {
+
+using namespace std::string_literals;
+
+TBytes Compressible(size_t Size) {
+    TBytes Data(Size);
+    for (size_t i = 0; i < Size; ++i)
+        Data[i] = static_cast<uint8_t>("the quick brown fox "[i % 20] + (i / 997) % 3);
+    return Data;
+}
+
+class DataFileTest : public ArchiveFixture {
+protected:
+    THMM3DataFile& LoadLod(const TBytes& Bytes) {
+        Archive = Load(&THMM3DataFile::Create, Bytes, "data.lod");
+        return static_cast<THMM3DataFile&>(*Archive);
+    }
+    std::unique_ptr<THMM3CustomArchive> Archive;
+};
+
+TEST_F(DataFileTest, ReadsStoredAndPackedEntriesAndKeepsTheHeader) {
+    TBytes HeaderValue{0xC8, 0, 0, 0};
+    TBytes HeaderBlock(80);
+    std::iota(HeaderBlock.begin(), HeaderBlock.end(), 1);
+    const TBytes Big = Compressible(100000);
+    THMM3DataFile& Lod = LoadLod(BuildLod(
+        {{"plain.txt", BytesOf("stored text")}, {"big.pcx", Big, true}}, HeaderValue, HeaderBlock));
+
+    ASSERT_EQ(Lod.Count(), 2);
+    EXPECT_EQ(Lod.GetEntry(0)->PackedSize, 0);
+    EXPECT_EQ(Lod.GetEntry(1)->PackedSize, static_cast<int32_t>(Deflate(Big).size()));
+    EXPECT_EQ(Lod.GetEntry(1)->Size, 100000);
+    EXPECT_EQ(WorkspaceFile(Lod, "plain.txt"), BytesOf("stored text"));
+    EXPECT_EQ(WorkspaceFile(Lod, "big.pcx"), Big);
+    EXPECT_EQ(TBytes(Lod.HeaderValue.begin(), Lod.HeaderValue.end()), HeaderValue);
+    EXPECT_EQ(TBytes(Lod.HeaderBlock.begin(), Lod.HeaderBlock.end()), HeaderBlock);
+
+    TBytes Info;
+    PutInt32(Info, 8);
+    PutBytes(Info, "46371.75");
+    Info.insert(Info.end(), HeaderValue.begin(), HeaderValue.end());
+    Info.insert(Info.end(), HeaderBlock.begin(), HeaderBlock.end());
+    EXPECT_EQ(ReadFileBytes(TempRoot() + Lod.InfoFileName()), Info);
+}
+
+TEST_F(DataFileTest, MakeRecompressesExactlyThePackedEntriesAtTheDefaultLevel) {
+    TBytes HeaderBlock(80, 0xAB);
+    const TBytes Original = BuildLod({{"a.def", Compressible(5000), true},
+                                      {"b.txt", BytesOf("keep me plain")},
+                                      {"c.msk", Compressible(70000), true}},
+                                     TBytes{1, 2, 3, 4}, HeaderBlock);
+    THMM3DataFile& Lod = LoadLod(Original);
+    const TBytes Edited = Compressible(3000);
+    WriteFileBytes(Lod.WorkPath() + "a.def", Edited);
+    Log.Items.clear();
+
+    Lod.SaveToFile(ArchivePath("data.lod"));
+
+    const TBytes Expected = BuildLod({{"a.def", Edited, true},
+                                      {"b.txt", BytesOf("keep me plain")},
+                                      {"c.msk", Compressible(70000), true}},
+                                     TBytes{1, 2, 3, 4}, HeaderBlock);
+    EXPECT_EQ(ReadFileBytes(ArchivePath("data.lod")), Expected);
+    EXPECT_EQ(Lod.GetEntry(0)->Size, 3000);
+    EXPECT_EQ(Lod.GetEntry(0)->PackedSize, static_cast<int32_t>(Deflate(Edited).size()));
+    using L = TProgressLog::TItem;
+    EXPECT_EQ(Log.Items, (std::vector<L>{{"a.def", psWriteData, 1, 3},
+                                         {"b.txt", psWriteData, 2, 3},
+                                         {"c.msk", psWriteData, 3, 3},
+                                         {"a.def", psWriteHeader, 1, 3},
+                                         {"b.txt", psWriteHeader, 2, 3},
+                                         {"c.msk", psWriteHeader, 3, 3}}));
+}
+
+TEST_F(DataFileTest, NamesAreCutThreeBytesAfterTheDotAndUnusedFieldIsCleared) {
+    TBytes Bytes;
+    PutBytes(Bytes, "LOD\0"s);
+    PutInt32(Bytes, 0);
+    PutInt32(Bytes, 3);
+    PutField(Bytes, "", 80);
+    const std::vector<std::string> Fields = {"A.BMPXJUNK\0\0\0\0\0\0"s, "SIXTEEN_CHARS.AB"s,
+                                             "NODOT\0garbage\0\0\0"s};
+    for (size_t i = 0; i < Fields.size(); ++i) {
+        PutField(Bytes, Fields[i], 16);
+        PutInt32(Bytes, 188 + static_cast<int32_t>(i));
+        PutInt32(Bytes, 1);
+        PutInt32(Bytes, 0x55555555); // unused field
+        PutInt32(Bytes, 0);
+    }
+    PutBytes(Bytes, "xyz");
+    THMM3DataFile& Lod = LoadLod(Bytes);
+    EXPECT_EQ(Lod.GetEntry(0)->NameText(), "A.BMP");
+    EXPECT_EQ(Lod.GetEntry(1)->NameText(), "SIXTEEN_CHARS.AB");
+    EXPECT_EQ(Lod.GetEntry(2)->NameText(), "NODOT");
+
+    Lod.SaveToFile(ArchivePath("data.lod"));
+    const TBytes Written = ReadFileBytes(ArchivePath("data.lod"));
+    EXPECT_EQ(std::string(Written.begin() + 92, Written.begin() + 108),
+              "A.BMP\0\0\0\0\0\0\0\0\0\0\0"s);
+    EXPECT_EQ(std::string(Written.begin() + 124, Written.begin() + 140), Fields[1]);
+    EXPECT_EQ(std::string(Written.begin() + 156, Written.begin() + 172), Fields[2]);
+    for (size_t Record = 0; Record < 3; ++Record)
+        EXPECT_EQ(Int32At(Written, 92 + 32 * Record + 24), 0) << Record;
+}
+
+struct TEmptyLodCase {
+    const char* Label;
+    TBytes Bytes;
+    bool InfoFile;
+};
+
+TBytes WithWrongMagic() {
+    TBytes Bytes = BuildLod({{"a.txt", BytesOf("a")}});
+    Bytes[0] = 'X';
+    return Bytes;
+}
+
+class DataFileEmpty : public ArchiveFixture, public ::testing::WithParamInterface<TEmptyLodCase> {};
+
+TEST_P(DataFileEmpty, LoadsNoEntriesAndMakeWritesTheBareHeader) {
+    auto Archive = Load(&THMM3DataFile::Create, GetParam().Bytes, "e.lod");
+    EXPECT_EQ(Archive->Count(), 0);
+    EXPECT_EQ(PathExists(TempRoot() + Archive->InfoFileName()), GetParam().InfoFile);
+    EXPECT_TRUE(PathExists(Archive->WorkPath()));
+    Archive->SaveToFile(ArchivePath("e.lod"));
+    const TBytes Written = ReadFileBytes(ArchivePath("e.lod"));
+    ASSERT_EQ(Written.size(), 92u);
+    EXPECT_EQ(std::string(Written.begin(), Written.begin() + 4), "LOD\0"s);
+    EXPECT_EQ(Int32At(Written, 8), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFile, DataFileEmpty,
+                         ::testing::Values(TEmptyLodCase{"SevenBytes", BytesOf("LOD\0abc"s), false},
+                                           TEmptyLodCase{"WrongMagic", WithWrongMagic(), false},
+                                           TEmptyLodCase{"CountZero", BuildLod({}), true}),
+                         [](const auto& Info) { return std::string(Info.param.Label); });
+
+TEST_F(DataFileTest, CorruptPackedDataStopsTheLoadWithError) {
+    TBytes Bytes = BuildLod({{"good.txt", BytesOf("fine")},
+                             {"bad.pcx", Compressible(1000), true},
+                             {"later.txt", BytesOf("never")}});
+    Bytes[92 + 96 + 4 + 2] ^= 0xFF; // inside the deflate data of bad.pcx
+    Bytes[92 + 96 + 4 + 3] ^= 0xFF;
+    WriteFileBytes(ArchivePath("data.lod"), Bytes);
+    THMM3DataFile Lod;
+    Lod.TempPath = TempRoot();
+    try {
+        Lod.LoadFromFile(ArchivePath("data.lod"));
+        FAIL() << "corrupt data loaded";
+    } catch (const EZDecompressionError& Error) {
+        EXPECT_STREQ(Error.what(), "Error");
+    }
+    EXPECT_EQ(Lod.Count(), 3);
+    EXPECT_EQ(FolderNames(Lod.WorkPath()), std::vector<std::string>{"good.txt"});
+    EXPECT_FALSE(PathExists(TempRoot() + Lod.InfoFileName()));
+}
+
+TEST_F(DataFileTest, PackedDataShorterOrLongerThanSize) {
+    const TBytes Data = Compressible(4000);
+    TBytes Bytes = BuildLod({{"short.pcx", Data, true}, {"long.pcx", Data, true}});
+    // Record the first as 5000 bytes unpacked and the second as 10 bytes.
+    const size_t First = 92, Second = 92 + 32;
+    Bytes[First + 20] = 0x88;
+    Bytes[First + 21] = 0x13; // 5000
+    Bytes[Second + 20] = 10;
+    Bytes[Second + 21] = 0;
+    THMM3DataFile& Lod = LoadLod(Bytes);
+    TBytes Padded = Data;
+    Padded.resize(5000, 0);
+    EXPECT_EQ(WorkspaceFile(Lod, "short.pcx"), Padded);
+    EXPECT_EQ(WorkspaceFile(Lod, "long.pcx"), TBytes(Data.begin(), Data.begin() + 10));
+}
+
+TEST_F(DataFileTest, PackedEntryWithoutSizeIsListedButGetsNoFile) {
+    TBytes Bytes = BuildLod({{"zero.pcx", {}, true}});
+    THMM3DataFile& Lod = LoadLod(Bytes);
+    EXPECT_GT(Lod.GetEntry(0)->PackedSize, 0);
+    EXPECT_EQ(Lod.GetEntry(0)->Size, 0);
+    EXPECT_TRUE(FolderNames(Lod.WorkPath()).empty());
+    EXPECT_THROW(Lod.SaveToFile(ArchivePath("data.lod")), EFOpenError);
+    EXPECT_EQ(ReadFileBytes(ArchivePath("data.lod")), Bytes);
+}
+
+TEST_F(DataFileTest, EmptiedPackedEntryIsWrittenAsTheCompressedFormOfNothing) {
+    THMM3DataFile& Lod = LoadLod(BuildLod({{"a.pcx", Compressible(100), true}}));
+    WriteFileBytes(Lod.WorkPath() + "a.pcx", {});
+    Lod.SaveToFile(ArchivePath("data.lod"));
+    EXPECT_EQ(ReadFileBytes(ArchivePath("data.lod")), BuildLod({{"a.pcx", {}, true}}));
+    EXPECT_EQ(Lod.GetEntry(0)->PackedSize, static_cast<int32_t>(Deflate({}).size()));
+}
+
+struct TLevelCase {
+    TCompressionLevel Level;
+    int ZLibLevel;
+    // Stored blocks (level 0) follow how the input arrives, so only the content is compared.
+    bool SameBytesAsOneCall;
+};
+
+class CompressStreamLevels : public ::testing::TestWithParam<TLevelCase> {};
+
+TEST_P(CompressStreamLevels, MakesTheSameStreamAsZLibAtThatLevel) {
+    const TBytes Data = Compressible(300000);
+    TMemoryStream Source, Dest;
+    Source.Write(Data.data(), static_cast<int64_t>(Data.size()));
+    Source.SetPosition(0);
+    int Blocks = 0;
+    CompressStream(Source, Dest, GetParam().Level, [&](TCompressionStream& Sender) {
+        ++Blocks;
+        EXPECT_EQ(Sender.CompressedBytes(), Blocks * 65536);
+    });
+    const TBytes Made(Dest.Memory(), Dest.Memory() + Dest.Size());
+    EXPECT_EQ(Inflate(Made, Data.size()), Data);
+    if (GetParam().SameBytesAsOneCall) {
+        EXPECT_EQ(Made, Deflate(Data, GetParam().ZLibLevel));
+    }
+    EXPECT_EQ(Blocks, static_cast<int>(Made.size() / 65536));
+}
+
+INSTANTIATE_TEST_SUITE_P(Compression, CompressStreamLevels,
+                         ::testing::Values(TLevelCase{TCompressionLevel::clNone, 0, false},
+                                           TLevelCase{TCompressionLevel::clFastest, 1, true},
+                                           TLevelCase{TCompressionLevel::clDefault, 6, true},
+                                           TLevelCase{TCompressionLevel::clMax, 9, true}));
+
+} // namespace
+} // namespace varnholt::test
