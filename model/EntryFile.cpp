@@ -23,10 +23,16 @@ void TEntryFileWriter::WriteAt(int64_t Position, const uint8_t* Data, int64_t Co
         return;
     FFile->SetPosition(Position);
     FFile->Write(Data, Count);
+    FWrittenEnd = std::max(FWrittenEnd, Position + Count);
     FEnd = std::max(FEnd, Position + Count);
 }
 
 void TEntryFileWriter::Append(const uint8_t* Data, int64_t Count) {
+    // Runs of zeros (inflated padding, or a hostile "bomb") are left as a hole.
+    if (Count > 0 && std::all_of(Data, Data + Count, [](uint8_t B) { return B == 0; })) {
+        FEnd += Count;
+        return;
+    }
     WriteAt(FEnd, Data, Count);
 }
 
@@ -34,7 +40,7 @@ void TEntryFileWriter::Finish(int64_t Size) {
     if (!FFile)
         return;
     try {
-        if (Size > FEnd)
+        if (Size > FWrittenEnd)
             FFile->SetSize(Size);
     } catch (const Exception&) {
     }

@@ -26,7 +26,8 @@ public:
 private:
     std::string FPath;
     std::unique_ptr<TFileStream> FFile;
-    int64_t FEnd = 0;
+    int64_t FEnd = 0;        // where the next Append goes
+    int64_t FWrittenEnd = 0; // the end of what was written to the file
 };
 
 } // namespace varnholt
