@@ -118,6 +118,45 @@ void CompressStream(TStream& Source, TStream& Dest, TCompressionLevel Level,
     Compressor.Finish();
 }
 
+// ---- TDeflater -------------------------------------------------------------
+
+struct TDeflater::TState {
+    z_stream Z{};
+    bool Initialised = false;
+};
+
+TDeflater::TDeflater() : FState(std::make_unique<TState>()) {}
+
+TDeflater::~TDeflater() {
+    if (FState->Initialised)
+        deflateEnd(&FState->Z);
+}
+
+void TDeflater::Compress(const uint8_t* Data, int64_t Size, std::vector<uint8_t>& Out) {
+    z_stream& Z = FState->Z;
+    const int Ready =
+        FState->Initialised ? deflateReset(&Z) : deflateInit(&Z, Z_DEFAULT_COMPRESSION);
+    if (Ready != Z_OK)
+        throw EZCompressionError();
+    FState->Initialised = true;
+    Out.resize(static_cast<size_t>(deflateBound(&Z, static_cast<uLong>(Size))));
+    int64_t Done = 0;
+    Z.next_out = Out.data();
+    Z.avail_out = static_cast<uInt>(Out.size());
+    for (;;) {
+        const int64_t Slice = std::min(Size - Done, kMaxSlice);
+        Z.next_in = const_cast<Bytef*>(Data + Done);
+        Z.avail_in = static_cast<uInt>(Slice);
+        Done += Slice;
+        const int Result = deflate(&Z, Done == Size ? Z_FINISH : Z_NO_FLUSH);
+        if (Result == Z_STREAM_END)
+            break;
+        if (Done == Size || (Result != Z_OK && Result != Z_BUF_ERROR))
+            throw EZCompressionError(); // cannot happen with deflateBound's room
+    }
+    Out.resize(Out.size() - Z.avail_out);
+}
+
 // ---- TBoundedInflater ------------------------------------------------------
 
 struct TBoundedInflater::TState {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace varnholt {
 
@@ -63,6 +64,23 @@ private:
 // called each time a full 64 KiB block of output has gone to Dest.
 void CompressStream(TStream& Source, TStream& Dest, TCompressionLevel Level,
                     const TCompressionProgress& OnProgress = {});
+
+// Compresses whole buffers at zlib's default level, each into one complete zlib stream,
+// reusing one compression state from buffer to buffer.
+class TDeflater {
+public:
+    TDeflater();
+    ~TDeflater();
+    TDeflater(const TDeflater&) = delete;
+    TDeflater& operator=(const TDeflater&) = delete;
+
+    // Out becomes the zlib stream of Data[0, Size); its capacity is kept for the next call.
+    void Compress(const uint8_t* Data, int64_t Size, std::vector<uint8_t>& Out);
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+};
 
 // Inflates one zlib stream fed in pieces, handing the output to Sink, and stops as soon
 // as Limit bytes have come out or the stream has ended. Reusable across entries.

@@ -2,14 +2,18 @@
 
 #include "model/EntryFile.h"
 #include "model/FileRoutines.h"
+#include "model/OrderedWork.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
+#include "platform/FileCopy.h"
 #include "platform/FileSystem.h"
 #include "platform/SaveFile.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 namespace varnholt {
 
@@ -17,13 +21,6 @@ namespace {
 
 constexpr const char* kArchiveTooLargeText =
     "The archive would grow beyond 2 GB, more than its format can hold.";
-
-// Loads the workspace file of an entry; a name that cannot be a file there is not opened.
-void LoadEntryFile(const std::string& Folder, const std::string& Name, TMemoryStream& Data) {
-    if (!IsPlainFileName(Name))
-        throw EFOpenError(CannotOpenFileMessage(Folder + Name, kInvalidNameText));
-    Data.LoadFromFile(Folder + Name);
-}
 
 template <class Write> void SaveSafely(const std::string& FileName, Write WriteTo) {
     TSaveFileStream Out(FileName);
@@ -109,40 +106,77 @@ void THMM3CustomArchive::ReadArchive(TStream& Stream, const std::string& Folder,
     const TDirectory Directory = ReadDirectory(Stream, Start);
     if (!Directory.HeaderValid)
         return;
-    const std::string Prefix = IncludeTrailingSlash(Folder);
-    for (int k = 0; k < Count(); ++k) {
-        THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(k)];
-        if (Entry.Size <= 0)
-            continue;
-        const std::string Name = Entry.NameText();
-        DoProgress(Name, psReadData, k + 1, Directory.Count);
-        if (IsPlainFileName(Name))
-            UnpackEntry(Stream, Start, Entry, Prefix + Name);
-    }
+    UnpackEntries(Stream, Start, Directory.Count, IncludeTrailingSlash(Folder));
     if (WriteInfo)
         SaveInfoToFile(TempPath + FInfoFileName);
 }
 
-void THMM3CustomArchive::UnpackEntry(TStream& Stream, int64_t Start, THMM3ArchiveEntry& Entry,
-                                     const std::string& Path) {
-    const TRange Range =
-        ReadAvailable(Stream, Start, Start + Entry.Offset, Entry.Size, FReadBuffer);
+void THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
+                                       const std::string& Prefix) {
+    // Only entries with data are unpacked. One whose name came earlier waits for all
+    // earlier entries, so the later data wins and nothing runs ahead of a failure over it.
+    std::vector<THMM3ArchiveEntry*> Jobs;
+    std::vector<int> Positions;
+    std::vector<char> Repeats;
+    std::unordered_set<std::string> Seen;
+    for (int k = 0; k < Count(); ++k) {
+        THMM3ArchiveEntry* Entry = FEntries[static_cast<size_t>(k)].get();
+        if (Entry->Size <= 0)
+            continue;
+        Jobs.push_back(Entry);
+        Positions.push_back(k + 1);
+        Repeats.push_back(!Seen.insert(Entry->NameText()).second);
+    }
+    auto PathOf = [&](int I) {
+        const std::string Name = Jobs[static_cast<size_t>(I)]->NameText();
+        return IsPlainFileName(Name) ? Prefix + Name : std::string();
+    };
+
+    TOrderedWork Work;
+    Work.Count = static_cast<int>(Jobs.size());
+    Work.MaxAhead = 32;
+    Work.Parallel = Stream.ConcurrentReadAt();
+    Work.Work = [&](int I, int Worker) {
+        const std::string Path = PathOf(I);
+        if (!Path.empty())
+            UnpackEntry(Stream, Start, *Jobs[static_cast<size_t>(I)], Path, FWorkers[Worker]);
+    };
+    Work.Deliver = [&](int I, std::exception_ptr Failure) {
+        DoProgress(Jobs[static_cast<size_t>(I)]->NameText(), psReadData,
+                   Positions[static_cast<size_t>(I)], Total);
+        if (Failure)
+            std::rethrow_exception(Failure);
+    };
+    Work.WaitsForEarlier = [&](int I) { return Repeats[static_cast<size_t>(I)] != 0; };
+    Work.Abandon = [&](int I) {
+        // Unpacked ahead of the entry that failed: the load stops before it.
+        const std::string Path = PathOf(I);
+        if (!Path.empty())
+            DeleteFile(Path);
+    };
+    Work.Run();
+}
+
+void THMM3CustomArchive::UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
+                                     const std::string& Path, TEntryWorker& Worker) {
+    const int64_t Pos = Start + Entry.Offset;
+    const TSpan Span = AvailableSpan(Stream, Start, Pos, Entry.Size);
     TEntryFileWriter File(Path);
-    File.WriteAt(Range.First, FReadBuffer.data(), Range.Got);
+    if (Stream.FileHandle() >= 0) {
+        File.CopyFrom(Stream.FileHandle(), Span.Pos, Span.Count, Span.Pos - Pos, Worker.Scratch);
+    } else if (Span.Count > 0) {
+        Worker.Buffer.resize(static_cast<size_t>(Span.Count));
+        const int64_t Got = Stream.ReadAt(Span.Pos, Worker.Buffer.data(), Span.Count);
+        File.WriteAt(Span.Pos - Pos, Worker.Buffer.data(), Got);
+    }
     File.Finish(Entry.Size);
 }
 
-THMM3CustomArchive::TRange THMM3CustomArchive::ReadAvailable(TStream& Stream, int64_t Start,
-                                                             int64_t Pos, int64_t Count,
-                                                             std::vector<uint8_t>& Buffer) {
-    // Bytes before the archive's start or after the stream's end are missing.
+THMM3CustomArchive::TSpan THMM3CustomArchive::AvailableSpan(TStream& Stream, int64_t Start,
+                                                            int64_t Pos, int64_t Count) {
     const int64_t First = std::max(Pos, Start);
     const int64_t Last = std::min(Pos + Count, Stream.Size());
-    if (Last <= First)
-        return {0, 0};
-    Buffer.resize(static_cast<size_t>(Last - First));
-    const int64_t Got = Stream.ReadAt(First, Buffer.data(), Last - First);
-    return {First - Pos, Got};
+    return Last > First ? TSpan{First, Last - First} : TSpan{First, 0};
 }
 
 bool THMM3CustomArchive::HasBytes(TStream& Stream, int64_t Start, int64_t Count) {
@@ -188,26 +222,88 @@ void THMM3CustomArchive::SaveToFileFrom(const std::string& FileName, const std::
     SaveSafely(FileName, [&](TStream& Out) { WriteArchive(Out, Folder); });
 }
 
+namespace {
+// What a worker prepares for one entry of Make.
+struct TMakeJob {
+    std::unique_ptr<TFileStream> File; // stored data: copied from here when its turn comes
+    int64_t Size = 0;
+    std::vector<uint8_t> Packed; // packed data: the compressed bytes
+};
+
+std::unique_ptr<TFileStream> OpenEntryFile(const std::string& Prefix, const std::string& Name) {
+    if (!IsPlainFileName(Name))
+        throw EFOpenError(CannotOpenFileMessage(Prefix + Name, kInvalidNameText));
+    return std::make_unique<TFileStream>(Prefix + Name, TFileMode::fmOpenReadShareDenyWrite);
+}
+
+void ResizeForFile(std::vector<uint8_t>& Buffer, int64_t Size) {
+    try {
+        Buffer.resize(static_cast<size_t>(Size));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kMemoryStreamExpandText);
+    }
+}
+} // namespace
+
 void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder) {
     const int32_t N = Count();
     const int64_t Start = Stream.Position();
     const std::string Prefix = IncludeTrailingSlash(Folder);
     WriteHeader(Stream, N);
-    Stream.SetPosition(Start + HeaderSize() + RecordSize() * N);
+    int64_t Pos = Start + HeaderSize() + RecordSize() * N;
 
-    TMemoryStream Data; // one buffer, reused from entry to entry
-    for (int32_t k = 0; k < N; ++k) {
-        THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(k)];
-        const std::string Name = Entry.NameText();
-        DoProgress(Name, psWriteData, k + 1, N);
-        LoadEntryFile(Prefix, Name, Data);
-        const int64_t Offset = Stream.Position() - Start;
-        if (Offset > INT32_MAX || Data.Size() > INT32_MAX)
+    std::vector<TMakeJob> Jobs(static_cast<size_t>(N));
+    std::vector<std::vector<uint8_t>> SpareBuffers; // compressed buffers, reused
+    std::mutex SpareLock;
+
+    TOrderedWork Work;
+    Work.Count = N;
+    Work.MaxAhead = 4; // bounds the compressed entries held in memory
+    Work.Work = [&](int I, int W) {
+        const THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(I)];
+        TMakeJob& Job = Jobs[static_cast<size_t>(I)];
+        Job.File = OpenEntryFile(Prefix, Entry.NameText());
+        Job.Size = Job.File->Size();
+        if (!PacksEntry(Entry))
+            return;
+        TEntryWorker& Worker = FWorkers[W];
+        ResizeForFile(Worker.Buffer, Job.Size);
+        Job.Size = Job.File->ReadAt(0, Worker.Buffer.data(), Job.Size);
+        Job.File.reset();
+        {
+            std::lock_guard<std::mutex> Guard(SpareLock);
+            if (!SpareBuffers.empty()) {
+                Job.Packed = std::move(SpareBuffers.back());
+                SpareBuffers.pop_back();
+            }
+        }
+        PackEntryData(Worker.Buffer.data(), Job.Size, Job.Packed, Worker);
+    };
+    Work.Deliver = [&](int I, std::exception_ptr Failure) {
+        THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(I)];
+        TMakeJob& Job = Jobs[static_cast<size_t>(I)];
+        DoProgress(Entry.NameText(), psWriteData, I + 1, N);
+        if (Failure)
+            std::rethrow_exception(Failure);
+        if (Pos - Start > INT32_MAX || Job.Size > INT32_MAX)
             throw EWriteError(kArchiveTooLargeText);
-        Entry.Offset = static_cast<int32_t>(Offset);
-        Entry.Size = static_cast<int32_t>(Data.Size());
-        WriteEntryData(Stream, Entry, Data.Memory(), Data.Size());
-    }
+        Entry.Offset = static_cast<int32_t>(Pos - Start);
+        Entry.Size = static_cast<int32_t>(Job.Size);
+        if (Job.File) {
+            Pos += CopyEntryData(*Job.File, Job.Size, Stream, Pos);
+            Job.File.reset();
+            return;
+        }
+        if (static_cast<int64_t>(Job.Packed.size()) > INT32_MAX)
+            throw EWriteError(kArchiveTooLargeText);
+        Stream.SetPosition(Pos);
+        Stream.WriteBuffer(Job.Packed.data(), static_cast<int64_t>(Job.Packed.size()));
+        Entry.PackedSize = static_cast<int32_t>(Job.Packed.size());
+        Pos += static_cast<int64_t>(Job.Packed.size());
+        std::lock_guard<std::mutex> Guard(SpareLock);
+        SpareBuffers.push_back(std::move(Job.Packed));
+    };
+    Work.Run();
 
     Stream.SetPosition(Start + HeaderSize());
     std::vector<uint8_t> Record(static_cast<size_t>(RecordSize()));
@@ -220,9 +316,19 @@ void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder
     }
 }
 
-void THMM3CustomArchive::WriteEntryData(TStream& Stream, THMM3ArchiveEntry&, const uint8_t* Data,
-                                        int64_t Size) {
-    Stream.WriteBuffer(Data, Size);
+int64_t THMM3CustomArchive::CopyEntryData(TFileStream& From, int64_t Size, TStream& To,
+                                          int64_t Pos) {
+    TEntryWorker& Worker = FWorkers[0];
+    if (To.FileHandle() >= 0) {
+        if (CopyBetweenFiles(From.Handle(), 0, To.FileHandle(), Pos, Size, Worker.Scratch) != Size)
+            throw EWriteError(kStreamWriteErrorText);
+        return Size;
+    }
+    ResizeForFile(Worker.Buffer, Size);
+    const int64_t Got = From.ReadAt(0, Worker.Buffer.data(), Size);
+    To.SetPosition(Pos);
+    To.WriteBuffer(Worker.Buffer.data(), Got);
+    return Got;
 }
 
 // ---- info file -------------------------------------------------------------

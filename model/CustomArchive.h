@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/ArchiveEntry.h"
+#include "model/Compression.h"
 #include "platform/Streams.h"
 
 #include <memory>
@@ -63,29 +64,40 @@ protected:
         int32_t Count;    // the count the header holds (Total of the unpack notifications)
     };
 
+    // What one worker thread reuses from entry to entry, so that no entry pays for fresh
+    // memory or a fresh compression state.
+    struct TEntryWorker {
+        std::vector<uint8_t> Buffer;
+        std::vector<uint8_t> Scratch;
+        TBoundedInflater Inflater;
+        TDeflater Deflater;
+    };
+
     // Reads header and directory at Start, creating the entries.
     virtual TDirectory ReadDirectory(TStream& Stream, int64_t Start) = 0;
-    // Unpacks one entry (Size > 0) into the file Path.
-    virtual void UnpackEntry(TStream& Stream, int64_t Start, THMM3ArchiveEntry& Entry,
-                             const std::string& Path);
+    // Unpacks one entry (Size > 0) into the file Path. Runs on a worker thread, at the same
+    // time as other entries are unpacked: it may only read Entry and the stream.
+    virtual void UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
+                             const std::string& Path, TEntryWorker& Worker);
 
     virtual int64_t HeaderSize() const = 0;
     virtual int64_t RecordSize() const = 0;
     virtual void WriteHeader(TStream& Stream, int32_t Count) = 0;
-    // Appends the data of one entry and sets what the format records besides Offset and Size.
-    virtual void WriteEntryData(TStream& Stream, THMM3ArchiveEntry& Entry, const uint8_t* Data,
-                                int64_t Size);
+    // True when Make stores the entry's data compressed by PackEntryData; its PackedSize
+    // then becomes the compressed length.
+    virtual bool PacksEntry(const THMM3ArchiveEntry&) const { return false; }
+    // Runs on a worker thread.
+    virtual void PackEntryData(const uint8_t*, int64_t, std::vector<uint8_t>&, TEntryWorker&) {}
     // Fills one directory record (RecordSize bytes, zeroed) from the entry.
     virtual void EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const = 0;
 
-    // Reads Count bytes at Pos into Buffer where the stream has them, from Start on; returns
-    // the range [First, First + Got) of the wanted bytes that arrived (the rest is missing).
-    struct TRange {
-        int64_t First;
-        int64_t Got;
+    // The part of [Pos, Pos + Count) that the stream holds from Start on; bytes before the
+    // archive's start or after the stream's end are missing (they unpack as zeros).
+    struct TSpan {
+        int64_t Pos;   // stream position of the first byte present
+        int64_t Count; // bytes present from there
     };
-    static TRange ReadAvailable(TStream& Stream, int64_t Start, int64_t Pos, int64_t Count,
-                                std::vector<uint8_t>& Buffer);
+    static TSpan AvailableSpan(TStream& Stream, int64_t Start, int64_t Pos, int64_t Count);
 
     static bool HasBytes(TStream& Stream, int64_t Start, int64_t Count);
     // A little-endian 32-bit integer; bytes past the end of the stream read as zeros.
@@ -95,14 +107,17 @@ protected:
 
 private:
     void ReadArchive(TStream& Stream, const std::string& Folder, bool WriteInfo);
+    void UnpackEntries(TStream& Stream, int64_t Start, int32_t Total, const std::string& Prefix);
     void WriteArchive(TStream& Stream, const std::string& Folder);
+    // Copies a workspace file's Size bytes into the archive at Pos; returns the count.
+    int64_t CopyEntryData(TFileStream& From, int64_t Size, TStream& To, int64_t Pos);
     void PrepareWorkspace();
 
     std::vector<std::unique_ptr<THMM3ArchiveEntry>> FEntries;
     std::string FStampName;
     std::string FInfoFileName;
     std::string FWorkPath;
-    std::vector<uint8_t> FReadBuffer;
+    TEntryWorker FWorkers[2]; // the calling thread's and the helper thread's
 };
 
 int32_t ReadInt32LE(const uint8_t* Bytes);

@@ -12,8 +12,6 @@ namespace varnholt {
 
 namespace {
 constexpr int kNameFieldSize = 16;
-constexpr const char* kPackedTooLargeText =
-    "A compressed entry would grow beyond 2 GB, more than the archive format can hold.";
 } // namespace
 
 std::unique_ptr<THMM3CustomArchive> THMM3DataFile::Create() {
@@ -42,29 +40,31 @@ THMM3CustomArchive::TDirectory THMM3DataFile::ReadDirectory(TStream& Stream, int
     return {true, Count};
 }
 
-void THMM3DataFile::UnpackEntry(TStream& Stream, int64_t Start, THMM3ArchiveEntry& Entry,
-                                const std::string& Path) {
+void THMM3DataFile::UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
+                                const std::string& Path, TEntryWorker& Worker) {
     if (Entry.PackedSize > 0)
-        InflateEntry(Stream, Start, Entry, Path);
+        InflateEntry(Stream, Start, Entry, Path, Worker);
     else
-        THMM3CustomArchive::UnpackEntry(Stream, Start, Entry, Path);
+        THMM3CustomArchive::UnpackEntry(Stream, Start, Entry, Path, Worker);
 }
 
-void THMM3DataFile::InflateEntry(TStream& Stream, int64_t Start, THMM3ArchiveEntry& Entry,
-                                 const std::string& Path) {
-    const TRange Range =
-        ReadAvailable(Stream, Start, Start + Entry.Offset, Entry.PackedSize, FPacked);
+void THMM3DataFile::InflateEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
+                                 const std::string& Path, TEntryWorker& Worker) {
+    const int64_t Pos = Start + Entry.Offset;
+    const TSpan Span = AvailableSpan(Stream, Start, Pos, Entry.PackedSize);
+    Worker.Buffer.resize(static_cast<size_t>(Span.Count));
+    const int64_t Got = Stream.ReadAt(Span.Pos, Worker.Buffer.data(), Span.Count);
     TEntryFileWriter File(Path);
-    FInflater.Begin(Entry.Size,
-                    [&File](const uint8_t* Data, int64_t Count) { File.Append(Data, Count); });
+    Worker.Inflater.Begin(
+        Entry.Size, [&File](const uint8_t* Data, int64_t Count) { File.Append(Data, Count); });
     try {
         // Missing bytes before the archive's start are zeros, which no zlib stream begins with.
         static const uint8_t Zeros[4096] = {};
         bool More = true;
-        for (int64_t Left = Range.First; More && Left > 0; Left -= sizeof Zeros)
-            More = FInflater.Feed(Zeros, std::min<int64_t>(Left, sizeof Zeros));
+        for (int64_t Left = Span.Pos - Pos; More && Left > 0; Left -= sizeof Zeros)
+            More = Worker.Inflater.Feed(Zeros, std::min<int64_t>(Left, sizeof Zeros));
         if (More)
-            FInflater.Feed(FPacked.data(), Range.Got);
+            Worker.Inflater.Feed(Worker.Buffer.data(), Got);
     } catch (const EZDecompressionError&) {
         File.Discard();
         throw;
@@ -79,18 +79,9 @@ void THMM3DataFile::WriteHeader(TStream& Stream, int32_t Count) {
     Stream.WriteBuffer(HeaderBlock.data(), HeaderBlock.size());
 }
 
-void THMM3DataFile::WriteEntryData(TStream& Stream, THMM3ArchiveEntry& Entry, const uint8_t* Data,
-                                   int64_t Size) {
-    if (Entry.PackedSize <= 0) {
-        THMM3CustomArchive::WriteEntryData(Stream, Entry, Data, Size);
-        return;
-    }
-    TCompressionStream Compressor(TCompressionLevel::clDefault, Stream);
-    Compressor.Write(Data, Size);
-    Compressor.Finish();
-    if (Compressor.CompressedBytes() > INT32_MAX)
-        throw EWriteError(kPackedTooLargeText);
-    Entry.PackedSize = static_cast<int32_t>(Compressor.CompressedBytes());
+void THMM3DataFile::PackEntryData(const uint8_t* Data, int64_t Size, std::vector<uint8_t>& Packed,
+                                  TEntryWorker& Worker) {
+    Worker.Deflater.Compress(Data, Size, Packed);
 }
 
 void THMM3DataFile::EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const {

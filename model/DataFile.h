@@ -23,21 +23,19 @@ public:
 
 protected:
     TDirectory ReadDirectory(TStream& Stream, int64_t Start) override;
-    void UnpackEntry(TStream& Stream, int64_t Start, THMM3ArchiveEntry& Entry,
-                     const std::string& Path) override;
+    void UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
+                     const std::string& Path, TEntryWorker& Worker) override;
     int64_t HeaderSize() const override { return 92; }
     int64_t RecordSize() const override { return 32; }
     void WriteHeader(TStream& Stream, int32_t Count) override;
-    void WriteEntryData(TStream& Stream, THMM3ArchiveEntry& Entry, const uint8_t* Data,
-                        int64_t Size) override;
+    bool PacksEntry(const THMM3ArchiveEntry& Entry) const override { return Entry.PackedSize > 0; }
+    void PackEntryData(const uint8_t* Data, int64_t Size, std::vector<uint8_t>& Packed,
+                       TEntryWorker& Worker) override;
     void EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const override;
 
 private:
-    void InflateEntry(TStream& Stream, int64_t Start, THMM3ArchiveEntry& Entry,
-                      const std::string& Path);
-
-    TBoundedInflater FInflater;
-    std::vector<uint8_t> FPacked;
+    void InflateEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
+                      const std::string& Path, TEntryWorker& Worker);
 };
 
 } // namespace varnholt

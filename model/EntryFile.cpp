@@ -1,6 +1,7 @@
 #include "EntryFile.h"
 
 #include "platform/Errors.h"
+#include "platform/FileCopy.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>
@@ -34,6 +35,15 @@ void TEntryFileWriter::Append(const uint8_t* Data, int64_t Count) {
         return;
     }
     WriteAt(FEnd, Data, Count);
+}
+
+void TEntryFileWriter::CopyFrom(int From, int64_t FromPos, int64_t Count, int64_t At,
+                                std::vector<uint8_t>& Scratch) {
+    if (!FFile || Count <= 0)
+        return;
+    const int64_t Copied = CopyBetweenFiles(From, FromPos, FFile->Handle(), At, Count, Scratch);
+    FWrittenEnd = std::max(FWrittenEnd, At + Copied);
+    FEnd = std::max(FEnd, At + Copied);
 }
 
 void TEntryFileWriter::Finish(int64_t Size) {

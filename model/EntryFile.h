@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace varnholt {
 
@@ -18,6 +19,9 @@ public:
 
     void WriteAt(int64_t Position, const uint8_t* Data, int64_t Count);
     void Append(const uint8_t* Data, int64_t Count);
+    // Copies Count bytes from position FromPos of the open file From to position At.
+    void CopyFrom(int From, int64_t FromPos, int64_t Count, int64_t At,
+                  std::vector<uint8_t>& Scratch);
     // Makes the file at least Size bytes long and closes it.
     void Finish(int64_t Size);
     // Removes the file (an entry that failed half-way gets none).

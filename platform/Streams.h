@@ -26,6 +26,10 @@ public:
 
     // Reads at most Count bytes at Pos without moving the position.
     virtual int64_t ReadAt(int64_t Pos, void* Buffer, int64_t Count);
+    // True when ReadAt and Size may be called from several threads at once.
+    virtual bool ConcurrentReadAt() const { return false; }
+    // The operating system's descriptor of a file stream, else -1.
+    virtual int FileHandle() const { return -1; }
 
     int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
     void SetPosition(int64_t Pos) { Seek(Pos, TSeekOrigin::soBeginning); }
@@ -60,6 +64,8 @@ public:
     int64_t Size() override;
     void SetSize(int64_t NewSize) override;
     int64_t ReadAt(int64_t Pos, void* Buffer, int64_t Count) override;
+    bool ConcurrentReadAt() const override { return true; }
+    int FileHandle() const override { return FHandle; }
 
     const std::string& FileName() const { return FName; }
     int Handle() const { return FHandle; }
@@ -84,6 +90,7 @@ public:
     // Raises EOutOfMemory "Out of memory while expanding memory stream" when memory runs out.
     void SetSize(int64_t NewSize) override;
     int64_t ReadAt(int64_t Pos, void* Buffer, int64_t Count) override;
+    bool ConcurrentReadAt() const override { return true; }
 
     void Clear();
     // Replaces the content by the whole file (opened for reading, others may read).

@@ -199,6 +199,44 @@ TEST_F(DataFileTest, EmptiedPackedEntryIsWrittenAsTheCompressedFormOfNothing) {
     EXPECT_EQ(Lod.GetEntry(0)->PackedSize, static_cast<int32_t>(Deflate({}).size()));
 }
 
+TEST_F(DataFileTest, ManyEntriesRoundTripInListOrder) {
+    // Enough entries for both threads to work ahead of the one being written.
+    std::vector<TLodEntry> Entries;
+    for (int i = 0; i < 300; ++i)
+        Entries.push_back({"e" + std::to_string(i) + (i % 3 ? ".pcx" : ".txt"),
+                           Compressible(static_cast<size_t>(100 + (i * 7919) % 20000)),
+                           i % 3 != 0});
+    THMM3DataFile& Lod = LoadLod(BuildLod(Entries));
+    for (int i = 0; i < 300; i += 50) {
+        Entries[static_cast<size_t>(i)].Data = Compressible(static_cast<size_t>(i + 1));
+        WriteFileBytes(Lod.WorkPath() + Entries[static_cast<size_t>(i)].Name,
+                       Entries[static_cast<size_t>(i)].Data);
+    }
+    Lod.SaveToFile(ArchivePath("data.lod"));
+    EXPECT_EQ(ReadFileBytes(ArchivePath("data.lod")), BuildLod(Entries));
+    const auto Written = Log.OfStage(psWriteData);
+    ASSERT_EQ(Written.size(), 300u);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(std::get<2>(Written[static_cast<size_t>(i)]), i + 1);
+}
+
+TEST_F(DataFileTest, AFailedLoadKeepsTheEarlierDataOfARepeatedName) {
+    // The second "a.txt" would overwrite the first, but the load stops before it.
+    TBytes Bytes = BuildLod({{"a.txt", BytesOf("first")},
+                             {"bad.pcx", Compressible(2000), true},
+                             {"a.txt", BytesOf("second")},
+                             {"c.txt", BytesOf("after")}});
+    Bytes[92 + 128 + 5 + 3] ^= 0xFF; // corrupt bad.pcx's compressed data
+    WriteFileBytes(ArchivePath("data.lod"), Bytes);
+    for (int Round = 0; Round < 20; ++Round) {
+        THMM3DataFile Lod;
+        Lod.TempPath = TempRoot();
+        EXPECT_THROW(Lod.LoadFromFile(ArchivePath("data.lod")), EZDecompressionError);
+        EXPECT_EQ(FolderNames(Lod.WorkPath()), std::vector<std::string>{"a.txt"});
+        EXPECT_EQ(ReadFileBytes(Lod.WorkPath() + "a.txt"), BytesOf("first"));
+    }
+}
+
 struct TLevelCase {
     TCompressionLevel Level;
     int ZLibLevel;

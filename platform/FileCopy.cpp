@@ -1,0 +1,65 @@
+#include "FileCopy.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
+namespace varnholt {
+
+namespace {
+
+int64_t CopyThroughMemory(int From, int64_t FromPos, int To, int64_t ToPos, int64_t Count,
+                          std::vector<uint8_t>& Scratch) {
+    constexpr int64_t Piece = 1 << 20;
+    if (Scratch.size() < static_cast<size_t>(std::min(Count, Piece)))
+        Scratch.resize(static_cast<size_t>(std::min(Count, Piece)));
+    int64_t Done = 0;
+    while (Done < Count) {
+        const int64_t Want = std::min<int64_t>(Count - Done, static_cast<int64_t>(Scratch.size()));
+        const ssize_t Got =
+            ::pread(From, Scratch.data(), static_cast<size_t>(Want), FromPos + Done);
+        if (Got < 0 && errno == EINTR)
+            continue;
+        if (Got <= 0)
+            break;
+        for (ssize_t Put = 0; Put < Got;) {
+            const ssize_t N = ::pwrite(To, Scratch.data() + Put, static_cast<size_t>(Got - Put),
+                                       ToPos + Done + Put);
+            if (N < 0 && errno == EINTR)
+                continue;
+            if (N <= 0)
+                return Done + Put;
+            Put += N;
+        }
+        Done += Got;
+    }
+    return Done;
+}
+
+} // namespace
+
+int64_t CopyBetweenFiles(int From, int64_t FromPos, int To, int64_t ToPos, int64_t Count,
+                         std::vector<uint8_t>& Scratch) {
+    int64_t Done = 0;
+    while (Done < Count) {
+        loff_t In = FromPos + Done, Out = ToPos + Done;
+        const ssize_t N =
+            ::copy_file_range(From, &In, To, &Out, static_cast<size_t>(Count - Done), 0);
+        if (N > 0) {
+            Done += N;
+            continue;
+        }
+        if (N == 0)
+            return Done; // the source ended
+        if (errno == EINTR)
+            continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+            errno == EBADF || errno == ETXTBSY || errno == EPERM)
+            return Done +
+                   CopyThroughMemory(From, FromPos + Done, To, ToPos + Done, Count - Done, Scratch);
+        return Done; // a write error such as a full disk
+    }
+    return Done;
+}
+
+} // namespace varnholt
