@@ -10,6 +10,7 @@
 #include "platform/SaveFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -161,7 +162,7 @@ void THMM3CustomArchive::UnpackEntry(TStream& Stream, int64_t Start, const THMM3
                                      const std::string& Path, TEntryWorker& Worker) {
     const int64_t Pos = Start + Entry.Offset;
     const TSpan Span = AvailableSpan(Stream, Start, Pos, Entry.Size);
-    TEntryFileWriter File(Path);
+    TEntryFileWriter File(Path, FReportUnpackFailures);
     if (Stream.FileHandle() >= 0) {
         File.CopyFrom(Stream.FileHandle(), Span.Pos, Span.Count, Span.Pos - Pos, Worker.Scratch);
     } else if (Span.Count > 0) {
@@ -202,8 +203,16 @@ void THMM3CustomArchive::ReadDirectoryFromFile(const std::string& FileName) {
 void THMM3CustomArchive::UnpackToFolder(const std::string& FileName, const std::string& Folder) {
     TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
     FEntries.clear();
-    ForceDirectories(Folder);
-    ReadArchive(Stream, Folder, false);
+    if (!ForceDirectories(Folder))
+        throw EFCreateError(CannotCreateFileMessage(Folder, SystemErrorText(errno)));
+    FReportUnpackFailures = true;
+    try {
+        ReadArchive(Stream, Folder, false);
+    } catch (...) {
+        FReportUnpackFailures = false;
+        throw;
+    }
+    FReportUnpackFailures = false;
 }
 
 // ---- saving ----------------------------------------------------------------

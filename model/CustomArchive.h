@@ -53,7 +53,8 @@ public:
     virtual void SaveInfoToStream(TStream& Stream);
 
     // Without a workspace (the command-line tool): read the entry list and header fields
-    // only; unpack every entry into Folder; write the archive from the files in Folder.
+    // only; unpack every entry into Folder, which is created, where a file that cannot be
+    // written is an error; write the archive from the files in Folder.
     void ReadDirectoryFromFile(const std::string& FileName);
     void UnpackToFolder(const std::string& FileName, const std::string& Folder);
     void SaveToFileFrom(const std::string& FileName, const std::string& Folder);
@@ -72,6 +73,9 @@ protected:
         TBoundedInflater Inflater;
         TDeflater Deflater;
     };
+
+    // Set while unpacking outside a workspace, where a file that cannot be written is an error.
+    bool FReportUnpackFailures = false;
 
     // Reads header and directory at Start, creating the entries.
     virtual TDirectory ReadDirectory(TStream& Stream, int64_t Start) = 0;

@@ -54,7 +54,7 @@ void THMM3DataFile::InflateEntry(TStream& Stream, int64_t Start, const THMM3Arch
     const TSpan Span = AvailableSpan(Stream, Start, Pos, Entry.PackedSize);
     Worker.Buffer.resize(static_cast<size_t>(Span.Count));
     const int64_t Got = Stream.ReadAt(Span.Pos, Worker.Buffer.data(), Span.Count);
-    TEntryFileWriter File(Path);
+    TEntryFileWriter File(Path, FReportUnpackFailures);
     Worker.Inflater.Begin(
         Entry.Size, [&File](const uint8_t* Data, int64_t Count) { File.Append(Data, Count); });
     try {

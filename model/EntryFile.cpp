@@ -8,13 +8,21 @@
 
 namespace varnholt {
 
-TEntryFileWriter::TEntryFileWriter(const std::string& Path) : FPath(Path) {
+TEntryFileWriter::TEntryFileWriter(const std::string& Path, bool ReportFailures)
+    : FPath(Path), FReportFailures(ReportFailures) {
     if (IsSymbolicLink(Path))
         DeleteFile(Path);
     try {
         FFile = std::make_unique<TFileStream>(Path, TFileMode::fmCreateExclusive);
     } catch (const Exception&) {
+        if (FReportFailures)
+            throw;
     }
+}
+
+void TEntryFileWriter::Failed(int64_t Wanted, int64_t Done) const {
+    if (FReportFailures && Done != Wanted)
+        throw EWriteError(kStreamWriteErrorText);
 }
 
 TEntryFileWriter::~TEntryFileWriter() = default;
@@ -23,7 +31,7 @@ void TEntryFileWriter::WriteAt(int64_t Position, const uint8_t* Data, int64_t Co
     if (!FFile || Count <= 0)
         return;
     FFile->SetPosition(Position);
-    FFile->Write(Data, Count);
+    Failed(Count, FFile->Write(Data, Count));
     FWrittenEnd = std::max(FWrittenEnd, Position + Count);
     FEnd = std::max(FEnd, Position + Count);
 }
@@ -42,6 +50,7 @@ void TEntryFileWriter::CopyFrom(int From, int64_t FromPos, int64_t Count, int64_
     if (!FFile || Count <= 0)
         return;
     const int64_t Copied = CopyBetweenFiles(From, FromPos, FFile->Handle(), At, Count, Scratch);
+    Failed(Count, Copied);
     FWrittenEnd = std::max(FWrittenEnd, At + Copied);
     FEnd = std::max(FEnd, At + Copied);
 }
@@ -53,6 +62,8 @@ void TEntryFileWriter::Finish(int64_t Size) {
         if (Size > FWrittenEnd)
             FFile->SetSize(Size);
     } catch (const Exception&) {
+        if (FReportFailures)
+            throw;
     }
     FFile.reset();
 }

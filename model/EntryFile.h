@@ -1,5 +1,6 @@
-// Writes one unpacked entry into its file. Failures to create or write the file are not
-// reported (a missing file shows when the archive is rebuilt). The file is extended with
+// Writes one unpacked entry into its file. Failures to create or write a workspace file are
+// not reported (a missing file shows when the archive is rebuilt); a writer that reports
+// them raises EFCreateError or EWriteError instead. The file is extended with
 // zeros to the entry's size without writing them, so hostile sizes cost no disk space.
 #pragma once
 
@@ -14,7 +15,7 @@ namespace varnholt {
 class TEntryFileWriter {
 public:
     // Creates Path anew; a symbolic link of that name is replaced by a plain file.
-    explicit TEntryFileWriter(const std::string& Path);
+    explicit TEntryFileWriter(const std::string& Path, bool ReportFailures = false);
     ~TEntryFileWriter();
 
     void WriteAt(int64_t Position, const uint8_t* Data, int64_t Count);
@@ -28,7 +29,10 @@ public:
     void Discard();
 
 private:
+    void Failed(int64_t Wanted, int64_t Done) const;
+
     std::string FPath;
+    bool FReportFailures;
     std::unique_ptr<TFileStream> FFile;
     int64_t FEnd = 0;        // where the next Append goes
     int64_t FWrittenEnd = 0; // the end of what was written to the file

@@ -150,6 +150,7 @@ struct TExitCase {
 
 TEST_F(CliArchive, ExitCodes) {
     WriteFileBytes(Scratch / "notes.txt", BytesOf("text"));
+    WriteFileBytes(Scratch / "v.vid", BuildVid({{"a.bik", BytesOf("a")}}));
     const std::vector<TExitCase> Cases = {
         {{}, 2, ""},
         {{"list"}, 2, ""},
