@@ -155,7 +155,7 @@ void THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t T
         if (!Path.empty())
             DeleteFile(Path);
     };
-    Work.Run();
+    RunAndTrimBuffers(Work);
 }
 
 void THMM3CustomArchive::UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
@@ -312,7 +312,7 @@ void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder
         std::lock_guard<std::mutex> Guard(SpareLock);
         SpareBuffers.push_back(std::move(Job.Packed));
     };
-    Work.Run();
+    RunAndTrimBuffers(Work);
 
     Stream.SetPosition(Start + HeaderSize());
     std::vector<uint8_t> Record(static_cast<size_t>(RecordSize()));
@@ -325,6 +325,25 @@ void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder
     }
 }
 
+void THMM3CustomArchive::RunAndTrimBuffers(TOrderedWork& Work) {
+    // Buffers are kept from entry to entry, but an archive kept open by a window does not
+    // hold on to what one very large entry needed.
+    auto Trim = [this] {
+        constexpr size_t Kept = 64 << 20;
+        for (TEntryWorker& Worker : FWorkers)
+            for (std::vector<uint8_t>* Buffer : {&Worker.Buffer, &Worker.Scratch})
+                if (Buffer->capacity() > Kept)
+                    std::vector<uint8_t>().swap(*Buffer);
+    };
+    try {
+        Work.Run();
+    } catch (...) {
+        Trim();
+        throw;
+    }
+    Trim();
+}
+
 int64_t THMM3CustomArchive::CopyEntryData(TFileStream& From, int64_t Size, TStream& To,
                                           int64_t Pos) {
     TEntryWorker& Worker = FWorkers[0];
@@ -333,11 +352,19 @@ int64_t THMM3CustomArchive::CopyEntryData(TFileStream& From, int64_t Size, TStre
             throw EWriteError(kStreamWriteErrorText);
         return Size;
     }
-    ResizeForFile(Worker.Buffer, Size);
-    const int64_t Got = From.ReadAt(0, Worker.Buffer.data(), Size);
+    // Another kind of stream: through a piece of memory at a time.
+    constexpr int64_t Piece = 1 << 20;
+    ResizeForFile(Worker.Scratch, std::min(Size, Piece));
     To.SetPosition(Pos);
-    To.WriteBuffer(Worker.Buffer.data(), Got);
-    return Got;
+    int64_t Done = 0;
+    while (Done < Size) {
+        const int64_t Got = From.ReadAt(Done, Worker.Scratch.data(), std::min(Size - Done, Piece));
+        if (Got <= 0)
+            break;
+        To.WriteBuffer(Worker.Scratch.data(), Got);
+        Done += Got;
+    }
+    return Done;
 }
 
 // ---- info file -------------------------------------------------------------

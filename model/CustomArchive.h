@@ -5,6 +5,7 @@
 
 #include "model/ArchiveEntry.h"
 #include "model/Compression.h"
+#include "model/OrderedWork.h"
 #include "platform/Streams.h"
 
 #include <memory>
@@ -113,6 +114,7 @@ private:
     void ReadArchive(TStream& Stream, const std::string& Folder, bool WriteInfo);
     void UnpackEntries(TStream& Stream, int64_t Start, int32_t Total, const std::string& Prefix);
     void WriteArchive(TStream& Stream, const std::string& Folder);
+    void RunAndTrimBuffers(TOrderedWork& Work);
     // Copies a workspace file's Size bytes into the archive at Pos; returns the count.
     int64_t CopyEntryData(TFileStream& From, int64_t Size, TStream& To, int64_t Pos);
     void PrepareWorkspace();

@@ -1,0 +1,62 @@
+// Loads outside bytes as an SND, VID or LOD archive (the first byte chooses the kind) into
+// a workspace, and checks that nothing is written outside it; then rebuilds the archive.
+#include "FuzzWorkspace.h"
+
+#include "model/DataFile.h"
+#include "model/SoundFile.h"
+#include "model/VideoFile.h"
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <dirent.h>
+
+using namespace varnholt;
+
+namespace {
+
+int CountItems(const std::string& Folder) {
+    int Count = 0;
+    ForEachItem(Folder, [&](const TSearchRec& Item) {
+        if (Item.Name != "." && Item.Name != "..")
+            ++Count;
+    });
+    return Count;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    if (Size < 1)
+        return 0;
+    static const THMM3CustomArchiveClass Kinds[] = {
+        &THMM3SoundFile::Create, &THMM3VideoFile::Create, &THMM3DataFile::Create};
+    const std::string Root = fuzz::ScratchFolder();
+    const std::string Temp = Root + "Temp/";
+    auto Archive = Kinds[Data[0] % 3]();
+    Archive->TempPath = Temp;
+    TMemoryStream Stream;
+    Stream.Write(Data + 1, static_cast<int64_t>(Size - 1));
+    Stream.SetPosition(0);
+    try {
+        Archive->LoadFromStream(Stream);
+        // Rebuild too, unless the entries claim more than a fuzzing run should write.
+        int64_t Claimed = 0;
+        for (int i = 0; i < Archive->Count(); ++i)
+            Claimed += std::max(Archive->GetEntry(i)->Size, 0);
+        if (Claimed < (16 << 20))
+            Archive->SaveToFile(Root + "rebuilt");
+    } catch (const Exception&) {
+        // Corrupt data and missing workspace files are reported, as they should be.
+    }
+    // Only the workspace folder and the info file may exist under the root.
+    DeleteFile(Root + "rebuilt");
+    if (CountItems(Root) != 1 || CountItems(Temp) > 2)
+        std::abort();
+    Archive.reset();
+    if (CountItems(Temp) != 0)
+        std::abort(); // clearing the archive removes all it made
+    return 0;
+}
