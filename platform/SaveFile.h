@@ -1,7 +1,9 @@
 // A file stream that replaces its target only when the new content is complete.
-// Writing goes to a temporary file in the target's folder; Commit renames it over the
-// target. Destroying an uncommitted stream removes the temporary file, so a failed save
-// leaves the previous file exactly as it was.
+// Writing goes to a temporary file in the target's folder (unnamed where the file system
+// allows, so a process killed while writing leaves nothing behind); Commit renames it over
+// the target. Destroying an uncommitted stream removes the temporary file, so a failed
+// save leaves the previous file exactly as it was. Temporaries that a killed process left
+// under a name are removed by the next save of the same target.
 #pragma once
 
 #include "Streams.h"
@@ -20,9 +22,6 @@ public:
     // Makes the written content the target's. Raises EWriteError when the data could not
     // be completed, EFCreateError when the target could not be replaced.
     void Commit();
-
-    // Name of the temporary file while the stream is open.
-    const std::string& TemporaryName() const { return FileName(); }
 
     // Prefix shared by every temporary file made for Target (for clean-up of stale ones).
     static std::string TemporaryPrefix(const std::string& Target);

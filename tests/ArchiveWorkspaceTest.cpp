@@ -7,7 +7,9 @@
 #include "platform/Errors.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,6 +179,39 @@ TEST_F(FailedMake, DiskFull) {
     int Status = 0;
     ::waitpid(Child, &Status, 0);
     EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+    ExpectNothingLost();
+}
+
+TEST_F(FailedMake, KilledWhileWritingLeavesTheOldArchiveAndNoTemporary) {
+    WriteFileBytes(Archive->WorkPath() + "b.txt", TBytes(300000, 'x'));
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        Archive->OnProgress = [](const std::string&, TProgressStage Stage, int32_t Index, int32_t) {
+            if (Stage == psWriteData && Index == 2)
+                std::raise(SIGKILL);
+        };
+        Archive->SaveToFile(ArchivePath("d.lod"));
+        ::_exit(0);
+    }
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL) << Status;
+    ExpectNothingLost();
+}
+
+TEST_F(FailedMake, StaleTemporariesGoWithTheNextSaveButALiveOneStays) {
+    const std::string Stale = Scratch / ".d.lod.varnholt-stale1";
+    const std::string Live = Scratch / ".d.lod.varnholt-live01";
+    WriteFileBytes(Stale, BytesOf("left by a save that was killed"));
+    WriteFileBytes(Live, BytesOf("being written by another copy"));
+    const int LiveHandle = ::open(Live.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(LiveHandle, LOCK_EX), 0);
+    Archive->SaveToFile(ArchivePath("d.lod"));
+    EXPECT_FALSE(PathExists(Stale));
+    EXPECT_TRUE(PathExists(Live));
+    ::close(LiveHandle);
+    ::unlink(Live.c_str());
     ExpectNothingLost();
 }
 
