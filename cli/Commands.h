@@ -29,5 +29,6 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 std::span<const TCommand> ArchiveCommands();
+std::span<const TCommand> ImageCommands();
 
 } // namespace varnholt::cli

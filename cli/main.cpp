@@ -13,7 +13,7 @@ using namespace varnholt::cli;
 namespace {
 
 std::vector<std::span<const TCommand>> CommandGroups() {
-    return {ArchiveCommands()};
+    return {ArchiveCommands(), ImageCommands()};
 }
 
 void PrintUsage(std::FILE* To) {

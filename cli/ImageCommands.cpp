@@ -1,0 +1,134 @@
+// pcx-info, pcx-to-bmp, bmp-to-pcx, pcx-convert, hiscore and hiscore-set: the PCX image
+// and high-score models driven from the command line.
+#include "Commands.h"
+
+#include "model/HiScoreFile.h"
+#include "model/NumberText.h"
+#include "model/PCXImage.h"
+#include "platform/Bitmap.h"
+#include "platform/Errors.h"
+#include "platform/SaveFile.h"
+
+#include <cstdio>
+#include <strings.h>
+
+namespace varnholt::cli {
+
+namespace {
+
+void WriteRaw(const std::string& Text) {
+    std::fwrite(Text.data(), 1, Text.size(), stdout);
+}
+
+// An image that holds nothing cannot be exported or saved: that is a failure here.
+void RequireImage(const THMM3PCXImage& Image, const std::string& FileName) {
+    if (Image.IsEmpty())
+        throw Exception("\"" + FileName + "\" holds no valid image.");
+}
+
+int PcxInfo(const TArguments& Args) {
+    THMM3PCXImage Image;
+    Image.LoadFromFile(Args[0]);
+    std::printf("%s\n", ImageStatusText(Image).c_str());
+    return kExitOk;
+}
+
+int PcxToBmp(const TArguments& Args) {
+    THMM3PCXImage Image;
+    Image.LoadFromFile(Args[0]);
+    RequireImage(Image, Args[0]);
+    TSaveFileStream Out(Args[1]);
+    Image.WriteBitmap(Out);
+    Out.Commit();
+    return kExitOk;
+}
+
+int BmpToPcx(const TArguments& Args) {
+    TBitmap Bitmap;
+    Bitmap.LoadFromFile(Args[0]);
+    THMM3PCXImage Image;
+    ImportBitmap(Image, Bitmap); // a bitmap of no depth the game's format takes: still empty
+    RequireImage(Image, Args[0]);
+    Image.SaveToFile(Args[1]);
+    return kExitOk;
+}
+
+int PcxConvert(const TArguments& Args) {
+    THMM3PCXImage Image;
+    Image.LoadFromFile(Args[0]);
+    RequireImage(Image, Args[0]);
+    if (Image.PixelFormat == pcx8bit)
+        Image.ConvertTo24Bit();
+    else
+        Image.ConvertTo8Bit();
+    Image.SaveToFile(Args[1]);
+    return kExitOk;
+}
+
+void PrintRecords(const char* Table, const THHM3HiScoreFile& File, bool Company) {
+    for (int i = 0; i < File.RecordCount(); ++i) {
+        THHM3HiScoreRecord Rec;
+        if (Company)
+            File.GetCompanyRecord(i, Rec);
+        else
+            File.GetStandartRecord(i, Rec);
+        std::printf("%s\t%d\t", Table, i);
+        WriteRaw(Rec.PlayerName());
+        std::printf("\t");
+        WriteRaw(Rec.MapName());
+        std::printf("\t%u\t%u\t%u\t%u\n", Rec.Days, Rec.HiScore, Rec.Heroes, Rec.Reserved);
+    }
+}
+
+int HiScore(const TArguments& Args) {
+    THHM3HiScoreFile File;
+    File.LoadFromFile(Args[0]);
+    PrintRecords("Company", File, true);
+    PrintRecords("Standart", File, false);
+    return kExitOk;
+}
+
+int HiScoreSet(const TArguments& Args) {
+    const std::string& Table = Args[1];
+    const bool Company = ::strcasecmp(Table.c_str(), "Company") == 0;
+    if (!Company && ::strcasecmp(Table.c_str(), "Standart") != 0)
+        throw TUsageError("TABLE must be Company or Standart, not \"" + Table + "\"");
+    int32_t Index = -1;
+    if (!TryStrToInt32(Args[2], Index) || Index < 0 || Index >= THHM3HiScoreFile::kRecordCount)
+        throw TUsageError("INDEX must be a number from 0 to 10, not \"" + Args[2] + "\"");
+
+    THHM3HiScoreFile File;
+    File.LoadFromFile(Args[0]);
+    THHM3HiScoreRecord Rec;
+    if (Company)
+        File.GetCompanyRecord(Index, Rec);
+    else
+        File.GetStandartRecord(Index, Rec);
+    // As the grid's Make: a number that does not convert keeps the stored value.
+    const int32_t Days = StrToInt32Def(Args[5], static_cast<int32_t>(Rec.Days));
+    const int32_t Score = StrToInt32Def(Args[6], static_cast<int32_t>(Rec.HiScore));
+    const int32_t Heroes = StrToInt32Def(Args[7], static_cast<int32_t>(Rec.Heroes));
+    if (Company)
+        File.SetCompanyRecord(Index, Args[3], Args[4], Days, static_cast<uint32_t>(Score), Heroes);
+    else
+        File.SetStandartRecord(Index, Args[3], Args[4], Days, static_cast<uint32_t>(Score), Heroes);
+    File.SaveToFile(Args[0]);
+    return kExitOk;
+}
+
+const TCommand kCommands[] = {
+    {"pcx-info", "FILE", 1, 1, PcxInfo},
+    {"pcx-to-bmp", "IN OUT", 2, 2, PcxToBmp},
+    {"bmp-to-pcx", "IN OUT", 2, 2, BmpToPcx},
+    {"pcx-convert", "IN OUT", 2, 2, PcxConvert},
+    {"hiscore", "FILE", 1, 1, HiScore},
+    {"hiscore-set", "FILE TABLE INDEX PLAYER MAP DAYS HISCORE HEROES", 8, 8, HiScoreSet},
+};
+
+} // namespace
+
+std::span<const TCommand> ImageCommands() {
+    return kCommands;
+}
+
+} // namespace varnholt::cli

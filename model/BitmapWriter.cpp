@@ -1,0 +1,116 @@
+#include "BitmapWriter.h"
+
+#include "model/PCXImage.h"
+
+#include <vector>
+
+namespace varnholt {
+
+namespace {
+
+struct THeaderWriter {
+    uint8_t* P;
+    void U16(uint32_t V) {
+        *P++ = static_cast<uint8_t>(V);
+        *P++ = static_cast<uint8_t>(V >> 8);
+    }
+    void U32(uint32_t V) {
+        U16(V & 0xFFFF);
+        U16(V >> 16);
+    }
+};
+
+struct TBitmapLayout {
+    int32_t BitCount;
+    uint32_t OffBits;
+    uint32_t SizeImage;
+    uint32_t ClrUsed;
+    uint32_t ClrImportant;
+};
+
+void WriteHeaders(TStream& Stream, int32_t W, int32_t H, const TBitmapLayout& L) {
+    uint8_t Bytes[kBitmapFileHeaderSize + kBitmapInfoHeaderSize];
+    THeaderWriter Out{Bytes};
+    Out.U16(19778); // "BM"
+    Out.U32(L.OffBits + L.SizeImage);
+    Out.U16(0);
+    Out.U16(0);
+    Out.U32(L.OffBits);
+    Out.U32(kBitmapInfoHeaderSize);
+    Out.U32(static_cast<uint32_t>(W));
+    Out.U32(static_cast<uint32_t>(H));
+    Out.U16(1);
+    Out.U16(static_cast<uint32_t>(L.BitCount));
+    Out.U32(0); // BI_RGB
+    Out.U32(L.SizeImage);
+    Out.U32(kBitmapPelsPerMeter);
+    Out.U32(kBitmapPelsPerMeter);
+    Out.U32(L.ClrUsed);
+    Out.U32(L.ClrImportant);
+    Stream.WriteBuffer(Bytes, sizeof Bytes);
+}
+
+} // namespace
+
+TRGBQuads PaletteToQuads(const TPCXPalette& Palette) {
+    TRGBQuads Quads;
+    for (size_t i = 0; i < Palette.size(); ++i)
+        Quads[i] = TRGBQuad{Palette[i].Blue, Palette[i].Green, Palette[i].Red, 0};
+    return Quads;
+}
+
+int CountImportantColors(const TPCXPalette& Palette) {
+    for (int i = static_cast<int>(Palette.size()) - 1; i >= 0; --i)
+        if (Palette[i] != TPCXColor{0, 0, 0})
+            return i + 1;
+    return 0;
+}
+
+void THMM3PCXImage::WriteBitmap(TStream& Stream) const {
+    if (IsEmpty())
+        return;
+    if (PixelFormat == pcx8bit)
+        WriteBitmap8(Stream);
+    else if (PixelFormat == pcx24bit)
+        WriteBitmap24(Stream);
+}
+
+void THMM3PCXImage::WriteBitmap8(TStream& Stream) const {
+    const int32_t W = Width;
+    const int32_t H = Height;
+    const int Pad = RowPadding8(W);
+    const uint32_t OffBits = kBitmapFileHeaderSize + kBitmapInfoHeaderSize + 1024;
+    const auto SizeImage = static_cast<uint32_t>((int64_t{W} + Pad) * H);
+    const uint32_t Important = Options.Contains(poCountImportantColors)
+                                   ? static_cast<uint32_t>(CountImportantColors(Palette))
+                                   : 256;
+    WriteHeaders(Stream, W, H, {8, OffBits, SizeImage, 256, Important});
+    const TRGBQuads Quads = PaletteToQuads(Palette);
+    Stream.WriteBuffer(Quads.data(), sizeof Quads);
+    const uint8_t Zeros[4] = {};
+    for (int32_t y = H - 1; y >= 0; --y) {
+        Stream.WriteBuffer(Pixels + int64_t{y} * W, W);
+        if (Pad > 0)
+            Stream.WriteBuffer(Zeros, Pad);
+    }
+}
+
+void THMM3PCXImage::WriteBitmap24(TStream& Stream) const {
+    const int32_t W = Width;
+    const int32_t H = Height;
+    const int64_t RowSize = 3 * int64_t{W} + RowPadding24(W);
+    const uint32_t OffBits = kBitmapFileHeaderSize + kBitmapInfoHeaderSize;
+    WriteHeaders(Stream, W, H, {24, OffBits, static_cast<uint32_t>(RowSize * H), 0, 0});
+    std::vector<uint8_t> Row(static_cast<size_t>(RowSize), 0);
+    for (int32_t y = H - 1; y >= 0; --y) {
+        const uint8_t* Source = Pixels + int64_t{y} * W * 3;
+        for (int32_t x = 0; x < W; ++x) {
+            Row[3 * x] = Source[3 * x + 2];
+            Row[3 * x + 1] = Source[3 * x + 1];
+            Row[3 * x + 2] = Source[3 * x];
+        }
+        Stream.WriteBuffer(Row.data(), RowSize);
+    }
+}
+
+} // namespace varnholt

@@ -1,0 +1,148 @@
+#include "PCXImage.h"
+
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+#include "platform/SaveFile.h"
+
+#include <cstring>
+#include <new>
+
+namespace varnholt {
+
+namespace {
+
+int32_t Int32At(const uint8_t* P) {
+    return static_cast<int32_t>(uint32_t{P[0]} | uint32_t{P[1]} << 8 | uint32_t{P[2]} << 16 |
+                                uint32_t{P[3]} << 24);
+}
+
+void PutInt32At(uint8_t* P, int32_t Value) {
+    const auto U = static_cast<uint32_t>(Value);
+    for (int i = 0; i < 4; ++i)
+        P[i] = static_cast<uint8_t>(U >> (8 * i));
+}
+
+} // namespace
+
+THMM3PCXImage::THMM3PCXImage() {
+    Options.Include(poCountImportantColors);
+}
+
+THMM3PCXImage::~THMM3PCXImage() {
+    Clear();
+}
+
+std::unique_ptr<uint8_t[]> THMM3PCXImage::NewBlock(int64_t Size) {
+    if (Size < 0 || static_cast<uint64_t>(Size) > SIZE_MAX / 2)
+        throw EOutOfMemory(kOutOfMemoryText);
+    try {
+        return std::make_unique<uint8_t[]>(static_cast<size_t>(Size));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kOutOfMemoryText);
+    }
+}
+
+void THMM3PCXImage::TakeBlock(std::unique_ptr<uint8_t[]> Block, int64_t Size,
+                              TPCXPixelFormat Format) {
+    const auto DataSize = static_cast<int32_t>(Size - kHeaderSize);
+    PutInt32At(Block.get(), DataSize);
+    PutInt32At(Block.get() + 4, Width);
+    PutInt32At(Block.get() + 8, Height);
+    PixelFormat = Format;
+    Buffer = std::move(Block);
+    BufferSize = Size;
+    Pixels = Buffer.get() + kHeaderSize;
+    PixelDataSize = DataSize;
+}
+
+void THMM3PCXImage::Clear() {
+    Buffer.reset();
+    BufferSize = 0;
+    Height = 0;
+    Width = 0;
+    PixelFormat = pcxNone;
+    Pixels = nullptr;
+    PixelDataSize = 0;
+}
+
+TPCXPixelFormat THMM3PCXImage::DetectPixelFormat(int32_t S, int32_t W, int32_t H) {
+    const int64_t Area = int64_t{W} * H; // fits: |W x H| <= 2^62
+    if (S == Area)
+        return pcx8bit;
+    // Area x 3 could overflow 64 bits only for areas far beyond any 32-bit S.
+    if (Area > INT32_MIN && Area < INT32_MAX && S == Area * 3)
+        return pcx24bit;
+    return pcxNone;
+}
+
+void THMM3PCXImage::LoadFromFile(const std::string& FileName) {
+    Clear();
+    if (!FileExists(FileName))
+        return;
+    TFileStream Stream(FileName, TFileMode::fmOpenReadExclusive);
+    const int64_t Size = Stream.Size();
+    if (Size <= 0)
+        return;
+    auto Block = NewBlock(Size);
+    const int64_t Got = Stream.Read(Block.get(), Size);
+    Buffer = std::move(Block);
+    BufferSize = Got; // a file that shrank while read is parsed as what arrived
+    ParseBuffer();
+}
+
+void THMM3PCXImage::LoadFromStream(TStream& Stream) {
+    Clear();
+    const int64_t Remaining = Stream.Size() - Stream.Position();
+    if (Remaining <= 0)
+        return;
+    auto Block = NewBlock(Remaining);
+    const int64_t Got = Stream.Read(Block.get(), Remaining);
+    Buffer = std::move(Block);
+    BufferSize = Got;
+    ParseBuffer();
+}
+
+void THMM3PCXImage::ParseBuffer() {
+    if (IsEmpty() || BufferSize < kHeaderSize) {
+        Clear();
+        return;
+    }
+    const int32_t S = Int32At(Buffer.get());
+    Width = Int32At(Buffer.get() + 4);
+    Height = Int32At(Buffer.get() + 8);
+    PixelFormat = DetectPixelFormat(S, Width, Height);
+    const bool TooShort =
+        BufferSize - kHeaderSize < S || (PixelFormat == pcx8bit && BufferSize < kPaletteSize);
+    if (PixelFormat == pcxNone || Width <= 0 || Height <= 0 || TooShort) {
+        Clear();
+        return;
+    }
+    Pixels = Buffer.get() + kHeaderSize;
+    PixelDataSize = S;
+    if (PixelFormat == pcx8bit)
+        std::memcpy(Palette.data(), Buffer.get() + BufferSize - kPaletteSize, kPaletteSize);
+}
+
+void THMM3PCXImage::SaveToFile(const std::string& FileName) {
+    THHM3CustomDataFile::SaveToFile(FileName);
+}
+
+void THMM3PCXImage::SaveToStream(TStream& Stream) {
+    if (IsEmpty())
+        return;
+    Stream.WriteInt32(PixelDataSize);
+    Stream.WriteInt32(Width);
+    Stream.WriteInt32(Height);
+    Stream.WriteBuffer(Pixels, PixelDataSize);
+    if (PixelFormat == pcx8bit)
+        Stream.WriteBuffer(Palette.data(), kPaletteSize);
+}
+
+std::string ImageStatusText(const THMM3PCXImage& Image) {
+    const char* Format = Image.PixelFormat == pcx8bit    ? "8 bits"
+                         : Image.PixelFormat == pcx24bit ? "24 bits"
+                                                         : "unknown pixel format";
+    return std::to_string(Image.Width) + "x" + std::to_string(Image.Height) + " " + Format;
+}
+
+} // namespace varnholt

@@ -1,0 +1,225 @@
+// varnholt-cli's image and high-score commands, run as a separate process.
+#include "PCXTestImages.h"
+#include "TestFiles.h"
+
+#include "model/HiScoreFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace varnholt::test {
+namespace {
+
+struct TRun {
+    int Code;
+    std::string Out;
+};
+
+std::string Quoted(const std::string& Text) {
+    std::string Q = "'";
+    for (char C : Text)
+        Q += C == '\'' ? std::string("'\\''") : std::string(1, C);
+    return Q + "'";
+}
+
+class CliImageTest : public ::testing::Test {
+protected:
+    TScratchFolder Folder;
+
+    TRun Run(const std::vector<std::string>& Args) {
+        std::string Command = Quoted(VARNHOLT_CLI);
+        for (const std::string& A : Args)
+            Command += " " + Quoted(A);
+        Command += " 2>" + Quoted(Folder / "stderr.txt");
+        std::FILE* Pipe = ::popen(Command.c_str(), "r");
+        if (Pipe == nullptr)
+            return {-1, ""};
+        std::string Out;
+        char Chunk[4096];
+        for (size_t N; (N = std::fread(Chunk, 1, sizeof Chunk, Pipe)) > 0;)
+            Out.append(Chunk, N);
+        const int Status = ::pclose(Pipe);
+        return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, Out};
+    }
+    std::string Errors() {
+        const TBytes B = ReadFileBytes(Folder / "stderr.txt");
+        return std::string(B.begin(), B.end());
+    }
+    std::string Put(const std::string& Name, const TBytes& Bytes) {
+        WriteFileBytes(Folder / Name, Bytes);
+        return Folder / Name;
+    }
+};
+
+TEST_F(CliImageTest, PcxInfoPrintsTheStatusText) {
+    const struct {
+        const char* Name;
+        TBytes Content;
+        const char* Text;
+    } Cases[] = {
+        {"eight.pcx", PCX8(320, 200, TBytes(64000, 1), RampPalette()), "320x200 8 bits\n"},
+        {"rgb.pcx", PCX24(3, 1, {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}), "3x1 24 bits\n"},
+        {"invalid.pcx", TBytes(40, 1), "0x0 unknown pixel format\n"},
+    };
+    for (const auto& Case : Cases) {
+        const TRun R = Run({"pcx-info", Put(Case.Name, Case.Content)});
+        EXPECT_EQ(R.Code, 0) << Case.Name;
+        EXPECT_EQ(R.Out, Case.Text);
+    }
+    EXPECT_EQ(Run({"pcx-info", Folder / "missing.pcx"}).Out, "0x0 unknown pixel format\n");
+}
+
+TEST_F(CliImageTest, PcxToBmpWritesTheExportOrFailsWithoutOutput) {
+    for (const TBytes& File : {PCX8(3, 2, {1, 2, 3, 4, 5, 6}, RampPalette()),
+                               PCX24(2, 2, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}})}) {
+        THMM3PCXImage Image;
+        LoadImage(Image, File);
+        ASSERT_EQ(Run({"pcx-to-bmp", Put("in.pcx", File), Folder / "out.bmp"}).Code, 0);
+        EXPECT_EQ(ReadFileBytes(Folder / "out.bmp"), BitmapBytes(Image));
+    }
+    for (const std::string& In : {Put("bad.pcx", TBytes(20, 0)), Folder / "missing.pcx"}) {
+        const TRun R = Run({"pcx-to-bmp", In, Folder / "none.bmp"});
+        EXPECT_EQ(R.Code, 1);
+        EXPECT_FALSE(Errors().empty());
+        EXPECT_FALSE(PathExists(Folder / "none.bmp"));
+    }
+}
+
+TEST_F(CliImageTest, BmpToPcxTakesBackWhatPcxToBmpWrote) {
+    for (const TBytes& File :
+         {PCX8(5, 3, TBytes(15, 200), RampPalette()), PCX24(1, 2, {{10, 20, 30}, {40, 50, 60}})}) {
+        ASSERT_EQ(Run({"pcx-to-bmp", Put("in.pcx", File), Folder / "mid.bmp"}).Code, 0);
+        ASSERT_EQ(Run({"bmp-to-pcx", Folder / "mid.bmp", Folder / "out.pcx"}).Code, 0);
+        EXPECT_EQ(ReadFileBytes(Folder / "out.pcx"), File);
+    }
+}
+
+TEST_F(CliImageTest, BmpToPcxFailsOnWhatIsNoBitmapAndLeavesTheOutputAlone) {
+    const TBytes Old = PCX24(1, 1, {{1, 2, 3}});
+    const std::string Out = Put("out.pcx", Old);
+    TBytes EmptyBmp = {'B', 'M', 54, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40};
+    EmptyBmp.resize(54, 0);
+    for (const std::string& In :
+         {Put("text.bmp", BytesOf("not a bitmap at all, just some text")), Put("in.pcx", Old),
+          Put("empty.bmp", EmptyBmp), Folder / "missing.bmp"}) {
+        const TRun R = Run({"bmp-to-pcx", In, Out});
+        EXPECT_EQ(R.Code, 1) << In;
+        EXPECT_FALSE(Errors().empty());
+        EXPECT_EQ(ReadFileBytes(Out), Old) << In;
+    }
+    const std::vector<std::string> Left = {"empty.bmp", "in.pcx", "out.pcx", "stderr.txt",
+                                           "text.bmp"};
+    EXPECT_EQ(FolderNames(Folder.Path()), Left); // no temporary left behind
+}
+
+TEST_F(CliImageTest, PcxConvertSwitchesThePixelFormat) {
+    const TPCXPalette Ramp = RampPalette();
+    ASSERT_EQ(Run({"pcx-convert", Put("in.pcx", PCX8(2, 1, {3, 3}, Ramp)), Folder / "24.pcx"}).Code,
+              0);
+    EXPECT_EQ(ReadFileBytes(Folder / "24.pcx"), PCX24(2, 1, {Ramp[3], Ramp[3]}));
+    ASSERT_EQ(Run({"pcx-convert", Folder / "24.pcx", Folder / "8.pcx"}).Code, 0);
+    TPCXPalette One{};
+    One[0] = Ramp[3];
+    EXPECT_EQ(ReadFileBytes(Folder / "8.pcx"), PCX8(2, 1, {0, 0}, One));
+    EXPECT_EQ(Run({"pcx-convert", Put("bad.pcx", {1, 2}), Folder / "no.pcx"}).Code, 1);
+    EXPECT_FALSE(PathExists(Folder / "no.pcx"));
+}
+
+class CliHiScoreTest : public CliImageTest {
+protected:
+    std::string Name = Folder / "hiscore.dat";
+
+    void SetUp() override {
+        THHM3HiScoreFile File;
+        File.SetCompanyRecord(0, "Gelu", "Dragon Orb", 120, 999, 3);
+        File.Company[0].Reserved = 4000000000u;
+        File.Company[1].Days = 4294967295u;
+        File.SetStandartRecord(10, "Catherine", std::string("Erathia\0Lost", 12), 1, 2, 3);
+        File.SaveToFile(Name);
+    }
+    THHM3HiScoreRecord Record(bool Company, int Index) {
+        THHM3HiScoreFile File;
+        File.LoadFromFile(Name);
+        return Company ? File.Company[Index] : File.Standart[Index];
+    }
+};
+
+TEST_F(CliHiScoreTest, HiScoreListsBothTablesAsTheGridShowsThem) {
+    const TRun R = Run({"hiscore", Name});
+    ASSERT_EQ(R.Code, 0);
+    std::vector<std::string> Lines;
+    std::istringstream In(R.Out);
+    for (std::string Line; std::getline(In, Line);)
+        Lines.push_back(Line);
+    ASSERT_EQ(Lines.size(), 22u);
+    EXPECT_EQ(Lines[0], "Company\t0\tGelu\tDragon Orb\t120\t999\t3\t4000000000");
+    EXPECT_EQ(Lines[1], "Company\t1\t\t\t4294967295\t0\t0\t0");
+    EXPECT_EQ(Lines[10], "Company\t10\t\t\t0\t0\t0\t0");
+    EXPECT_EQ(Lines[11], "Standart\t0\t\t\t0\t0\t0\t0");
+    EXPECT_EQ(Lines[21], "Standart\t10\tCatherine\tErathia\t1\t2\t3\t0");
+    EXPECT_EQ(Run({"hiscore", Folder / "missing.dat"}).Code, 1);
+    EXPECT_NE(Errors().find("Cannot open file"), std::string::npos);
+}
+
+TEST_F(CliHiScoreTest, HiScoreSetConvertsNumbersAsTheGridDoes) {
+    const struct {
+        const char *Days, *Score, *Heroes;
+        uint32_t StoredDays, StoredScore, StoredHeroes;
+    } Cases[] = {
+        {"5", "32768", "7", 5, 32767, 7},
+        {"-1", "-5", " -1", 4294967295u, 32767, 4294967295u},
+        {"", "32767", "abc", 120, 32767, 3},    // no number: the stored value stays
+        {"4294967295", "0", "$1F", 120, 0, 31}, // beyond 32 bits signed: stays
+        {"0x10", "x7FFF", "+2147483647", 16, 32767, 2147483647u},
+    };
+    for (const auto& Case : Cases) {
+        SetUp();
+        const TRun R = Run(
+            {"hiscore-set", Name, "Company", "0", "P", "M", Case.Days, Case.Score, Case.Heroes});
+        ASSERT_EQ(R.Code, 0) << Errors();
+        const THHM3HiScoreRecord Rec = Record(true, 0);
+        EXPECT_EQ(Rec.Days, Case.StoredDays) << Case.Days;
+        EXPECT_EQ(Rec.HiScore, Case.StoredScore) << Case.Score;
+        EXPECT_EQ(Rec.Heroes, Case.StoredHeroes) << Case.Heroes;
+        EXPECT_EQ(Rec.Reserved, 4000000000u);
+    }
+}
+
+TEST_F(CliHiScoreTest, HiScoreSetCutsNamesAndTouchesOnlyItsRecord) {
+    const TBytes Before = ReadFileBytes(Name);
+    ASSERT_EQ(Run({"hiscore-set", Name, "Standart", "4", std::string(50, 'p'), std::string(50, 'm'),
+                   "1", "2", "3"})
+                  .Code,
+              0);
+    const THHM3HiScoreRecord Rec = Record(false, 4);
+    EXPECT_EQ(Rec.PlayerName(), std::string(41, 'p'));
+    EXPECT_EQ(Rec.MapName(), std::string(43, 'm'));
+    TBytes After = ReadFileBytes(Name);
+    ASSERT_EQ(After.size(), 2200u);
+    std::fill(After.begin() + 1500, After.begin() + 1600, 0);
+    EXPECT_EQ(After, Before);
+}
+
+TEST_F(CliHiScoreTest, HiScoreSetRefusesBadArgumentsAndMissingFiles) {
+    const TBytes Before = ReadFileBytes(Name);
+    const std::vector<std::string> Usage[] = {
+        {"hiscore-set", Name, "Campaign", "0", "p", "m", "1", "2", "3"},
+        {"hiscore-set", Name, "Company", "11", "p", "m", "1", "2", "3"},
+        {"hiscore-set", Name, "Company", "-1", "p", "m", "1", "2", "3"},
+        {"hiscore-set", Name, "Company", "one", "p", "m", "1", "2", "3"},
+        {"hiscore-set", Name, "Company", "0", "p", "m", "1", "2"},
+    };
+    for (const auto& Args : Usage)
+        EXPECT_EQ(Run(Args).Code, 2) << Args[2] << " " << Args[3];
+    EXPECT_EQ(ReadFileBytes(Name), Before);
+    EXPECT_EQ(
+        Run({"hiscore-set", Folder / "missing.dat", "Company", "0", "p", "m", "1", "2", "3"}).Code,
+        1);
+    EXPECT_FALSE(PathExists(Folder / "missing.dat"));
+}
+
+} // namespace
+} // namespace varnholt::test
