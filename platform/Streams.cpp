@@ -106,11 +106,13 @@ bool TFileStream::CloseHandle() {
     return Ok;
 }
 
-int64_t TFileStream::Read(void* Buffer, int64_t Count) {
-    auto* P = static_cast<char*>(Buffer);
+namespace {
+// Repeats a read or write of the bytes from Done on until Count are done, the call reports
+// the end, or an error other than an interruption; returns how many were done.
+template <class TStep> int64_t Repeat(int64_t Count, TStep Step) {
     int64_t Done = 0;
     while (Done < Count) {
-        const ssize_t N = ::read(FHandle, P + Done, static_cast<size_t>(Count - Done));
+        const ssize_t N = Step(Done, static_cast<size_t>(Count - Done));
         if (N < 0 && errno == EINTR)
             continue;
         if (N <= 0)
@@ -118,36 +120,25 @@ int64_t TFileStream::Read(void* Buffer, int64_t Count) {
         Done += N;
     }
     return Done;
+}
+} // namespace
+
+int64_t TFileStream::Read(void* Buffer, int64_t Count) {
+    auto* P = static_cast<char*>(Buffer);
+    return Repeat(Count, [&](int64_t Done, size_t N) { return ::read(FHandle, P + Done, N); });
 }
 
 int64_t TFileStream::ReadAt(int64_t Pos, void* Buffer, int64_t Count) {
     if (Pos < 0)
         return 0;
     auto* P = static_cast<char*>(Buffer);
-    int64_t Done = 0;
-    while (Done < Count) {
-        const ssize_t N = ::pread(FHandle, P + Done, static_cast<size_t>(Count - Done), Pos + Done);
-        if (N < 0 && errno == EINTR)
-            continue;
-        if (N <= 0)
-            break;
-        Done += N;
-    }
-    return Done;
+    return Repeat(
+        Count, [&](int64_t Done, size_t N) { return ::pread(FHandle, P + Done, N, Pos + Done); });
 }
 
 int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
     const auto* P = static_cast<const char*>(Buffer);
-    int64_t Done = 0;
-    while (Done < Count) {
-        const ssize_t N = ::write(FHandle, P + Done, static_cast<size_t>(Count - Done));
-        if (N < 0 && errno == EINTR)
-            continue;
-        if (N <= 0)
-            break;
-        Done += N;
-    }
-    return Done;
+    return Repeat(Count, [&](int64_t Done, size_t N) { return ::write(FHandle, P + Done, N); });
 }
 
 int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
