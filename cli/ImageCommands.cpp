@@ -1,16 +1,19 @@
 // pcx-info, pcx-to-bmp, bmp-to-pcx, pcx-convert, hiscore and hiscore-set: the PCX image
 // and high-score models driven from the command line.
+#include "BitmapImport.h"
 #include "Commands.h"
 
 #include "model/HiScoreFile.h"
 #include "model/NumberText.h"
 #include "model/PCXImage.h"
-#include "platform/Bitmap.h"
 #include "platform/Errors.h"
 #include "platform/SaveFile.h"
 
+#include <climits>
 #include <cstdio>
+#include <dlfcn.h>
 #include <strings.h>
+#include <unistd.h>
 
 namespace varnholt::cli {
 
@@ -43,13 +46,28 @@ int PcxToBmp(const TArguments& Args) {
     return kExitOk;
 }
 
+// The folder of the running executable, with a trailing "/".
+std::string ExecutableFolder() {
+    char Path[PATH_MAX];
+    const ssize_t Length = ::readlink("/proc/self/exe", Path, sizeof Path - 1);
+    if (Length <= 0)
+        return std::string();
+    const std::string Self(Path, static_cast<size_t>(Length));
+    return Self.substr(0, Self.rfind('/') + 1);
+}
+
 int BmpToPcx(const TArguments& Args) {
-    TBitmap Bitmap;
-    Bitmap.LoadFromFile(Args[0]);
-    THMM3PCXImage Image;
-    ImportBitmap(Image, Bitmap); // a bitmap of no depth the game's format takes: still empty
-    RequireImage(Image, Args[0]);
-    Image.SaveToFile(Args[1]);
+    const std::string Library = ExecutableFolder() + kBitmapImportLibrary;
+    void* Handle = ::dlopen(Library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (Handle == nullptr)
+        throw Exception(std::string("Cannot load the bitmap import: ") + ::dlerror());
+    using TImport = int (*)(const char*, const char*, char*, size_t);
+    const auto Import = reinterpret_cast<TImport>(::dlsym(Handle, kBitmapImportSymbol));
+    if (Import == nullptr)
+        throw Exception(std::string("Cannot load the bitmap import: ") + ::dlerror());
+    char Message[1024] = {};
+    if (Import(Args[0].c_str(), Args[1].c_str(), Message, sizeof Message) != 0)
+        throw Exception(Message);
     return kExitOk;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/SaveFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -107,6 +108,7 @@ void THMM3CustomArchive::ReadArchive(TStream& Stream, const std::string& Folder,
     const TDirectory Directory = ReadDirectory(Stream, Start);
     if (!Directory.HeaderValid)
         return;
+    FSourceSize = Stream.Size();
     UnpackEntries(Stream, Start, Directory.Count, IncludeTrailingSlash(Folder));
     if (WriteInfo)
         SaveInfoToFile(TempPath + FInfoFileName);
@@ -161,7 +163,7 @@ void THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t T
 void THMM3CustomArchive::UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
                                      const std::string& Path, TEntryWorker& Worker) {
     const int64_t Pos = Start + Entry.Offset;
-    const TSpan Span = AvailableSpan(Stream, Start, Pos, Entry.Size);
+    const TSpan Span = AvailableSpan(Start, Pos, Entry.Size);
     TEntryFileWriter File(Path, FReportUnpackFailures);
     if (Stream.FileHandle() >= 0) {
         File.CopyFrom(Stream.FileHandle(), Span.Pos, Span.Count, Span.Pos - Pos, Worker.Scratch);
@@ -173,10 +175,10 @@ void THMM3CustomArchive::UnpackEntry(TStream& Stream, int64_t Start, const THMM3
     File.Finish(Entry.Size);
 }
 
-THMM3CustomArchive::TSpan THMM3CustomArchive::AvailableSpan(TStream& Stream, int64_t Start,
-                                                            int64_t Pos, int64_t Count) {
+THMM3CustomArchive::TSpan THMM3CustomArchive::AvailableSpan(int64_t Start, int64_t Pos,
+                                                            int64_t Count) const {
     const int64_t First = std::max(Pos, Start);
-    const int64_t Last = std::min(Pos + Count, Stream.Size());
+    const int64_t Last = std::min(Pos + Count, FSourceSize);
     return Last > First ? TSpan{First, Last - First} : TSpan{First, 0};
 }
 
@@ -188,10 +190,6 @@ int32_t THMM3CustomArchive::ReadInt32(TStream& Stream) {
     uint8_t Bytes[4] = {};
     Stream.Read(Bytes, 4);
     return ReadInt32LE(Bytes);
-}
-
-bool THMM3CustomArchive::ReadRecord(TStream& Stream, uint8_t* Record, int64_t Size) {
-    return Stream.Read(Record, Size) == Size;
 }
 
 void THMM3CustomArchive::ReadDirectoryFromFile(const std::string& FileName) {
@@ -265,9 +263,18 @@ void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder
     std::vector<std::vector<uint8_t>> SpareBuffers; // compressed buffers, reused
     std::mutex SpareLock;
 
+    // Compressed entries wait in memory for their turn; they may take this much.
+    constexpr int64_t HeldLimit = 32 << 20;
+    std::atomic<int64_t> Held{0};
+
     TOrderedWork Work;
     Work.Count = N;
-    Work.MaxAhead = 4; // bounds the compressed entries held in memory
+    Work.MaxAhead = 256;
+    Work.MayWorkAhead = [&] { return Held.load() < HeldLimit; };
+    // Stored data is copied by the kernel as its turn comes; a second thread only pays off
+    // where there is compressing to do.
+    Work.Parallel = std::any_of(FEntries.begin(), FEntries.end(),
+                                [this](const auto& Entry) { return PacksEntry(*Entry); });
     Work.Work = [&](int I, int W) {
         const THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(I)];
         TMakeJob& Job = Jobs[static_cast<size_t>(I)];
@@ -287,6 +294,7 @@ void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder
             }
         }
         PackEntryData(Worker.Buffer.data(), Job.Size, Job.Packed, Worker);
+        Held += static_cast<int64_t>(Job.Packed.size());
     };
     Work.Deliver = [&](int I, std::exception_ptr Failure) {
         THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(I)];
@@ -309,20 +317,21 @@ void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder
         Stream.WriteBuffer(Job.Packed.data(), static_cast<int64_t>(Job.Packed.size()));
         Entry.PackedSize = static_cast<int32_t>(Job.Packed.size());
         Pos += static_cast<int64_t>(Job.Packed.size());
+        Held -= static_cast<int64_t>(Job.Packed.size());
         std::lock_guard<std::mutex> Guard(SpareLock);
         SpareBuffers.push_back(std::move(Job.Packed));
     };
     RunAndTrimBuffers(Work);
 
-    Stream.SetPosition(Start + HeaderSize());
-    std::vector<uint8_t> Record(static_cast<size_t>(RecordSize()));
+    // The directory goes out in one write, its records filled in list order.
+    std::vector<uint8_t> Directory(static_cast<size_t>(RecordSize() * N));
     for (int32_t k = 0; k < N; ++k) {
         const THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(k)];
-        std::fill(Record.begin(), Record.end(), 0);
         DoProgress(Entry.NameText(), psWriteHeader, k + 1, N);
-        EncodeRecord(Entry, Record.data());
-        Stream.WriteBuffer(Record.data(), RecordSize());
+        EncodeRecord(Entry, Directory.data() + RecordSize() * k);
     }
+    Stream.SetPosition(Start + HeaderSize());
+    Stream.WriteBuffer(Directory.data(), static_cast<int64_t>(Directory.size()));
 }
 
 void THMM3CustomArchive::RunAndTrimBuffers(TOrderedWork& Work) {

@@ -77,6 +77,8 @@ protected:
 
     // Set while unpacking outside a workspace, where a file that cannot be written is an error.
     bool FReportUnpackFailures = false;
+    // The size of the stream being unpacked, taken once before the entries are.
+    int64_t FSourceSize = 0;
 
     // Reads header and directory at Start, creating the entries.
     virtual TDirectory ReadDirectory(TStream& Stream, int64_t Start) = 0;
@@ -102,13 +104,11 @@ protected:
         int64_t Pos;   // stream position of the first byte present
         int64_t Count; // bytes present from there
     };
-    static TSpan AvailableSpan(TStream& Stream, int64_t Start, int64_t Pos, int64_t Count);
+    TSpan AvailableSpan(int64_t Start, int64_t Pos, int64_t Count) const;
 
     static bool HasBytes(TStream& Stream, int64_t Start, int64_t Count);
     // A little-endian 32-bit integer; bytes past the end of the stream read as zeros.
     static int32_t ReadInt32(TStream& Stream);
-    // Reads one fixed-size directory record; false when the stream ends inside it.
-    static bool ReadRecord(TStream& Stream, uint8_t* Record, int64_t Size);
 
 private:
     void ReadArchive(TStream& Stream, const std::string& Folder, bool WriteInfo);

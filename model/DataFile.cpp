@@ -2,6 +2,7 @@
 
 #include "model/EntryFile.h"
 #include "model/FileRoutines.h"
+#include "model/RecordReader.h"
 #include "platform/Errors.h"
 
 #include <algorithm>
@@ -27,8 +28,11 @@ THMM3CustomArchive::TDirectory THMM3DataFile::ReadDirectory(TStream& Stream, int
     const int32_t Count = ReadInt32LE(Header + 4);
     std::memcpy(HeaderBlock.data(), Header + 8, HeaderBlock.size());
 
-    uint8_t Record[32];
-    for (int32_t i = 1; i <= Count && ReadRecord(Stream, Record, sizeof Record); ++i) {
+    TRecordReader Records(Stream, 32, Count);
+    for (int32_t i = 1; i <= Count; ++i) {
+        uint8_t* Record = Records.Next();
+        if (Record == nullptr)
+            break; // the stream ends inside the directory
         TrimAfterExtension(reinterpret_cast<char*>(Record), kNameFieldSize);
         THMM3ArchiveEntry* Entry = NewEntry();
         std::memcpy(Entry->Name, Record, kNameFieldSize);
@@ -51,7 +55,7 @@ void THMM3DataFile::UnpackEntry(TStream& Stream, int64_t Start, const THMM3Archi
 void THMM3DataFile::InflateEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
                                  const std::string& Path, TEntryWorker& Worker) {
     const int64_t Pos = Start + Entry.Offset;
-    const TSpan Span = AvailableSpan(Stream, Start, Pos, Entry.PackedSize);
+    const TSpan Span = AvailableSpan(Start, Pos, Entry.PackedSize);
     Worker.Buffer.resize(static_cast<size_t>(Span.Count));
     const int64_t Got = Stream.ReadAt(Span.Pos, Worker.Buffer.data(), Span.Count);
     TEntryFileWriter File(Path, FReportUnpackFailures);

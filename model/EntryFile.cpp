@@ -10,10 +10,8 @@ namespace varnholt {
 
 TEntryFileWriter::TEntryFileWriter(const std::string& Path, bool ReportFailures)
     : FPath(Path), FReportFailures(ReportFailures) {
-    if (IsSymbolicLink(Path))
-        DeleteFile(Path);
     try {
-        FFile = std::make_unique<TFileStream>(Path, TFileMode::fmCreateExclusive);
+        FFile = std::make_unique<TFileStream>(Path, TFileMode::fmCreateFresh);
     } catch (const Exception&) {
         if (FReportFailures)
             throw;
@@ -30,8 +28,7 @@ TEntryFileWriter::~TEntryFileWriter() = default;
 void TEntryFileWriter::WriteAt(int64_t Position, const uint8_t* Data, int64_t Count) {
     if (!FFile || Count <= 0)
         return;
-    FFile->SetPosition(Position);
-    Failed(Count, FFile->Write(Data, Count));
+    Failed(Count, FFile->WriteAt(Position, Data, Count));
     FWrittenEnd = std::max(FWrittenEnd, Position + Count);
     FEnd = std::max(FEnd, Position + Count);
 }

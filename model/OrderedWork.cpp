@@ -33,7 +33,8 @@ void TOrderedWork::Run() {
         const int I = S.NextToClaim;
         if (S.Stopping || I >= Count || I >= S.NextToDeliver + MaxAhead)
             return -1;
-        if (I > S.NextToDeliver && WaitsForEarlier && WaitsForEarlier(I))
+        if (I > S.NextToDeliver &&
+            ((WaitsForEarlier && WaitsForEarlier(I)) || (MayWorkAhead && !MayWorkAhead())))
             return -1;
         return I;
     };

@@ -22,6 +22,9 @@ struct TOrderedWork {
     std::function<void(int I, std::exception_ptr Failure)> Deliver;
     // Job I must not start before every earlier job has been delivered.
     std::function<bool(int I)> WaitsForEarlier;
+    // Asked before a job past the next one to deliver starts: false holds it back (for
+    // instance while the results waiting for delivery take too much memory).
+    std::function<bool()> MayWorkAhead;
     // After a stop: called for every job past the stopping one whose Work had finished.
     std::function<void(int I)> Abandon;
     // False: everything runs on the calling thread.

@@ -1,6 +1,7 @@
 #include "SoundFile.h"
 
 #include "model/FileRoutines.h"
+#include "model/RecordReader.h"
 
 #include <cstring>
 
@@ -14,8 +15,11 @@ THMM3CustomArchive::TDirectory THMM3SoundFile::ReadDirectory(TStream& Stream, in
     if (!HasBytes(Stream, Start, 4))
         return {false, 0};
     const int32_t Count = ReadInt32(Stream);
-    uint8_t Record[48];
-    for (int32_t i = 1; i <= Count && ReadRecord(Stream, Record, sizeof Record); ++i) {
+    TRecordReader Records(Stream, 48, Count);
+    for (int32_t i = 1; i <= Count; ++i) {
+        uint8_t* Record = Records.Next();
+        if (Record == nullptr)
+            break; // the stream ends inside the directory
         NulToDot(reinterpret_cast<char*>(Record), THMM3ArchiveEntry::NameSize);
         THMM3ArchiveEntry* Entry = NewEntry();
         std::memcpy(Entry->Name, Record, THMM3ArchiveEntry::NameSize);

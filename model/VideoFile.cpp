@@ -1,5 +1,7 @@
 #include "VideoFile.h"
 
+#include "model/RecordReader.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -24,9 +26,12 @@ THMM3CustomArchive::TDirectory THMM3VideoFile::ReadDirectory(TStream& Stream, in
     const int32_t Count = ReadInt32(Stream);
     // The directory read reports one more step than there are records.
     const int32_t HeaderTotal = SaturatedSize(static_cast<int64_t>(Count) + 1);
-    uint8_t Record[44];
+    TRecordReader Records(Stream, 44, Count);
     THMM3ArchiveEntry* Previous = nullptr;
-    for (int32_t i = 1; i <= Count && ReadRecord(Stream, Record, sizeof Record); ++i) {
+    for (int32_t i = 1; i <= Count; ++i) {
+        uint8_t* Record = Records.Next();
+        if (Record == nullptr)
+            break; // the stream ends inside the directory
         THMM3ArchiveEntry* Entry = NewEntry();
         std::memcpy(Entry->Name, Record, THMM3ArchiveEntry::NameSize);
         DoProgress(Entry->NameText(), psReadHeader, i, HeaderTotal);

@@ -53,12 +53,24 @@ void TStream::WriteInt32(int32_t Value) {
 namespace {
 
 [[noreturn]] void ThrowOpenError(const std::string& Name, TFileMode Mode, const std::string& Why) {
-    if (Mode != TFileMode::fmCreateExclusive)
+    if (Mode == TFileMode::fmOpenReadShareDenyWrite || Mode == TFileMode::fmOpenReadExclusive)
         throw EFOpenError(CannotOpenFileMessage(Name, Why));
     throw EFCreateError(CannotCreateFileMessage(Name, Why));
 }
 
+int CreateFresh(const std::string& Name) {
+    const int Flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+    int Fd = ::open(Name.c_str(), Flags, 0666);
+    if (Fd < 0 && errno == ELOOP && ::unlink(Name.c_str()) == 0)
+        Fd = ::open(Name.c_str(), Flags, 0666);
+    if (Fd < 0)
+        ThrowOpenError(Name, TFileMode::fmCreateFresh, SystemErrorText(errno));
+    return Fd;
+}
+
 int OpenWithShareMode(const std::string& Name, TFileMode Mode) {
+    if (Mode == TFileMode::fmCreateFresh)
+        return CreateFresh(Name);
     const bool Reading = Mode != TFileMode::fmCreateExclusive;
     const bool Shared = Mode == TFileMode::fmOpenReadShareDenyWrite;
     // No O_TRUNC here: an existing file is truncated only once the lock is ours.
@@ -139,6 +151,12 @@ int64_t TFileStream::ReadAt(int64_t Pos, void* Buffer, int64_t Count) {
 int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
     const auto* P = static_cast<const char*>(Buffer);
     return Repeat(Count, [&](int64_t Done, size_t N) { return ::write(FHandle, P + Done, N); });
+}
+
+int64_t TFileStream::WriteAt(int64_t Pos, const void* Buffer, int64_t Count) {
+    const auto* P = static_cast<const char*>(Buffer);
+    return Repeat(
+        Count, [&](int64_t Done, size_t N) { return ::pwrite(FHandle, P + Done, N, Pos + Done); });
 }
 
 int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {

@@ -48,6 +48,10 @@ enum class TFileMode {
     // Open for reading with exclusive access: no other of our handles to the file may be
     // open while it is read.
     fmOpenReadExclusive,
+    // Create the file, or truncate an existing one, without a share lock: for files that
+    // are the caller's alone (unpacked entries). A symbolic link of that name is replaced
+    // by a new file instead of being written through.
+    fmCreateFresh,
 };
 
 class TFileStream : public TStream {
@@ -66,6 +70,8 @@ public:
     int64_t ReadAt(int64_t Pos, void* Buffer, int64_t Count) override;
     bool ConcurrentReadAt() const override { return true; }
     int FileHandle() const override { return FHandle; }
+    // Writes at most Count bytes at Pos without moving the position; returns how many.
+    int64_t WriteAt(int64_t Pos, const void* Buffer, int64_t Count);
 
     const std::string& FileName() const { return FName; }
     int Handle() const { return FHandle; }

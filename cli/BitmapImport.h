@@ -1,0 +1,17 @@
+// The import of a BMP file into a PCX file, which needs the bitmap object and with it QtGui.
+// It lives in a library of its own that varnholt-cli loads only for bmp-to-pcx, so that the
+// other commands start without loading Qt (which costs more than unpacking a small archive).
+#pragma once
+
+#include <cstddef>
+
+extern "C" {
+// As "Assign Bitmap..." then "Save": reads the bitmap In and writes the image Out. Returns
+// 0, or 1 with the error's text in Message (always NUL-terminated).
+__attribute__((visibility("default"))) int VarnholtBmpToPcx(const char* In, const char* Out,
+                                                            char* Message, size_t MessageSize);
+}
+
+// The library's file name, looked for beside the executable.
+inline constexpr const char* kBitmapImportLibrary = "libvarnholt_bitmap_import.so";
+inline constexpr const char* kBitmapImportSymbol = "VarnholtBmpToPcx";
