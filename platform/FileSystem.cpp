@@ -50,10 +50,11 @@ bool ForEachItem(const std::string& Folder, const std::function<void(const TSear
         return false;
     const std::string Prefix = Folder.empty() || Folder.back() == '/' ? Folder : Folder + "/";
     while (const dirent* Item = ::readdir(Dir)) {
-        TSearchRec Rec{Item->d_name, false};
-        struct stat St {};
-        if (::lstat((Prefix + Rec.Name).c_str(), &St) == 0)
-            Rec.IsDirectory = S_ISDIR(St.st_mode);
+        TSearchRec Rec{Item->d_name, Item->d_type == DT_DIR};
+        if (Item->d_type == DT_UNKNOWN) { // a file system that does not say: ask
+            struct stat St {};
+            Rec.IsDirectory = ::lstat((Prefix + Rec.Name).c_str(), &St) == 0 && S_ISDIR(St.st_mode);
+        }
         Visit(Rec);
     }
     ::closedir(Dir);
