@@ -1,0 +1,58 @@
+// Answers the windows' dialogs and message boxes in tests: every request is recorded, file
+// dialogs take their answers from queues (an empty queue cancels), and nothing blocks.
+// Installed for the object's lifetime.
+#pragma once
+
+#include "windows/DialogSeam.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+namespace varnholt::test {
+
+class TTestDialogs : public TDialogs {
+public:
+    struct TShown {
+        QPointer<QWidget> Parent;
+        bool HadParent;
+        QString Text;
+    };
+
+    TTestDialogs() : FOverride(*this) {}
+
+    void ShowMessage(QWidget* Parent, const QString& Text) override {
+        Messages.append({Parent, Parent != nullptr, Text});
+    }
+    void ShowError(QWidget* Parent, const QString& Text) override {
+        Errors.append({Parent, Parent != nullptr, Text});
+    }
+    QString GetOpenFileName(QWidget*, const TFileDialogOptions& Options) override {
+        OpenRequests.append(Options);
+        return OpenAnswers.isEmpty() ? QString() : OpenAnswers.takeFirst();
+    }
+    QString GetSaveFileName(QWidget*, const TFileDialogOptions& Options) override {
+        SaveRequests.append(Options);
+        return SaveAnswers.isEmpty() ? QString() : SaveAnswers.takeFirst();
+    }
+
+    QStringList ErrorTexts() const {
+        QStringList Texts;
+        for (const TShown& Shown : Errors)
+            Texts.append(Shown.Text);
+        return Texts;
+    }
+
+    QList<TShown> Messages;
+    QList<TShown> Errors;
+    QStringList OpenAnswers;
+    QStringList SaveAnswers;
+    QList<TFileDialogOptions> OpenRequests;
+    QList<TFileDialogOptions> SaveRequests;
+
+private:
+    TDialogsOverride FOverride;
+};
+
+} // namespace varnholt::test

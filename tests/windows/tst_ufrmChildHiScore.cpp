@@ -1,0 +1,442 @@
+// The high-score window: its controls, filling the grids from a file, the conversions of
+// "Make" with their fallbacks and limits, the byte-exact rewrite, the open in-place
+// editor, failures in opening and saving, and closing without "Make".
+#include "TestDialogs.h"
+#include "TestFiles.h"
+
+#include "model/HiScoreFile.h"
+#include "windows/ErrorDisplay.h"
+#include "windows/ufrmChildHiScore.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+
+using namespace varnholt;
+using namespace varnholt::test;
+
+namespace {
+
+struct TRecordBytes {
+    std::string Player; // bytes; longer than 41 fills the field without a zero
+    std::string Map;
+    uint32_t HiScore = 0;
+    uint32_t Days = 0;
+    uint32_t Heroes = 0;
+    uint32_t Reserved = 0;
+};
+
+TBytes RecordBytes(const TRecordBytes& R) {
+    TBytes B;
+    PutField(B, R.Player, 41);
+    PutField(B, R.Map, 43);
+    for (uint32_t V : {R.HiScore, R.Days, R.Heroes, R.Reserved})
+        PutInt32(B, static_cast<int32_t>(V));
+    return B;
+}
+
+// Two tables of eleven records; records not given are zero.
+TBytes HiScoreBytes(const std::vector<TRecordBytes>& Company,
+                    const std::vector<TRecordBytes>& Standart) {
+    TBytes B;
+    for (const auto* Table : {&Company, &Standart})
+        for (size_t i = 0; i < 11; ++i) {
+            const TBytes R = RecordBytes(i < Table->size() ? (*Table)[i] : TRecordBytes{});
+            B.insert(B.end(), R.begin(), R.end());
+        }
+    return B;
+}
+
+const TRecordBytes kSandro{"Sandro", "Dragon's Blood", 500, 77, 3, 9};
+const TRecordBytes kGelu{"Gelu", "Liberation", 32767, 1, 8, 0xFFFFFFFF};
+
+void PutInt32At(TBytes& Bytes, size_t Pos, int32_t Value) {
+    TBytes Field;
+    PutInt32(Field, Value);
+    std::copy(Field.begin(), Field.end(), Bytes.begin() + static_cast<std::ptrdiff_t>(Pos));
+}
+
+QString Q(const std::string& Path) {
+    return QFile::decodeName(QByteArray::fromStdString(Path));
+}
+
+} // namespace
+
+class THiScoreWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TScratchFolder> FFolder;
+
+    std::string WriteHiScore(const TBytes& Bytes) {
+        const std::string Path = *FFolder / "hiscore.dat";
+        WriteFileBytes(Path, Bytes);
+        return Path;
+    }
+
+    static std::unique_ptr<TfrmMDIHiScore> NewWindow() {
+        auto Window = std::make_unique<TfrmMDIHiScore>();
+        Window->setAttribute(Qt::WA_DeleteOnClose, false); // the test owns it
+        return Window;
+    }
+
+    static TStringGrid* Grid(TfrmMDIHiScore& Window, const QString& Table) {
+        return Table == "Company" ? Window.sgCompany : Window.sgStandart;
+    }
+
+    static void Activate(QWidget& Window) {
+        Window.show();
+        QApplication::setActiveWindow(&Window);
+        QVERIFY(QTest::qWaitForWindowActive(&Window));
+    }
+
+private slots:
+    void init() { FFolder = std::make_unique<TScratchFolder>(); }
+    void cleanup() {
+        FFolder.reset();
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    }
+
+    // ---- the controls ---------------------------------------------------------
+
+    void controls() {
+        const auto Window = NewWindow();
+        Window->show();
+        QCOMPARE(Window->objectName(), QStringLiteral("frmMDIHiScore"));
+        QCOMPARE(Window->windowTitle(), QStringLiteral("frmMDIHiScore"));
+        QCOMPARE(Window->size(), QSize(662, 305));
+        auto* Tools = Window->findChild<QFrame*>("pnlTools");
+        auto* Make = Window->findChild<QPushButton*>("sbtnMake");
+        auto* Pages = Window->findChild<QTabWidget*>("pcMain");
+        QVERIFY(Tools && Make && Pages);
+        QCOMPARE(Tools->geometry(), QRect(0, 0, 662, 26));
+        QCOMPARE(Make->text(), QStringLiteral("Make"));
+        QCOMPARE(Make->geometry(), QRect(7, 2, 57, 22));
+        QCOMPARE(Make->parentWidget(), Tools);
+        QCOMPARE(Pages->geometry(), QRect(0, 26, 662, 305 - 26));
+        QCOMPARE(Pages->count(), 2);
+        QCOMPARE(Pages->tabText(0), QStringLiteral("Company"));
+        QCOMPARE(Pages->tabText(1), QStringLiteral("Standart"));
+        QCOMPARE(Pages->widget(0), Window->findChild<QWidget*>("tsCompany"));
+        QCOMPARE(Pages->widget(1), Window->findChild<QWidget*>("tsStandart"));
+        QCOMPARE(Pages->currentIndex(), 0);
+        QCOMPARE(Window->findChild<QTableWidget*>("sgCompany")->parentWidget(), Pages->widget(0));
+        QCOMPARE(Window->findChild<QTableWidget*>("sgStandart")->parentWidget(), Pages->widget(1));
+        QVERIFY(!Make->isEnabled()); // nothing loaded yet
+
+        const QStringList Titles = {"", "Player", "Map", "Days", "HiScore", "Heroes", "Reserved"};
+        const int Widths[] = {25, 166, 185, 60, 66, 65, 64};
+        for (const QString Table : {"Company", "Standart"}) {
+            TStringGrid* Grid = THiScoreWindowTest::Grid(*Window, Table);
+            QCOMPARE(Grid->columnCount(), 7);
+            QCOMPARE(Grid->rowCount(), 12);
+            QCOMPARE(Grid->rowHeight(5), 21);
+            QVERIFY(Grid->showGrid());
+            QCOMPARE(Grid->selectionMode(), QAbstractItemView::ContiguousSelection);
+            for (int Col = 0; Col < 7; ++Col) {
+                QCOMPARE(Grid->columnWidth(Col), Widths[Col]);
+                QCOMPARE(Grid->Cells(Col, 0), Titles[Col]);
+            }
+            for (int Row = 0; Row < 12; ++Row)
+                for (int Col = 0; Col < 7; ++Col) {
+                    const bool Fixed = Row == 0 || Col == 0;
+                    QCOMPARE(Grid->item(Row, Col)->flags().testFlag(Qt::ItemIsEditable), !Fixed);
+                    QCOMPARE(Grid->item(Row, Col)->flags().testFlag(Qt::ItemIsSelectable), !Fixed);
+                    if (Row > 0)
+                        QCOMPARE(Grid->Cells(Col, Row), QString());
+                }
+            QCOMPARE(Grid->currentRow(), 1);
+            QCOMPARE(Grid->currentColumn(), 1);
+        }
+    }
+
+    // ---- opening ----------------------------------------------------------------
+
+    void openFile() {
+        TRecordBytes Long{std::string(41, 'P'), std::string(43, 'M'), 0xFFFFFFFF,
+                          0x80000000,           4294967295u,          12};
+        // Windows-1252 bytes: e acute, right single quote, and 0x81, which it leaves undefined.
+        TRecordBytes Accents{"Andr\xE9", "Tarnum\x92s Realm\x81", 1, 2, 3, 4};
+        const std::string Path = WriteHiScore(HiScoreBytes({kSandro, Long}, {Accents, {}, kGelu}));
+        const auto Window = NewWindow();
+        Window->show();
+
+        Window->OpenFile(Q(Path));
+
+        QCOMPARE(Window->FileName(), Path);
+        QVERIFY(Window->sbtnMake->isEnabled());
+        const struct {
+            const char* Table;
+            int Row;
+            QStringList Cells; // columns 1 to 6
+        } Expected[] = {
+            {"Company", 1, {"Sandro", "Dragon's Blood", "77", "500", "3", "9"}},
+            {"Company",
+             2,
+             {QString(41, 'P'), QString(43, 'M'), "2147483648", "4294967295", "4294967295", "12"}},
+            {"Company", 3, {"", "", "0", "0", "0", "0"}},
+            {"Standart",
+             1,
+             {QStringLiteral("Andr\u00e9"), QStringLiteral("Tarnum\u2019s Realm\u0081"), "2", "1",
+              "3", "4"}},
+            {"Standart", 2, {"", "", "0", "0", "0", "0"}},
+            {"Standart", 3, {"Gelu", "Liberation", "1", "32767", "8", "4294967295"}},
+            {"Standart", 11, {"", "", "0", "0", "0", "0"}},
+        };
+        for (const auto& Row : Expected) {
+            TStringGrid* Grid = THiScoreWindowTest::Grid(*Window, Row.Table);
+            for (int Col = 1; Col <= 6; ++Col)
+                QCOMPARE(Grid->Cells(Col, Row.Row), Row.Cells[Col - 1]);
+            QCOMPARE(Grid->Cells(0, Row.Row), QString());
+        }
+        QCOMPARE(Window->sgCompany->Cells(1, 0), QStringLiteral("Player"));
+    }
+
+    // The file cannot be opened: the error passes on, the grids keep their titles and
+    // empty cells, and "Make" is not offered, so it cannot write a file it never read.
+    void openError() {
+        TTestDialogs Answers;
+        const std::string Path = *FFolder / "hiscore.dat";
+        const auto Window = NewWindow();
+        Window->show();
+
+        QVERIFY(!RunGuarded(Window.get(), [&] { Window->OpenFile(Path); }));
+
+        QCOMPARE(Answers.Errors.size(), 1);
+        QVERIFY(Answers.Errors.first().Text.contains(Q(Path)));
+        QCOMPARE(Window->FileName(), Path);
+        QCOMPARE(Window->sgCompany->Cells(4, 0), QStringLiteral("HiScore"));
+        for (int Row = 1; Row < 12; ++Row)
+            for (int Col = 0; Col < 7; ++Col) {
+                QCOMPARE(Window->sgCompany->Cells(Col, Row), QString());
+                QCOMPARE(Window->sgStandart->Cells(Col, Row), QString());
+            }
+        QVERIFY(!Window->sbtnMake->isEnabled());
+        Window->sgCompany->SetCells(1, 1, QStringLiteral("Typed"));
+        Window->sbtnMake->click();
+        QVERIFY(!PathExists(Path));
+        QCOMPARE(Answers.Errors.size(), 1);
+    }
+
+    // ---- "Make" -------------------------------------------------------------------
+
+    void make_data() {
+        QTest::addColumn<QString>("Table");
+        QTest::addColumn<int>("Col");
+        QTest::addColumn<QString>("Typed");
+        QTest::addColumn<QString>("Shown"); // the cell after Make
+        // Record 0 of each table holds Sandro: HiScore 500, Days 77, Heroes 3, Reserved 9.
+        QTest::newRow("HiScore above the limit") << "Company" << 4 << "32768"
+                                                 << "32767";
+        QTest::newRow("negative HiScore") << "Standart" << 4 << "-5"
+                                          << "32767";
+        QTest::newRow("HiScore at the limit") << "Company" << 4 << "32767"
+                                              << "32767";
+        QTest::newRow("HiScore 0") << "Standart" << 4 << "0"
+                                   << "0";
+        QTest::newRow("HiScore in hexadecimal") << "Company" << 4 << "$7fF"
+                                                << "2047";
+        QTest::newRow("Days -1") << "Company" << 3 << "-1"
+                                 << "4294967295";
+        QTest::newRow("Heroes -1") << "Standart" << 5 << "-1"
+                                   << "4294967295";
+        QTest::newRow("Heroes 0x80000000") << "Company" << 5 << "0x80000000"
+                                           << "2147483648";
+        QTest::newRow("Days with leading spaces") << "Company" << 3 << "  +12"
+                                                  << "12";
+        QTest::newRow("empty Days") << "Standart" << 3 << ""
+                                    << "77";
+        QTest::newRow("Days of letters") << "Company" << 3 << "many"
+                                         << "77";
+        QTest::newRow("Days with a trailing space") << "Company" << 3 << "12 "
+                                                    << "77";
+        QTest::newRow("Heroes beyond 32 bits") << "Standart" << 5 << "4294967295"
+                                               << "3";
+        QTest::newRow("empty HiScore") << "Company" << 4 << ""
+                                       << "500";
+        QTest::newRow("Player of 50 characters")
+            << "Company" << 1 << QString(50, 'x') << QString(41, 'x');
+        QTest::newRow("Map of 50 characters")
+            << "Standart" << 2 << QString(50, 'y') << QString(43, 'y');
+        QTest::newRow("empty Player") << "Standart" << 1 << ""
+                                      << "";
+        QTest::newRow("Player outside the code page")
+            << "Company" << 1 << QStringLiteral("\u0416ak \u00e9\u20ac")
+            << QStringLiteral("?ak \u00e9\u20ac");
+        QTest::newRow("Reserved is not written") << "Company" << 6 << "1234"
+                                                 << "9";
+    }
+
+    void make() {
+        QFETCH(QString, Table);
+        QFETCH(int, Col);
+        QFETCH(QString, Typed);
+        QFETCH(QString, Shown);
+        const std::string Path = WriteHiScore(HiScoreBytes({kSandro, kGelu}, {kSandro, kGelu}));
+        const auto Window = NewWindow();
+        Window->show();
+        Window->OpenFile(Path);
+        TStringGrid* Edited = Grid(*Window, Table);
+        TStringGrid* Other = Edited == Window->sgCompany ? Window->sgStandart : Window->sgCompany;
+
+        Edited->SetCells(Col, 1, Typed);
+        Window->sbtnMake->click();
+
+        QCOMPARE(Edited->Cells(Col, 1), Shown);
+        // The file holds what the grids show now: a second window reads the same.
+        const auto Reader = NewWindow();
+        Reader->OpenFile(Path);
+        for (int Row = 1; Row < 12; ++Row)
+            for (int C = 1; C < 7; ++C) {
+                QCOMPARE(Reader->sgCompany->Cells(C, Row), Window->sgCompany->Cells(C, Row));
+                QCOMPARE(Reader->sgStandart->Cells(C, Row), Window->sgStandart->Cells(C, Row));
+            }
+        // Nothing else changed: both tables held the same records, and still do but for
+        // the edited cell.
+        for (int Row = 1; Row < 12; ++Row)
+            for (int C = 1; C < 7; ++C)
+                if (Row != 1 || C != Col)
+                    QCOMPARE(Edited->Cells(C, Row), Other->Cells(C, Row));
+    }
+
+    // Without edits, "Make" rewrites the file byte for byte, except that a HiScore above
+    // 32767 becomes 32767 and the bytes after a name's terminating zero become zero. Days
+    // and Heroes of 2^31 and above do not convert back and keep their stored values.
+    void makeWithoutEditsRewritesTheFile() {
+        TBytes Original = HiScoreBytes(
+            {kSandro,
+             {"Catherine", "Long Live the King", 40000, 0x80000001, 0xFFFFFFFF, 0xDEADBEEF}},
+            {kGelu,
+             {std::string(41, 'Q'), std::string(43, 'R'), 0x7FFFFFFF, 5, 6, 7},
+             {"Andr\xE9\x92\x81", "\x80"}});
+        // Bytes after the names' zeros, as a game might leave them.
+        Original[10] = 'z';      // Company record 0, after "Sandro"
+        Original[41 + 20] = 'w'; // after "Dragon's Blood"
+        const std::string Path = WriteHiScore(Original);
+        TBytes Expected = Original;
+        Expected[10] = 0;
+        Expected[61] = 0;
+        PutInt32At(Expected, 100 + 84, 32767);        // Company record 1: 40000
+        PutInt32At(Expected, 1100 + 100 + 84, 32767); // Standart record 1: 0x7FFFFFFF
+        const auto Window = NewWindow();
+        Window->show();
+        Window->OpenFile(Path);
+
+        Window->sbtnMake->click();
+
+        QCOMPARE(ReadFileBytes(Path), Expected);
+    }
+
+    // Text typed into the open in-place editor counts, although the editor never lost
+    // the focus; the editor then shows the value that was written.
+    void makeTakesTheOpenEditorsText() {
+        const std::string Path = WriteHiScore(HiScoreBytes({kSandro}, {}));
+        const auto Window = NewWindow();
+        Window->OpenFile(Path);
+        Activate(*Window);
+        TStringGrid* Grid = Window->sgCompany;
+        Grid->setFocus();
+        Grid->setCurrentCell(1, 4);
+        auto* Editor = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->currentIndex()));
+        QVERIFY2(Editor != nullptr, "the current cell shows its editor");
+        QCOMPARE(Editor->text(), QStringLiteral("500"));
+
+        Editor->selectAll();
+        QTest::keyClicks(Editor, "40000");
+        QCOMPARE(Grid->Cells(4, 1), QStringLiteral("500")); // not committed yet
+        Window->sbtnMake->click();
+
+        THHM3HiScoreFile Saved;
+        Saved.LoadFromFile(Path);
+        QCOMPARE(Saved.Company[0].HiScore, 32767u);
+        QCOMPARE(Grid->Cells(4, 1), QStringLiteral("32767"));
+        auto* Open = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->currentIndex()));
+        QVERIFY(Open != nullptr);
+        QCOMPARE(Open->text(), QStringLiteral("32767"));
+    }
+
+    // The editor stays in the current cell: Enter commits the text and leaves the editor
+    // open; moving to another cell takes the editor along.
+    void editorAlwaysShown() {
+        const std::string Path = WriteHiScore(HiScoreBytes({kSandro, kGelu}, {}));
+        const auto Window = NewWindow();
+        Window->OpenFile(Path);
+        Activate(*Window);
+        TStringGrid* Grid = Window->sgCompany;
+        Grid->setFocus();
+        Grid->setCurrentCell(1, 3);
+        auto* Editor = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->currentIndex()));
+        QVERIFY(Editor != nullptr);
+        Editor->selectAll();
+        QTest::keyClicks(Editor, "88");
+        QTest::keyClick(Editor, Qt::Key_Return);
+        QTRY_COMPARE(Grid->Cells(3, 1), QStringLiteral("88"));
+        QTRY_VERIFY(Grid->indexWidget(Grid->currentIndex()) != nullptr);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(Grid->currentRow(), 2);
+        auto* Below = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->currentIndex()));
+        QVERIFY(Below != nullptr);
+        QCOMPARE(Below->text(), QStringLiteral("1"));
+        // The title row cannot be entered.
+        Grid->setCurrentCell(1, 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(Grid->currentRow(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QVERIFY(Grid->currentColumn() >= 1);
+    }
+
+    // The file cannot be written: the error is shown, the records already hold the
+    // grids' values, and the grids are not reloaded.
+    void makeSaveError() {
+        TTestDialogs Answers;
+        const std::string Path = WriteHiScore(HiScoreBytes({kSandro}, {}));
+        const auto Window = NewWindow();
+        Window->show();
+        Window->OpenFile(Path);
+        QVERIFY(QFile::remove(Q(Path)));
+        QVERIFY(QDir().mkpath(Q(Path))); // the file's place is taken by a folder
+        Window->sgCompany->SetCells(4, 1, QStringLiteral("40000"));
+
+        Window->sbtnMake->click();
+
+        QCOMPARE(Answers.Errors.size(), 1);
+        QVERIFY(Answers.Errors.first().Text.contains(Q(Path)));
+        QCOMPARE(Window->sgCompany->Cells(4, 1), QStringLiteral("40000"));
+        QCOMPARE(Window->HiScoreFile().Company[0].HiScore, 32767u);
+        QVERIFY(Window->isVisible());
+        QVERIFY(Window->sbtnMake->isEnabled());
+    }
+
+    // ---- closing ------------------------------------------------------------------
+
+    void closingWithoutMakeLeavesTheFile() {
+        const TBytes Original = HiScoreBytes({kSandro}, {kGelu});
+        const std::string Path = WriteHiScore(Original);
+        QMdiArea Area;
+        Area.show();
+        QPointer<TfrmMDIHiScore> Window = new TfrmMDIHiScore(&Area);
+        QVERIFY(Window->isVisible());
+        Window->OpenFile(Path);
+        Window->sgCompany->SetCells(4, 1, QStringLiteral("1"));
+
+        QVERIFY(Window->parentWidget()->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QVERIFY(Window.isNull());
+        QVERIFY(Area.subWindowList().isEmpty());
+        QCOMPARE(ReadFileBytes(Path), Original);
+    }
+};
+
+QTEST_MAIN(THiScoreWindowTest)
+#include "tst_ufrmChildHiScore.moc"

@@ -1,0 +1,635 @@
+// The image window: its controls, opening good and bad PCX files, fitting the window to
+// the image, the status texts, "Change pixel format", "Save", the BMP export and import
+// (with the depth rule of the import), dialog folders, errors and closing.
+#include "PCXTestImages.h"
+#include "TestDialogs.h"
+#include "TestFiles.h"
+
+#include "platform/Bitmap.h"
+#include "platform/Errors.h"
+#include "platform/Streams.h"
+#include "windows/ErrorDisplay.h"
+#include "windows/ufrmChildPCXImage.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace varnholt;
+using namespace varnholt::test;
+
+namespace {
+
+QString Q(const std::string& Path) {
+    return QFile::decodeName(QByteArray::fromStdString(Path));
+}
+
+// An 8-bit W x H image whose pixel (x, y) has the index (x + 3y) mod 256, with the ramp palette.
+TBytes Ramp8(int W, int H) {
+    TBytes Indices;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            Indices.push_back(static_cast<uint8_t>((x + 3 * y) % 256));
+    return PCX8(W, H, Indices, RampPalette());
+}
+
+// A 24-bit W x H image whose pixel (x, y) is (10x, 20y, 7x + y).
+TBytes Ramp24(int W, int H) {
+    TBytes Rgb;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            Rgb.insert(Rgb.end(), {static_cast<uint8_t>(10 * x), static_cast<uint8_t>(20 * y),
+                                   static_cast<uint8_t>(7 * x + y)});
+    return PCX24(W, H, Rgb);
+}
+
+// A BMP file image with a 40-byte info header, uncompressed. Pixel(x, y) (y from the top)
+// gives the colour-table index for up to 8 bits, the 5-5-5 value for 16 bits and
+// 0xRRGGBB for 24 and 32 bits.
+TBytes Bmp(int Bits, int W, int H, const std::vector<uint32_t>& Table,
+           const std::function<uint32_t(int, int)>& Pixel) {
+    const int RowSize = (W * Bits + 31) / 32 * 4;
+    const int TableSize = 4 * static_cast<int>(Table.size());
+    TBytes B = {'B', 'M'};
+    PutInt32(B, 54 + TableSize + RowSize * H);
+    PutInt32(B, 0);
+    PutInt32(B, 54 + TableSize);
+    for (int32_t V : {40, W, H})
+        PutInt32(B, V);
+    B.insert(B.end(), {1, 0, static_cast<uint8_t>(Bits), 0});
+    for (int32_t V : {0, RowSize * H, 3780, 3780, static_cast<int32_t>(Table.size()), 0})
+        PutInt32(B, V);
+    for (uint32_t C : Table)
+        B.insert(B.end(), {static_cast<uint8_t>(C), static_cast<uint8_t>(C >> 8),
+                           static_cast<uint8_t>(C >> 16), 0});
+    for (int y = H - 1; y >= 0; --y) {
+        TBytes Row(static_cast<size_t>(RowSize), 0);
+        for (int x = 0; x < W; ++x) {
+            const uint32_t V = Pixel(x, y);
+            if (Bits < 8) {
+                const int Bit = x * Bits;
+                Row[static_cast<size_t>(Bit / 8)] |=
+                    static_cast<uint8_t>(V << (8 - Bits - Bit % 8));
+            } else {
+                for (int k = 0; k < Bits / 8; ++k)
+                    Row[static_cast<size_t>(x * Bits / 8 + k)] = static_cast<uint8_t>(V >> 8 * k);
+            }
+        }
+        B.insert(B.end(), Row.begin(), Row.end());
+    }
+    return B;
+}
+
+// The colour of pixel (x, y) of an image, whatever its format.
+TPCXColor PixelColor(const THMM3PCXImage& Image, int x, int y) {
+    const uint8_t* P = Image.Pixels;
+    if (Image.PixelFormat == pcx8bit)
+        return Image.Palette[P[y * Image.Width + x]];
+    const uint8_t* Rgb = P + 3 * (y * Image.Width + x);
+    return {Rgb[0], Rgb[1], Rgb[2]};
+}
+
+TPCXColor ColorOf(QRgb C) {
+    return {static_cast<uint8_t>(qRed(C)), static_cast<uint8_t>(qGreen(C)),
+            static_cast<uint8_t>(qBlue(C))};
+}
+
+} // namespace
+
+class TImageWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TScratchFolder> FFolder;
+
+    std::string WriteFile(const std::string& Name, const TBytes& Bytes) {
+        const std::string Path = *FFolder / Name;
+        WriteFileBytes(Path, Bytes);
+        return Path;
+    }
+
+    static std::unique_ptr<TfrmChildPCXImage> NewWindow() {
+        auto Window = std::make_unique<TfrmChildPCXImage>();
+        Window->setAttribute(Qt::WA_DeleteOnClose, false); // the test owns it
+        return Window;
+    }
+
+    // The picture that the window shows, pixel by pixel, against the image's colours.
+    static void CompareShownPicture(const TfrmChildPCXImage& Window, const THMM3PCXImage& Image) {
+        const QImage& Shown = Window.Image1->Bitmap().Image();
+        QCOMPARE(Shown.size(), QSize(Image.Width, Image.Height));
+        QCOMPARE(Window.Image1->size(), QSize(Image.Width, Image.Height));
+        for (int y = 0; y < Image.Height; ++y)
+            for (int x = 0; x < Image.Width; ++x)
+                QVERIFY2(ColorOf(Shown.pixel(x, y)) == PixelColor(Image, x, y),
+                         qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+    }
+
+private slots:
+    void init() { FFolder = std::make_unique<TScratchFolder>(); }
+    void cleanup() {
+        FFolder.reset();
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    }
+
+    // ---- the controls ---------------------------------------------------------
+
+    void buttons_data() {
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<QString>("Caption");
+        QTest::addColumn<QRect>("Place");
+        QTest::newRow("Save") << "sbtnMake"
+                              << "Save" << QRect(7, 2, 50, 22);
+        QTest::newRow("Change pixel format") << "sbtnChangePixelFormat"
+                                             << "Change pixel format" << QRect(72, 2, 105, 22);
+        QTest::newRow("Save as Bitmap...") << "sbtnSaveAsBitmap"
+                                           << "Save as Bitmap..." << QRect(192, 2, 89, 22);
+        QTest::newRow("Assign Bitmap...") << "sbtnAssignBitmap"
+                                          << "Assign Bitmap..." << QRect(288, 2, 89, 22);
+    }
+
+    void buttons() {
+        QFETCH(QString, Name);
+        QFETCH(QString, Caption);
+        QFETCH(QRect, Place);
+        const auto Window = NewWindow();
+        auto* Button = Window->findChild<QPushButton*>(Name);
+        QVERIFY(Button != nullptr);
+        QCOMPARE(Button->text(), Caption);
+        QCOMPARE(Button->geometry(), Place);
+        QCOMPARE(Button->parentWidget(), Window->findChild<QFrame*>("pnlTools"));
+    }
+
+    void newWindow() {
+        const auto Window = NewWindow();
+        Window->show();
+        QCOMPARE(Window->objectName(), QStringLiteral("frmChildPCXImage"));
+        QCOMPARE(Window->windowTitle(), QStringLiteral("frmChildPCXImage"));
+        QVERIFY(Window->findChild<QWidget*>("Bevel1") != nullptr);
+        QVERIFY(Window->findChild<QWidget*>("Bevel2") != nullptr);
+        auto* Tools = Window->findChild<QFrame*>("pnlTools");
+        auto* Status = Window->findChild<QStatusBar*>("StatusBar1");
+        auto* Scroll = Window->findChild<QScrollArea*>("ScrollBox1");
+        QVERIFY(Tools && Status && Scroll);
+        QCOMPARE(Scroll->widget(), Window->findChild<QWidget*>("Image1"));
+        // Tool bar on top, status bar at the bottom, the scroll box between, all full width.
+        QCOMPARE(Tools->geometry(), QRect(0, 0, Window->width(), 26));
+        QCOMPARE(Status->geometry(), QRect(0, Window->height() - 19, Window->width(), 19));
+        QCOMPARE(Scroll->geometry(), QRect(0, 26, Window->width(), Window->height() - 45));
+        QVERIFY(Window->PCXImage().IsEmpty());
+        QCOMPARE(Window->StatusText(), QString());
+        QVERIFY(Window->Image1->Bitmap().Empty());
+    }
+
+    // ---- opening ----------------------------------------------------------------
+
+    void openFile_data() {
+        QTest::addColumn<QByteArray>("Content"); // empty: no file at all
+        QTest::addColumn<QString>("Status");
+        QTest::addColumn<QSize>("Size");
+        const auto Data = [](const TBytes& B) {
+            return QByteArray(reinterpret_cast<const char*>(B.data()), static_cast<int>(B.size()));
+        };
+        QTest::newRow("8-bit 320 x 200")
+            << Data(Ramp8(320, 200)) << "320x200 8 bits" << QSize(320, 200);
+        QTest::newRow("24-bit 5 x 3") << Data(Ramp24(5, 3)) << "5x3 24 bits" << QSize(5, 3);
+        QTest::newRow("missing file") << QByteArray() << "" << QSize();
+        QTest::newRow("text") << Data(BytesOf("not an image, just some text")) << "" << QSize();
+        TBytes NoPalette = Ramp8(4, 4);
+        NoPalette.resize(12 + 16 + 100);
+        QTest::newRow("8-bit shorter than a palette") << Data(NoPalette) << "" << QSize();
+        TBytes Cut = Ramp24(4, 4);
+        Cut.pop_back();
+        QTest::newRow("24-bit pixels cut short") << Data(Cut) << "" << QSize();
+        TBytes Mismatch = Ramp24(4, 4);
+        Mismatch[0] = 7; // a pixel data size of neither format
+        QTest::newRow("size of neither format") << Data(Mismatch) << "" << QSize();
+    }
+
+    void openFile() {
+        QFETCH(QByteArray, Content);
+        QFETCH(QString, Status);
+        QFETCH(QSize, Size);
+        const std::string Path = *FFolder / "face.pcx";
+        const TBytes Bytes(Content.begin(), Content.end());
+        if (!Content.isEmpty())
+            WriteFileBytes(Path, Bytes);
+        const auto Window = NewWindow();
+        Window->show();
+
+        Window->OpenFile(Q(Path));
+
+        QCOMPARE(Window->FileName(), Path);
+        QCOMPARE(Window->StatusText(), Status);
+        QCOMPARE(Window->SaveDialogInitialDir(), Q(FFolder->Path()));
+        if (Size.isValid()) {
+            CompareShownPicture(*Window, Window->PCXImage());
+            return;
+        }
+        // No image: no picture, and the buttons that need one do nothing.
+        QVERIFY(Window->PCXImage().IsEmpty());
+        QVERIFY(Window->Image1->Bitmap().Empty());
+        Window->sbtnMake->click();
+        Window->sbtnChangePixelFormat->click();
+        QCOMPARE(Window->StatusText(), QString());
+        if (Content.isEmpty())
+            QVERIFY(!PathExists(Path));
+        else
+            QCOMPARE(ReadFileBytes(Path), Bytes);
+    }
+
+    // A file that exists but cannot be opened (here: in use) passes its error on; the
+    // window is then empty, also when it showed an image before.
+    void openError() {
+        TTestDialogs Answers;
+        const std::string Good = WriteFile("good.pcx", Ramp8(8, 8));
+        const std::string Busy = WriteFile("busy.pcx", Ramp8(8, 8));
+        const auto Window = NewWindow();
+        Window->OpenFile(Good);
+        QCOMPARE(Window->StatusText(), QStringLiteral("8x8 8 bits"));
+        TFileStream InUse(Busy, TFileMode::fmOpenReadShareDenyWrite);
+
+        QVERIFY(!RunGuarded(Window.get(), [&] { Window->OpenFile(Busy); }));
+
+        QCOMPARE(Answers.Errors.size(), 1);
+        QVERIFY(Answers.Errors.first().Text.contains(Q(Busy)));
+        QCOMPARE(Window->FileName(), Busy);
+        QCOMPARE(Window->StatusText(), QString());
+        QVERIFY(Window->PCXImage().IsEmpty());
+        QVERIFY(Window->Image1->Bitmap().Empty());
+        QCOMPARE(Window->Image1->size(), QSize(0, 0));
+    }
+
+    // ---- fitting the window to the image -------------------------------------
+
+    void fitToImage_data() {
+        QTest::addColumn<bool>("InArea");
+        QTest::addColumn<bool>("Maximized");
+        QTest::addColumn<int>("Width");
+        QTest::addColumn<int>("Height");
+        QTest::newRow("own window") << false << false << 420 << 300;
+        QTest::newRow("MDI sub-window") << true << false << 420 << 300;
+        QTest::newRow("narrower than the tool bar") << true << false << 40 << 30;
+        QTest::newRow("maximized sub-window") << true << true << 420 << 300;
+        QTest::newRow("maximized own window") << false << true << 420 << 300;
+    }
+
+    void fitToImage() {
+        QFETCH(bool, InArea);
+        QFETCH(bool, Maximized);
+        QFETCH(int, Width);
+        QFETCH(int, Height);
+        const std::string Path = WriteFile("wide.pcx", Ramp24(Width, Height));
+        QMdiArea Area;
+        Area.resize(1200, 900);
+        Area.show();
+        QPointer<TfrmChildPCXImage> Window = new TfrmChildPCXImage(InArea ? &Area : nullptr);
+        std::unique_ptr<TfrmChildPCXImage> Own(InArea ? nullptr : Window.data());
+        QWidget* Frame = InArea ? Window->parentWidget() : Window.data();
+        if (Maximized)
+            Frame->showMaximized();
+        else
+            Frame->show();
+        QCoreApplication::processEvents();
+        const QSize Before = Frame->size();
+
+        Window->OpenFile(Path);
+        QCoreApplication::processEvents();
+
+        if (Maximized) {
+            QCOMPARE(Frame->size(), Before);
+            return;
+        }
+        // The whole picture is in view without scrolling, and so is every tool button.
+        const QWidget* View = Window->ScrollBox1->viewport();
+        QVERIFY2(
+            View->width() >= Width && View->height() >= Height,
+            qPrintable(QStringLiteral("viewport %1 x %2").arg(View->width()).arg(View->height())));
+        QVERIFY(!Window->ScrollBox1->horizontalScrollBar()->isVisible());
+        QVERIFY(!Window->ScrollBox1->verticalScrollBar()->isVisible());
+        QVERIFY(Window->width() >= Window->sbtnAssignBitmap->geometry().right() + 1);
+        // ... with no more room than the scroll bars, the frame and a caption's height.
+        const int ScrollBar = Window->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        QVERIFY(View->width() <= std::max(Width, 384) + ScrollBar);
+        QVERIFY(View->height() <=
+                Height + ScrollBar + Window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    }
+
+    // ---- "Change pixel format" and "Save" ---------------------------------------
+
+    void changePixelFormat() {
+        const std::string Path = WriteFile("face.pcx", Ramp8(320, 200));
+        const auto Window = NewWindow();
+        Window->OpenFile(Path);
+        THMM3PCXImage Original;
+        Original.LoadFromFile(Path);
+
+        const struct {
+            QString Status;
+            int Bits;
+        } Steps[] = {{"320x200 24 bits", 24}, {"320x200 8 bits", 8}, {"320x200 24 bits", 24}};
+        for (const auto& Step : Steps) {
+            Window->sbtnChangePixelFormat->click();
+            QCOMPARE(Window->StatusText(), Step.Status);
+            QCOMPARE(Window->Image1->Bitmap().BitsPerPixel(), Step.Bits);
+            // The colours survive each switch (the image has 256 colours at most).
+            CompareShownPicture(*Window, Original);
+        }
+        // In memory only, until "Save".
+        QCOMPARE(ReadFileBytes(Path), Ramp8(320, 200));
+
+        Window->sbtnMake->click();
+
+        THMM3PCXImage Saved;
+        Saved.LoadFromFile(Path);
+        QCOMPARE(Saved.PixelFormat, pcx24bit);
+        QCOMPARE(ReadFileBytes(Path).size(), size_t{12 + 3 * 320 * 200});
+        for (int y = 0; y < 200; y += 7)
+            for (int x = 0; x < 320; x += 7)
+                QVERIFY(PixelColor(Saved, x, y) == PixelColor(Original, x, y));
+    }
+
+    void saveError() {
+        TTestDialogs Answers;
+        const std::string Path = WriteFile("face.pcx", Ramp8(4, 4));
+        const auto Window = NewWindow();
+        Window->OpenFile(Path);
+        QVERIFY(QFile::remove(Q(Path)));
+        QVERIFY(QDir().mkpath(Q(Path))); // the file's place is taken by a folder
+
+        Window->sbtnMake->click();
+
+        QCOMPARE(Answers.Errors.size(), 1);
+        QVERIFY(!Answers.Errors.first().Text.isEmpty());
+        QCOMPARE(Window->StatusText(), QStringLiteral("4x4 8 bits"));
+    }
+
+    // ---- "Save as Bitmap..." ------------------------------------------------------
+
+    void saveAsBitmap_data() {
+        QTest::addColumn<QString>("Chosen"); // relative to the scratch folder
+        QTest::addColumn<QString>("Written");
+        QTest::newRow("other extension") << "out.png"
+                                         << "out.bmp";
+        QTest::newRow("no extension") << "out"
+                                      << "out.bmp";
+        QTest::newRow("upper-case BMP") << "OUT.BMP"
+                                        << "OUT.bmp";
+        QTest::newRow("two extensions") << "out.tar.gz"
+                                        << "out.tar.bmp";
+        QTest::newRow("dot in the folder only") << "sub.d/out"
+                                                << "sub.d/out.bmp";
+    }
+
+    void saveAsBitmap() {
+        QFETCH(QString, Chosen);
+        QFETCH(QString, Written);
+        TTestDialogs Answers;
+        QVERIFY(QDir().mkpath(Q(*FFolder / "sub.d")));
+        const QString Folder = Q(FFolder->Path());
+        const auto Window = NewWindow();
+        Window->OpenFile(WriteFile("face.pcx", Ramp8(5, 3)));
+        Answers.SaveAnswers = {Folder + Chosen};
+
+        Window->sbtnSaveAsBitmap->click();
+
+        QCOMPARE(Answers.Errors.size(), 0);
+        QCOMPARE(Answers.SaveRequests.size(), 1);
+        const TFileDialogOptions& Asked = Answers.SaveRequests.first();
+        QCOMPARE(Asked.InitialDir, Folder);
+        QCOMPARE(Asked.Filter, QStringLiteral("Windows Bitmap (*.bmp)"));
+        QCOMPARE(Asked.DefaultSuffix, QStringLiteral("bmp"));
+        QVERIFY(Asked.ConfirmOverwrite);
+        if (Chosen != Written)
+            QVERIFY(!QFile::exists(Folder + Chosen));
+        TBitmap Bitmap;
+        Bitmap.LoadFromFile(QFile::encodeName(Folder + Written).toStdString());
+        QCOMPARE(Bitmap.BitsPerPixel(), 8);
+        QCOMPARE(Bitmap.Image(), Window->Image1->Bitmap().Image());
+
+        // The next "Assign Bitmap..." opens in the chosen name's folder.
+        Window->sbtnAssignBitmap->click();
+        QCOMPARE(Answers.OpenRequests.size(), 1);
+        QCOMPARE(Answers.OpenRequests.first().InitialDir,
+                 QFileInfo(Folder + Chosen).absolutePath() + QLatin1Char('/'));
+        QCOMPARE(Answers.OpenRequests.first().Filter, QStringLiteral("Windows Bitmap (*.bmp)"));
+    }
+
+    void saveAsBitmapCancelled() {
+        TTestDialogs Answers;
+        const auto Window = NewWindow();
+        Window->OpenFile(WriteFile("face.pcx", Ramp8(5, 3)));
+        Window->sbtnSaveAsBitmap->click(); // no answer: cancelled
+        Window->sbtnAssignBitmap->click();
+        QCOMPARE(Answers.OpenRequests.first().InitialDir, QString());
+        QCOMPARE(FolderNames(FFolder->Path()), std::vector<std::string>{"face.pcx"});
+        QCOMPARE(Window->StatusText(), QStringLiteral("5x3 8 bits"));
+        QCOMPARE(Answers.Errors.size(), 0);
+    }
+
+    // ---- the BMP round trip through the window ----------------------------------
+
+    void bitmapRoundTrip_data() {
+        QTest::addColumn<bool>("EightBit");
+        QTest::addColumn<int>("Width");
+        QTest::addColumn<int>("Height");
+        QTest::newRow("8-bit, padded rows") << true << 7 << 5;
+        QTest::newRow("24-bit, padded rows") << false << 7 << 5;
+        QTest::newRow("8-bit 320 x 200") << true << 320 << 200;
+    }
+
+    // Exported as BMP and assigned back, then saved: the PCX file is what it was.
+    void bitmapRoundTrip() {
+        QFETCH(bool, EightBit);
+        QFETCH(int, Width);
+        QFETCH(int, Height);
+        TTestDialogs Answers;
+        const TBytes Original = EightBit ? Ramp8(Width, Height) : Ramp24(Width, Height);
+        const std::string Path = WriteFile("face.pcx", Original);
+        const QString Bmp = Q(*FFolder / "face.bmp");
+        const auto Window = NewWindow();
+        Window->OpenFile(Path);
+        Answers.SaveAnswers = {Bmp};
+        Answers.OpenAnswers = {Bmp};
+
+        Window->sbtnSaveAsBitmap->click();
+        Window->sbtnAssignBitmap->click();
+        Window->sbtnMake->click();
+
+        QCOMPARE(Answers.Errors.size(), 0);
+        QCOMPARE(Window->StatusText(),
+                 QStringLiteral("%1x%2 %3 bits").arg(Width).arg(Height).arg(EightBit ? 8 : 24));
+        QCOMPARE(ReadFileBytes(Path), Original);
+    }
+
+    // ---- "Assign Bitmap..." -------------------------------------------------------
+
+    void assignBitmap_data() {
+        QTest::addColumn<int>("Bits");
+        QTest::addColumn<QString>("Status");
+        QTest::addColumn<int>("SavedSize");
+        QTest::newRow("1 bit") << 1 << "10x3 8 bits" << 12 + 30 + 768;
+        QTest::newRow("4 bits") << 4 << "10x3 8 bits" << 12 + 30 + 768;
+        QTest::newRow("8 bits") << 8 << "10x3 8 bits" << 12 + 30 + 768;
+        QTest::newRow("16 bits") << 16 << "10x3 24 bits" << 12 + 90;
+        QTest::newRow("24 bits") << 24 << "10x3 24 bits" << 12 + 90;
+        QTest::newRow("32 bits") << 32 << "10x3 24 bits" << 12 + 90;
+    }
+
+    void assignBitmap() {
+        QFETCH(int, Bits);
+        QFETCH(QString, Status);
+        QFETCH(int, SavedSize);
+        TTestDialogs Answers;
+        // Colours that every depth holds exactly: each channel 0 or 255.
+        const std::vector<uint32_t> Colors = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00,
+                                              0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF};
+        const auto IndexAt = [&](int x, int y) {
+            return static_cast<uint32_t>((x + y) % (Bits == 1 ? 2 : 8));
+        };
+        const auto To555 = [](uint32_t C) {
+            return ((C >> 19 & 31) << 10) | ((C >> 11 & 31) << 5) | (C >> 3 & 31);
+        };
+        const std::vector<uint32_t> Table =
+            Bits <= 8 ? std::vector<uint32_t>(Colors.begin(), Colors.begin() + (Bits == 1 ? 2 : 8))
+                      : std::vector<uint32_t>{};
+        const TBytes File = Bmp(Bits, 10, 3, Table, [&](int x, int y) {
+            const uint32_t Color = Colors[IndexAt(x, y)];
+            return Bits <= 8 ? IndexAt(x, y) : Bits == 16 ? To555(Color) : Color;
+        });
+        const std::string Path = WriteFile("face.pcx", Ramp24(2, 2));
+        Answers.OpenAnswers = {Q(WriteFile("in.bmp", File))};
+        const auto Window = NewWindow();
+        Window->OpenFile(Path);
+
+        Window->sbtnAssignBitmap->click();
+
+        QCOMPARE(Answers.ErrorTexts(), QStringList());
+        QCOMPARE(Window->StatusText(), Status);
+        const THMM3PCXImage& Image = Window->PCXImage();
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 10; ++x) {
+                const uint32_t C = Colors[IndexAt(x, y)];
+                QVERIFY(PixelColor(Image, x, y) ==
+                        (TPCXColor{static_cast<uint8_t>(C >> 16), static_cast<uint8_t>(C >> 8),
+                                   static_cast<uint8_t>(C)}));
+            }
+        // The window shows the loaded bitmap at the depth it was read at.
+        QCOMPARE(Window->Image1->size(), QSize(10, 3));
+        QCOMPARE(Window->Image1->Bitmap().BitsPerPixel(), Bits <= 8 ? 8 : 24);
+        QCOMPARE(Window->FileName(), Path);
+
+        Window->sbtnMake->click();
+        QCOMPARE(ReadFileBytes(Path).size(), size_t(SavedSize));
+    }
+
+    void assignEmptyBitmap() {
+        TTestDialogs Answers;
+        TBytes Empty = {'B', 'M'};
+        PutInt32(Empty, 54);
+        PutInt32(Empty, 0);
+        PutInt32(Empty, 54);
+        for (int32_t V : {40, 0, 0})
+            PutInt32(Empty, V);
+        Empty.insert(Empty.end(), {1, 0, 24, 0});
+        Empty.resize(54, 0);
+        const std::string Path = WriteFile("face.pcx", Ramp8(4, 4));
+        Answers.OpenAnswers = {Q(WriteFile("empty.bmp", Empty))};
+        const auto Window = NewWindow();
+        Window->OpenFile(Path);
+
+        Window->sbtnAssignBitmap->click();
+
+        QCOMPARE(Answers.ErrorTexts(), QStringList());
+        QVERIFY(Window->PCXImage().IsEmpty());
+        QCOMPARE(Window->StatusText(), QStringLiteral("0x0 unknown pixel format"));
+        Window->sbtnMake->click(); // an empty image is not saved
+        QCOMPARE(ReadFileBytes(Path), Ramp8(4, 4));
+    }
+
+    void assignUnreadable_data() {
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<QByteArray>("Content"); // empty: no such file
+        QTest::newRow("no bitmap") << "text.bmp" << QByteArray("hello, no bitmap here at all");
+        QTest::newRow("missing file") << "absent.bmp" << QByteArray();
+    }
+
+    // The loading error reaches the error display; image, picture and status stay.
+    void assignUnreadable() {
+        QFETCH(QString, Name);
+        QFETCH(QByteArray, Content);
+        TTestDialogs Answers;
+        const std::string Bmp = *FFolder / Name.toStdString();
+        if (!Content.isEmpty())
+            WriteFileBytes(Bmp, TBytes(Content.begin(), Content.end()));
+        const auto Window = NewWindow();
+        Window->OpenFile(WriteFile("face.pcx", Ramp8(6, 2)));
+        const QImage Shown = Window->Image1->Bitmap().Image();
+        Answers.OpenAnswers = {Q(Bmp)};
+
+        Window->sbtnAssignBitmap->click();
+
+        QCOMPARE(Answers.Errors.size(), 1);
+        QVERIFY(!Answers.Errors.first().Text.isEmpty());
+        QCOMPARE(Answers.Errors.first().Parent.data(), Window.get());
+        QCOMPARE(Window->StatusText(), QStringLiteral("6x2 8 bits"));
+        QCOMPARE(Window->Image1->Bitmap().Image(), Shown);
+        QCOMPARE(SavedBytes(const_cast<THMM3PCXImage&>(Window->PCXImage())), Ramp8(6, 2));
+    }
+
+    // A window whose file held no image takes a bitmap and saves it over that file.
+    void assignIntoEmptyWindowThenSave() {
+        TTestDialogs Answers;
+        const std::string Path = WriteFile("broken.pcx", BytesOf("no image in here"));
+        const auto Window = NewWindow();
+        Window->OpenFile(Path);
+        QVERIFY(Window->PCXImage().IsEmpty());
+        Answers.OpenAnswers = {Q(WriteFile("in.bmp", Bmp(24, 3, 2, {}, [](int x, int y) {
+                                               return static_cast<uint32_t>(x * 0x40 + y * 0x4000);
+                                           })))};
+
+        Window->sbtnAssignBitmap->click();
+        Window->sbtnMake->click();
+
+        QCOMPARE(Answers.ErrorTexts(), QStringList());
+        THMM3PCXImage Saved;
+        Saved.LoadFromFile(Path);
+        QCOMPARE(Saved.PixelFormat, pcx24bit);
+        QCOMPARE(Saved.Width, 3);
+        QCOMPARE(Saved.Height, 2);
+        QVERIFY(PixelColor(Saved, 2, 1) == (TPCXColor{0, 0x40, 0x80}));
+    }
+
+    // ---- closing ------------------------------------------------------------------
+
+    void closingFreesTheWindow() {
+        QMdiArea Area;
+        Area.show();
+        const std::string Path = WriteFile("face.pcx", Ramp8(4, 4));
+        auto* Window = new TfrmChildPCXImage(&Area);
+        frmChildPCXImage = Window;
+        Window->OpenFile(Path);
+        Window->sbtnChangePixelFormat->click(); // not saved: lost without a question
+        QCOMPARE(Area.subWindowList().size(), 1);
+        QVERIFY(Window->isVisible());
+
+        QVERIFY(Window->parentWidget()->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QVERIFY(frmChildPCXImage.isNull());
+        QVERIFY(Area.subWindowList().isEmpty());
+        QCOMPARE(ReadFileBytes(Path), Ramp8(4, 4));
+    }
+};
+
+QTEST_MAIN(TImageWindowTest)
+#include "tst_ufrmChildPCXImage.moc"

@@ -1,0 +1,61 @@
+#include "DialogSeam.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace varnholt {
+
+namespace {
+
+TDialogs* Installed = nullptr;
+
+QString RunFileDialog(QWidget* Parent, const TFileDialogOptions& Options,
+                      QFileDialog::AcceptMode Mode) {
+    QFileDialog Dialog(Parent, Options.Title, Options.InitialDir, Options.Filter);
+    Dialog.setAcceptMode(Mode);
+    Dialog.setFileMode(Mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    Dialog.setDefaultSuffix(Options.DefaultSuffix);
+    Dialog.setOption(QFileDialog::DontConfirmOverwrite, !Options.ConfirmOverwrite);
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+        return {};
+    return Dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+QString MessageCaption() {
+    return QGuiApplication::applicationDisplayName();
+}
+
+void TQtDialogs::ShowMessage(QWidget* Parent, const QString& Text) {
+    QMessageBox Box(QMessageBox::NoIcon, MessageCaption(), Text, QMessageBox::Ok, Parent);
+    Box.exec();
+}
+
+void TQtDialogs::ShowError(QWidget* Parent, const QString& Text) {
+    QMessageBox Box(QMessageBox::Critical, MessageCaption(), Text, QMessageBox::Ok, Parent);
+    Box.exec();
+}
+
+QString TQtDialogs::GetOpenFileName(QWidget* Parent, const TFileDialogOptions& Options) {
+    return RunFileDialog(Parent, Options, QFileDialog::AcceptOpen);
+}
+
+QString TQtDialogs::GetSaveFileName(QWidget* Parent, const TFileDialogOptions& Options) {
+    return RunFileDialog(Parent, Options, QFileDialog::AcceptSave);
+}
+
+TDialogs& Dialogs() {
+    static TQtDialogs QtDialogs;
+    return Installed ? *Installed : QtDialogs;
+}
+
+TDialogs* SetDialogs(TDialogs* Replacement) {
+    TDialogs* Previous = Installed;
+    Installed = Replacement;
+    return Previous;
+}
+
+} // namespace varnholt

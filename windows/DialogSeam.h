@@ -1,0 +1,63 @@
+// The dialogs and message boxes of the windows, behind one replaceable interface: the
+// windows ask Dialogs() and never open a QMessageBox or QFileDialog themselves, so a test
+// can install its own answers with SetDialogs (or TDialogsOverride) and nothing blocks.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace varnholt {
+
+struct TFileDialogOptions {
+    QString Title;
+    QString InitialDir;           // the folder the dialog opens in; empty: the platform's choice
+    QString Filter;               // Qt's form: "Windows Bitmap (*.bmp)"
+    QString DefaultSuffix;        // without dot ("bmp"), added to a name typed without one
+    bool ConfirmOverwrite = true; // Save dialogs: ask before choosing an existing file
+};
+
+class TDialogs {
+public:
+    virtual ~TDialogs() = default;
+
+    // A modal message with an OK button, captioned with the application's name.
+    virtual void ShowMessage(QWidget* Parent, const QString& Text) = 0;
+    // The error display: a modal message box with the error's text and an OK button.
+    virtual void ShowError(QWidget* Parent, const QString& Text) = 0;
+    // The chosen file's full name, or an empty text when the user cancels.
+    virtual QString GetOpenFileName(QWidget* Parent, const TFileDialogOptions& Options) = 0;
+    virtual QString GetSaveFileName(QWidget* Parent, const TFileDialogOptions& Options) = 0;
+};
+
+// Qt's message boxes and file dialogs.
+class TQtDialogs : public TDialogs {
+public:
+    void ShowMessage(QWidget* Parent, const QString& Text) override;
+    void ShowError(QWidget* Parent, const QString& Text) override;
+    QString GetOpenFileName(QWidget* Parent, const TFileDialogOptions& Options) override;
+    QString GetSaveFileName(QWidget* Parent, const TFileDialogOptions& Options) override;
+};
+
+// The dialogs in use: Qt's unless a replacement is installed.
+TDialogs& Dialogs();
+// Installs Replacement (not owned; nullptr restores Qt's) and returns the one it replaced
+// (nullptr when that was Qt's).
+TDialogs* SetDialogs(TDialogs* Replacement);
+
+// Installs Replacement for its own lifetime and puts the previous dialogs back after.
+class TDialogsOverride {
+public:
+    explicit TDialogsOverride(TDialogs& Replacement) : FPrevious(SetDialogs(&Replacement)) {}
+    ~TDialogsOverride() { SetDialogs(FPrevious); }
+    TDialogsOverride(const TDialogsOverride&) = delete;
+    TDialogsOverride& operator=(const TDialogsOverride&) = delete;
+
+private:
+    TDialogs* FPrevious;
+};
+
+// The caption of the program's message boxes: the application's display name.
+QString MessageCaption();
+
+} // namespace varnholt

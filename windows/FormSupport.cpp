@@ -1,0 +1,44 @@
+#include "FormSupport.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+
+namespace varnholt {
+
+QFont FormFont() {
+    QFont Font;
+    Font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Tahoma"), QStringLiteral("Arial"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("DejaVu Sans")});
+    Font.setStyleHint(QFont::SansSerif);
+    Font.setPointSize(8);
+    return Font;
+}
+
+void SetUpForm(QWidget* Form) {
+    Form->setFont(FormFont());
+    QPalette Palette = Form->palette();
+    Palette.setColor(QPalette::Window, Palette.color(QPalette::Button));
+    Form->setPalette(Palette);
+    Form->setAutoFillBackground(true);
+}
+
+TWaitCursor::TWaitCursor() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TWaitCursor::~TWaitCursor() {
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void TBevel::paintEvent(QPaintEvent*) {
+    QPainter Canvas(this);
+    Canvas.setPen(palette().color(QPalette::Dark));
+    Canvas.drawLine(0, 0, 0, height() - 1);
+    Canvas.setPen(palette().color(QPalette::Light));
+    Canvas.drawLine(1, 0, 1, height() - 1);
+}
+
+} // namespace varnholt

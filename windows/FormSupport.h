@@ -1,0 +1,33 @@
+// What the windows share in look and in the handling of long operations: the forms' font
+// and background, the hourglass cursor, and the vertical separator line of the tool bars.
+#pragma once
+
+#include <QFont>
+#include <QWidget>
+
+namespace varnholt {
+
+// The forms' font: a sans-serif face of 8 points ("MS Sans Serif" where it exists).
+QFont FormFont();
+// Gives Form the forms' font and a background in the button-face colour.
+void SetUpForm(QWidget* Form);
+
+// Shows the screen-wide hourglass cursor for its lifetime, then the default again.
+class TWaitCursor {
+public:
+    TWaitCursor();
+    ~TWaitCursor();
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// A vertical separator: a sunken line along the widget's left edge.
+class TBevel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+};
+
+} // namespace varnholt

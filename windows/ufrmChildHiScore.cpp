@@ -1,0 +1,318 @@
+#include "ufrmChildHiScore.h"
+
+#include "model/NumberText.h"
+#include "windows/ErrorDisplay.h"
+#include "windows/FormSupport.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace varnholt {
+
+namespace {
+
+// Columns of the grids; record n of a table is row n + 1.
+enum TColumn {
+    colPlayer = 1,
+    colMap = 2,
+    colDays = 3,
+    colHiScore = 4,
+    colHeroes = 5,
+    colReserved = 6
+};
+
+// Windows-1252 at 0x80 to 0x9F; the five bytes it leaves undefined stand for the C1
+// control of the same value, as the system's conversion does.
+constexpr std::array<char16_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QFont NamedFont(const QString& Family, int PixelSize) {
+    QFont Font;
+    Font.setFamilies({Family, QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    Font.setStyleHint(QFont::SansSerif);
+    Font.setPixelSize(PixelSize);
+    return Font;
+}
+
+QString NumberText(uint32_t Value) {
+    return QString::number(Value);
+}
+
+} // namespace
+
+// ---- the grid --------------------------------------------------------------------
+
+// Draws the title cells as buttons; the other cells as any item view does.
+class TStringGrid::TCellDelegate : public QStyledItemDelegate {
+public:
+    explicit TCellDelegate(TStringGrid* Grid) : QStyledItemDelegate(Grid), FGrid(Grid) {}
+
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+               const QModelIndex& Index) const override {
+        if (!FGrid->IsFixed(Index.column(), Index.row())) {
+            QStyledItemDelegate::paint(Painter, Option, Index);
+            return;
+        }
+        // Title cells are never enabled, yet they are drawn in the normal colours.
+        const QPalette& Palette = Option.palette;
+        Painter->fillRect(Option.rect, Palette.color(QPalette::Active, QPalette::Button));
+        Painter->setPen(Palette.color(QPalette::Active, QPalette::Light));
+        Painter->drawLine(Option.rect.topLeft(), Option.rect.topRight());
+        Painter->drawLine(Option.rect.topLeft(), Option.rect.bottomLeft());
+        Painter->setPen(Palette.color(QPalette::Active, QPalette::ButtonText));
+        Painter->setFont(Option.font);
+        Painter->drawText(Option.rect.adjusted(2, 0, -2, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          Index.data(Qt::DisplayRole).toString());
+    }
+
+private:
+    TStringGrid* FGrid;
+};
+
+TStringGrid::TStringGrid(int ColCount, int RowCount, int FixedCols, int FixedRows, QWidget* Parent)
+    : QTableWidget(RowCount, ColCount, Parent), FFixedCols(FixedCols), FFixedRows(FixedRows) {
+    horizontalHeader()->hide(); // the title cells are the grid's own first row and column
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setMinimumSectionSize(1);
+    setShowGrid(true);
+    setWordWrap(false);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    // The current cell opens its editor as soon as it becomes current.
+    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    setItemDelegate(new TCellDelegate(this));
+    for (int Row = 0; Row < RowCount; ++Row) {
+        for (int Col = 0; Col < ColCount; ++Col) {
+            auto* Item = new QTableWidgetItem;
+            if (IsFixed(Col, Row))
+                Item->setFlags(Qt::NoItemFlags); // skipped by the keyboard and the mouse
+            setItem(Row, Col, Item);
+        }
+    }
+    if (FixedRows < RowCount && FixedCols < ColCount)
+        setCurrentCell(FixedRows, FixedCols);
+}
+
+QString TStringGrid::Cells(int ACol, int ARow) const {
+    const QTableWidgetItem* Item = item(ARow, ACol);
+    return Item ? Item->text() : QString();
+}
+
+void TStringGrid::SetCells(int ACol, int ARow, const QString& Text) {
+    if (QTableWidgetItem* Item = item(ARow, ACol))
+        Item->setText(Text);
+}
+
+void TStringGrid::CommitEditor() {
+    if (QWidget* Editor = indexWidget(currentIndex()))
+        commitData(Editor);
+}
+
+void TStringGrid::focusInEvent(QFocusEvent* Event) {
+    QTableWidget::focusInEvent(Event);
+    // Also after Enter or Esc closed the editor: the focus comes back to the grid.
+    const QModelIndex Current = currentIndex();
+    if (Current.isValid() && state() != QAbstractItemView::EditingState &&
+        indexWidget(Current) == nullptr)
+        edit(Current);
+}
+
+// ---- the window ---------------------------------------------------------------
+
+TfrmMDIHiScore::TfrmMDIHiScore(QWidget* Owner)
+    : QWidget(qobject_cast<QMdiArea*>(Owner) ? nullptr : Owner) {
+    setObjectName(QStringLiteral("frmMDIHiScore"));
+    setWindowTitle(QStringLiteral("frmMDIHiScore"));
+    setAttribute(Qt::WA_DeleteOnClose); // closing frees the window and its file
+    SetUpForm(this);
+    resize(662, 305);
+
+    pnlTools = new QFrame(this);
+    pnlTools->setObjectName(QStringLiteral("pnlTools"));
+    pnlTools->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlTools->setFixedHeight(26);
+    sbtnMake = new QPushButton(QStringLiteral("Make"), pnlTools);
+    sbtnMake->setObjectName(QStringLiteral("sbtnMake"));
+    sbtnMake->setGeometry(7, 2, 57, 22);
+    sbtnMake->setFocusPolicy(Qt::NoFocus);
+
+    pcMain = new QTabWidget(this);
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    pcMain->setFont(NamedFont(QStringLiteral("Verdana"), 11));
+    const auto AddSheet = [this](const char* SheetName, const QString& Caption,
+                                 const char* GridName, TStringGrid*& Grid) {
+        auto* Sheet = new QWidget;
+        Sheet->setObjectName(QLatin1String(SheetName));
+        Grid = new TStringGrid(ColCount, RowCount, 1, 1, Sheet);
+        Grid->setObjectName(QLatin1String(GridName));
+        Grid->setFont(NamedFont(QStringLiteral("Tahoma"), 11));
+        Grid->verticalHeader()->setDefaultSectionSize(DefaultRowHeight);
+        for (int Col = 0; Col < ColCount; ++Col)
+            Grid->setColumnWidth(Col, ColWidths[Col]);
+        auto* SheetLayout = new QVBoxLayout(Sheet);
+        SheetLayout->setContentsMargins(0, 0, 0, 0);
+        SheetLayout->addWidget(Grid);
+        pcMain->addTab(Sheet, Caption);
+        return Sheet;
+    };
+    tsCompany = AddSheet("tsCompany", QStringLiteral("Company"), "sgCompany", sgCompany);
+    tsStandart = AddSheet("tsStandart", QStringLiteral("Standart"), "sgStandart", sgStandart);
+    pcMain->setCurrentIndex(0);
+
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    Layout->addWidget(pnlTools);
+    Layout->addWidget(pcMain, 1);
+
+    connect(sbtnMake, &QPushButton::clicked, this,
+            Guarded(this, [this](bool) { sbtnMakeClick(); }));
+
+    FHiScoreFile = std::make_unique<THHM3HiScoreFile>();
+    // The titles are there before the window is first shown; FormShow writes them again.
+    SetColumnTitles(sgCompany);
+    SetColumnTitles(sgStandart);
+    sbtnMake->setEnabled(false);
+
+    if (auto* Area = qobject_cast<QMdiArea*>(Owner))
+        Area->addSubWindow(this)->show();
+}
+
+TfrmMDIHiScore::~TfrmMDIHiScore() = default;
+
+void TfrmMDIHiScore::showEvent(QShowEvent* Event) {
+    QWidget::showEvent(Event);
+    FormShow();
+}
+
+void TfrmMDIHiScore::FormShow() {
+    SetColumnTitles(sgCompany);
+    SetColumnTitles(sgStandart);
+}
+
+void TfrmMDIHiScore::SetColumnTitles(TStringGrid* Grid) {
+    Grid->SetCells(colPlayer, 0, QStringLiteral("Player"));
+    Grid->SetCells(colMap, 0, QStringLiteral("Map"));
+    Grid->SetCells(colDays, 0, QStringLiteral("Days"));
+    Grid->SetCells(colHiScore, 0, QStringLiteral("HiScore"));
+    Grid->SetCells(colHeroes, 0, QStringLiteral("Heroes"));
+    Grid->SetCells(colReserved, 0, QStringLiteral("Reserved"));
+}
+
+// ---- names ---------------------------------------------------------------------
+
+QString TfrmMDIHiScore::NameToText(const std::string& Bytes) {
+    QString Text;
+    Text.reserve(static_cast<qsizetype>(Bytes.size()));
+    for (char C : Bytes) {
+        const auto Byte = static_cast<uint8_t>(C);
+        Text += QChar(Byte >= 0x80 && Byte < 0xA0 ? kHighControls[Byte - 0x80] : char16_t{Byte});
+    }
+    return Text;
+}
+
+std::string TfrmMDIHiScore::TextToName(const QString& Text) {
+    std::string Bytes;
+    Bytes.reserve(static_cast<size_t>(Text.size()));
+    for (QChar C : Text) {
+        const char16_t Code = C.unicode();
+        char Byte = '?';
+        if (Code < 0x80 || (Code >= 0xA0 && Code <= 0xFF)) {
+            Byte = static_cast<char>(Code);
+        } else {
+            for (size_t i = 0; i < kHighControls.size(); ++i)
+                if (kHighControls[i] == Code)
+                    Byte = static_cast<char>(0x80 + i);
+        }
+        Bytes += Byte;
+    }
+    return Bytes;
+}
+
+// ---- loading -------------------------------------------------------------------
+
+void TfrmMDIHiScore::OpenFile(const QString& FileName) {
+    OpenFile(QFile::encodeName(FileName).toStdString());
+}
+
+void TfrmMDIHiScore::OpenFile(const std::string& FileName) {
+    FFileName = FileName;
+    FLoaded = false;
+    sbtnMake->setEnabled(false);
+    FHiScoreFile->LoadFromFile(FFileName);
+    FillGrid(sgCompany, true);
+    FillGrid(sgStandart, false);
+    FLoaded = true;
+    sbtnMake->setEnabled(true);
+}
+
+void TfrmMDIHiScore::FillGrid(TStringGrid* Grid, bool Company) {
+    for (int i = 0; i < FHiScoreFile->RecordCount(); ++i) {
+        THHM3HiScoreRecord Rec;
+        if (Company)
+            FHiScoreFile->GetCompanyRecord(i, Rec);
+        else
+            FHiScoreFile->GetStandartRecord(i, Rec);
+        const int Row = i + 1;
+        Grid->SetCells(colPlayer, Row, NameToText(Rec.PlayerName()));
+        Grid->SetCells(colMap, Row, NameToText(Rec.MapName()));
+        Grid->SetCells(colDays, Row, NumberText(Rec.Days));
+        Grid->SetCells(colHiScore, Row, NumberText(Rec.HiScore));
+        Grid->SetCells(colHeroes, Row, NumberText(Rec.Heroes));
+        Grid->SetCells(colReserved, Row, NumberText(Rec.Reserved));
+    }
+}
+
+// ---- "Make" --------------------------------------------------------------------
+
+void TfrmMDIHiScore::ReadGrid(TStringGrid* Grid, bool Company) {
+    // A cell that does not convert keeps the value that the record holds now.
+    const auto Number = [Grid](int Col, int Row, uint32_t Stored) {
+        return StrToInt32Def(Grid->Cells(Col, Row).toStdString(), static_cast<int32_t>(Stored));
+    };
+    for (int i = 0; i < FHiScoreFile->RecordCount(); ++i) {
+        THHM3HiScoreRecord Rec;
+        if (Company)
+            FHiScoreFile->GetCompanyRecord(i, Rec);
+        else
+            FHiScoreFile->GetStandartRecord(i, Rec);
+        const int Row = i + 1;
+        const std::string Player = TextToName(Grid->Cells(colPlayer, Row));
+        const std::string Map = TextToName(Grid->Cells(colMap, Row));
+        const int32_t Days = Number(colDays, Row, Rec.Days);
+        const auto HiScore = static_cast<uint32_t>(Number(colHiScore, Row, Rec.HiScore));
+        const int32_t Heroes = Number(colHeroes, Row, Rec.Heroes);
+        if (Company)
+            FHiScoreFile->SetCompanyRecord(i, Player, Map, Days, HiScore, Heroes);
+        else
+            FHiScoreFile->SetStandartRecord(i, Player, Map, Days, HiScore, Heroes);
+    }
+}
+
+void TfrmMDIHiScore::sbtnMakeClick() {
+    if (!FLoaded)
+        return; // the file was never read: writing would replace it by the empty grids
+    TWaitCursor Wait;
+    sgCompany->CommitEditor();
+    sgStandart->CommitEditor();
+    ReadGrid(sgCompany, true);
+    ReadGrid(sgStandart, false);
+    FHiScoreFile->SaveToFile(FFileName);
+    OpenFile(FFileName);
+}
+
+} // namespace varnholt

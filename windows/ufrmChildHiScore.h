@@ -1,0 +1,100 @@
+// The high-score window: the window in which one hiscore.dat is open. It owns the
+// high-score file, shows its two tables in two editable grids on the tabs "Company" and
+// "Standart", and "Make" writes the grids back into the file and shows what was written.
+#pragma once
+
+#include "model/HiScoreFile.h"
+
+#include <QString>
+#include <QTableWidget>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QFrame;
+class QPushButton;
+class QTabWidget;
+
+namespace varnholt {
+
+// A grid of text cells whose first FixedCols columns and FixedRows rows are title cells:
+// drawn as buttons, never selected or edited. Cells(ACol, ARow) is the item at row ARow,
+// column ACol. The current cell always shows its in-place editor while the grid has the
+// focus, and the editor's text counts as the cell's as soon as it is typed.
+class TStringGrid : public QTableWidget {
+    Q_OBJECT
+
+public:
+    TStringGrid(int ColCount, int RowCount, int FixedCols, int FixedRows, QWidget* Parent);
+
+    QString Cells(int ACol, int ARow) const;
+    void SetCells(int ACol, int ARow, const QString& Text);
+    bool IsFixed(int ACol, int ARow) const { return ACol < FFixedCols || ARow < FFixedRows; }
+
+    // The text in the open in-place editor goes into its cell.
+    void CommitEditor();
+
+protected:
+    void focusInEvent(QFocusEvent* Event) override;
+
+private:
+    class TCellDelegate;
+    int FFixedCols;
+    int FFixedRows;
+};
+
+class TfrmMDIHiScore : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int ColCount = 7;
+    static constexpr int RowCount = 12; // the title row and the eleven records
+    static constexpr int DefaultRowHeight = 21;
+    static constexpr int ColWidths[ColCount] = {25, 166, 185, 60, 66, 65, 64};
+
+    // Owner: nullptr for a window of its own, the widget it is placed in, or an MDI area,
+    // in which the window becomes a visible sub-window at once.
+    explicit TfrmMDIHiScore(QWidget* Owner = nullptr);
+    ~TfrmMDIHiScore() override;
+
+    // Loads the file and fills both grids. An error in opening the file passes on to the
+    // caller (run it inside RunGuarded); the grids then keep what they showed and "Make"
+    // is not offered until a load succeeds.
+    void OpenFile(const std::string& FileName);
+    void OpenFile(const QString& FileName);
+    void OpenFile(const char* FileName) { OpenFile(std::string(FileName)); }
+
+    // The file's full name as the model's bytes, as passed to OpenFile.
+    const std::string& FileName() const { return FFileName; }
+    const THHM3HiScoreFile& HiScoreFile() const { return *FHiScoreFile; }
+
+    // A name field's bytes (the game's Windows-1252 text) as cell text and back; every
+    // byte survives the round trip, a character that has no byte becomes "?".
+    static QString NameToText(const std::string& Bytes);
+    static std::string TextToName(const QString& Text);
+
+    QFrame* pnlTools;
+    QPushButton* sbtnMake;
+    QTabWidget* pcMain;
+    QWidget* tsCompany;
+    QWidget* tsStandart;
+    TStringGrid* sgCompany;
+    TStringGrid* sgStandart;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    void FormShow();
+    void SetColumnTitles(TStringGrid* Grid);
+    void FillGrid(TStringGrid* Grid, bool Company);
+    void ReadGrid(TStringGrid* Grid, bool Company);
+    void sbtnMakeClick();
+
+    std::string FFileName;
+    std::unique_ptr<THHM3HiScoreFile> FHiScoreFile;
+    bool FLoaded = false; // the last load succeeded: "Make" is offered
+};
+
+} // namespace varnholt

@@ -1,0 +1,270 @@
+#include "ufrmChildPCXImage.h"
+
+#include "windows/DialogSeam.h"
+#include "windows/ErrorDisplay.h"
+#include "windows/FormSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace varnholt {
+
+QPointer<TfrmChildPCXImage> frmChildPCXImage;
+
+const QString TfrmChildPCXImage::BitmapFilter = QStringLiteral("Windows Bitmap (*.bmp)");
+
+namespace {
+
+std::string PathBytes(const QString& Name) {
+    return QFile::encodeName(Name).toStdString();
+}
+
+QPushButton* NewToolButton(QWidget* Parent, const char* Name, const QString& Caption,
+                           const QRect& Place) {
+    auto* Button = new QPushButton(Caption, Parent);
+    Button->setObjectName(QLatin1String(Name));
+    Button->setGeometry(Place);
+    Button->setFocusPolicy(Qt::NoFocus);
+    return Button;
+}
+
+QWidget* NewBevel(QWidget* Parent, const char* Name, int Left) {
+    auto* Bevel = new TBevel(Parent);
+    Bevel->setObjectName(QLatin1String(Name));
+    Bevel->setGeometry(Left, 2, 9, 21);
+    return Bevel;
+}
+
+// The folder part of a file name, with its trailing "/".
+QString FolderOf(const QString& Name) {
+    const qsizetype Slash = Name.lastIndexOf(QLatin1Char('/'));
+    return Slash < 0 ? QString() : Name.left(Slash + 1);
+}
+
+} // namespace
+
+// ---- the picture control -----------------------------------------------------
+
+TImage::TImage(QWidget* Parent) : QWidget(Parent) {
+    resize(0, 0);
+}
+
+void TImage::PictureChanged() {
+    resize(FBitmap.Width(), FBitmap.Height());
+    update();
+}
+
+QSize TImage::sizeHint() const {
+    return {FBitmap.Width(), FBitmap.Height()};
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+    if (FBitmap.Empty())
+        return;
+    QPainter Canvas(this);
+    Canvas.drawImage(0, 0, FBitmap.Image());
+}
+
+// ---- the window -----------------------------------------------------------------
+
+TfrmChildPCXImage::TfrmChildPCXImage(QWidget* Owner)
+    : QWidget(qobject_cast<QMdiArea*>(Owner) ? nullptr : Owner) {
+    setObjectName(QStringLiteral("frmChildPCXImage"));
+    setWindowTitle(QStringLiteral("frmChildPCXImage"));
+    setAttribute(Qt::WA_DeleteOnClose); // closing frees the window, and the image with it
+    SetUpForm(this);
+    resize(688, 446); // the client area of the designed 696 x 480 window
+
+    pnlTools = new QFrame(this);
+    pnlTools->setObjectName(QStringLiteral("pnlTools"));
+    pnlTools->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlTools->setFixedHeight(ToolsHeight);
+    sbtnMake = NewToolButton(pnlTools, "sbtnMake", QStringLiteral("Save"), {7, 2, 50, 22});
+    Bevel1 = NewBevel(pnlTools, "Bevel1", 64);
+    sbtnChangePixelFormat = NewToolButton(pnlTools, "sbtnChangePixelFormat",
+                                          QStringLiteral("Change pixel format"), {72, 2, 105, 22});
+    Bevel2 = NewBevel(pnlTools, "Bevel2", 184);
+    sbtnSaveAsBitmap = NewToolButton(pnlTools, "sbtnSaveAsBitmap",
+                                     QStringLiteral("Save as Bitmap..."), {192, 2, 89, 22});
+    sbtnAssignBitmap = NewToolButton(pnlTools, "sbtnAssignBitmap",
+                                     QStringLiteral("Assign Bitmap..."), {288, 2, 89, 22});
+
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1 = new TImage;
+    Image1->setObjectName(QStringLiteral("Image1"));
+    ScrollBox1->setWidget(Image1);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(StatusHeight);
+
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    Layout->addWidget(pnlTools);
+    Layout->addWidget(ScrollBox1, 1);
+    Layout->addWidget(StatusBar1);
+
+    connect(sbtnMake, &QPushButton::clicked, this,
+            Guarded(this, [this](bool) { sbtnMakeClick(); }));
+    connect(sbtnChangePixelFormat, &QPushButton::clicked, this,
+            Guarded(this, [this](bool) { sbtnChangePixelFormatClick(); }));
+    connect(sbtnSaveAsBitmap, &QPushButton::clicked, this,
+            Guarded(this, [this](bool) { sbtnSaveAsBitmapClick(); }));
+    connect(sbtnAssignBitmap, &QPushButton::clicked, this,
+            Guarded(this, [this](bool) { sbtnAssignBitmapClick(); }));
+
+    FPCXImage = std::make_unique<THMM3PCXImage>();
+
+    // Placed in an MDI area, the window becomes one of its sub-windows at once.
+    if (auto* Area = qobject_cast<QMdiArea*>(Owner))
+        Area->addSubWindow(this)->show();
+}
+
+TfrmChildPCXImage::~TfrmChildPCXImage() = default;
+
+QString TfrmChildPCXImage::StatusText() const {
+    return StatusBar1->currentMessage();
+}
+
+void TfrmChildPCXImage::SetStatusText(const QString& Text) {
+    if (Text.isEmpty())
+        StatusBar1->clearMessage();
+    else
+        StatusBar1->showMessage(Text);
+}
+
+// ---- opening and showing ------------------------------------------------------
+
+void TfrmChildPCXImage::OpenFile(const QString& Name) {
+    OpenFile(PathBytes(Name));
+}
+
+void TfrmChildPCXImage::OpenFile(const std::string& Name) {
+    SetStatusText(QString());
+    FFileName = Name;
+    FSaveDialogDir = FolderOf(QFile::decodeName(QByteArray::fromStdString(Name)));
+    // The picture goes before the load, so that a load that fails cannot leave the window
+    // showing a picture that the (then empty) image no longer holds.
+    Image1->Bitmap().Clear();
+    Image1->PictureChanged();
+    FPCXImage->LoadFromFile(FFileName);
+    ShowImage();
+    if (Image1->Bitmap().Empty())
+        return; // no image in the file: no picture, no status text, the size stays
+
+    QWidget* Frame = FrameWindow();
+    if (!Frame->isMaximized()) {
+        const QStyle* Style = style();
+        const int Caption = Style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        const int ScrollBar = Style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        const int Border = ScrollBox1->frameWidth();
+        // Never narrower than the tool bar, so that every button stays in reach.
+        const int ToolsWidth = sbtnAssignBitmap->geometry().right() + 1 + sbtnMake->x();
+        SetClientSize(QSize(std::max(FPCXImage->Width + ScrollBar + 2 * Border, ToolsWidth),
+                            FPCXImage->Height + Caption + ScrollBar + 2 * Border +
+                                pnlTools->height() + StatusBar1->height()));
+    }
+    UpdateStatus();
+}
+
+void TfrmChildPCXImage::ShowImage() {
+    CopyToBitmap(*FPCXImage, Image1->Bitmap());
+    Image1->PictureChanged();
+}
+
+void TfrmChildPCXImage::UpdateStatus() {
+    SetStatusText(QString::fromStdString(ImageStatusText(*FPCXImage)));
+}
+
+QWidget* TfrmChildPCXImage::FrameWindow() {
+    if (auto* Sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        return Sub;
+    return this;
+}
+
+void TfrmChildPCXImage::SetClientSize(const QSize& Size) {
+    QWidget* Frame = FrameWindow();
+    if (Frame == this) {
+        resize(Size);
+        return;
+    }
+    // The sub-window's title bar and frame lie outside its contents rectangle.
+    Frame->resize(Size + (Frame->size() - Frame->contentsRect().size()));
+}
+
+// ---- the tool buttons ---------------------------------------------------------
+
+void TfrmChildPCXImage::sbtnMakeClick() {
+    if (FPCXImage->IsEmpty())
+        return;
+    TWaitCursor Wait;
+    FPCXImage->SaveToFile(FFileName);
+}
+
+void TfrmChildPCXImage::sbtnChangePixelFormatClick() {
+    if (FPCXImage->IsEmpty())
+        return;
+    TWaitCursor Wait;
+    if (FPCXImage->PixelFormat == pcx8bit)
+        FPCXImage->ConvertTo24Bit();
+    else if (FPCXImage->PixelFormat == pcx24bit)
+        FPCXImage->ConvertTo8Bit();
+    ShowImage();
+    UpdateStatus();
+}
+
+QString TfrmChildPCXImage::ForceBitmapExtension(const QString& Name) {
+    const qsizetype Slash = Name.lastIndexOf(QLatin1Char('/'));
+    const qsizetype Dot = Name.lastIndexOf(QLatin1Char('.'));
+    const QString Stem = Dot > Slash ? Name.left(Dot) : Name;
+    return Stem + QStringLiteral(".bmp");
+}
+
+void TfrmChildPCXImage::sbtnSaveAsBitmapClick() {
+    TFileDialogOptions Options;
+    Options.InitialDir = FSaveDialogDir;
+    Options.Filter = BitmapFilter;
+    Options.DefaultSuffix = QStringLiteral("bmp");
+    Options.ConfirmOverwrite = true;
+    const QString Chosen = Dialogs().GetSaveFileName(this, Options);
+    if (Chosen.isEmpty())
+        return;
+    FOpenDialogDir = FolderOf(Chosen);
+    const QString Name = ForceBitmapExtension(Chosen);
+    TWaitCursor Wait;
+    Image1->Bitmap().SaveToFile(PathBytes(Name));
+}
+
+void TfrmChildPCXImage::sbtnAssignBitmapClick() {
+    TFileDialogOptions Options;
+    Options.InitialDir = FOpenDialogDir;
+    Options.Filter = BitmapFilter;
+    const QString Chosen = Dialogs().GetOpenFileName(this, Options);
+    if (Chosen.isEmpty())
+        return;
+    TWaitCursor Wait;
+    TBitmap& Bitmap = Image1->Bitmap();
+    Bitmap.LoadFromFile(PathBytes(Chosen)); // a failed load keeps the picture and the image
+    Image1->PictureChanged();
+    // The window goes on showing the loaded bitmap, brought to the depth it was read at.
+    ImportBitmap(*FPCXImage, Bitmap);
+    Image1->PictureChanged();
+    UpdateStatus();
+}
+
+} // namespace varnholt

@@ -1,0 +1,113 @@
+// The image window: the window in which one PCX image of the game is open. It owns the
+// image, shows it through a bitmap, reports its size and pixel format on the status bar,
+// saves it back to its file, switches it between 8-bit and 24-bit pixels, exports the
+// shown bitmap as a BMP file and replaces the image by the content of a BMP file.
+#pragma once
+
+#include "model/PCXImage.h"
+#include "platform/Bitmap.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QFrame;
+class QPushButton;
+class QScrollArea;
+class QStatusBar;
+
+namespace varnholt {
+
+// The picture control: shows its bitmap at 0, 0 and takes the bitmap's size.
+class TImage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TImage(QWidget* Parent = nullptr);
+
+    TBitmap& Bitmap() { return FBitmap; }
+    const TBitmap& Bitmap() const { return FBitmap; }
+    // Call after the bitmap changed: the control takes its size and repaints.
+    void PictureChanged();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    TBitmap FBitmap;
+};
+
+class TfrmChildPCXImage : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int ToolsHeight = 26;
+    static constexpr int StatusHeight = 19;
+
+    // Owner: nullptr for a window of its own, the widget it is placed in, or an MDI area,
+    // in which the window becomes a visible sub-window at once.
+    explicit TfrmChildPCXImage(QWidget* Owner = nullptr);
+    ~TfrmChildPCXImage() override;
+
+    // Loads the PCX file and shows it, with the window fitted to the image unless it is
+    // maximized. A missing or invalid file leaves the window empty without a message; an
+    // error in opening or reading the file passes on to the caller (run it inside
+    // RunGuarded) with the window empty.
+    void OpenFile(const std::string& Name);
+    void OpenFile(const QString& Name);
+    void OpenFile(const char* Name) { OpenFile(std::string(Name)); }
+
+    // Draws the image into Image1's bitmap; an empty image leaves the bitmap as it was.
+    void ShowImage();
+    // The status text: "WxH 8 bits", "WxH 24 bits" or "WxH unknown pixel format".
+    void UpdateStatus();
+
+    // The PCX file's full name as the model's bytes, as passed to OpenFile.
+    const std::string& FileName() const { return FFileName; }
+    const THMM3PCXImage& PCXImage() const { return *FPCXImage; }
+    QString StatusText() const;
+
+    QFrame* pnlTools;
+    QPushButton* sbtnMake;
+    QWidget* Bevel1;
+    QPushButton* sbtnChangePixelFormat;
+    QWidget* Bevel2;
+    QPushButton* sbtnSaveAsBitmap;
+    QPushButton* sbtnAssignBitmap;
+    QScrollArea* ScrollBox1;
+    TImage* Image1;
+    QStatusBar* StatusBar1;
+
+    // The dialogs' filter and the folders they open in.
+    static const QString BitmapFilter;
+    QString SaveDialogInitialDir() const { return FSaveDialogDir; }
+    QString OpenDialogInitialDir() const { return FOpenDialogDir; }
+
+    // Name with its extension replaced by ".bmp", or ".bmp" added when it has none.
+    static QString ForceBitmapExtension(const QString& Name);
+
+private:
+    void sbtnMakeClick();
+    void sbtnChangePixelFormatClick();
+    void sbtnSaveAsBitmapClick();
+    void sbtnAssignBitmapClick();
+    void SetStatusText(const QString& Text);
+    // Gives the window the client size Size, as a sub-window of an MDI area or on its own.
+    void SetClientSize(const QSize& Size);
+    QWidget* FrameWindow();
+
+    std::string FFileName;
+    std::unique_ptr<THMM3PCXImage> FPCXImage;
+    QString FSaveDialogDir; // SaveDialog1's initial folder
+    QString FOpenDialogDir; // OpenDialog1's initial folder
+};
+
+// The image window that the file dispatch created last; null once that window is gone.
+extern QPointer<TfrmChildPCXImage> frmChildPCXImage;
+
+} // namespace varnholt

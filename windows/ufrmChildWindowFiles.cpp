@@ -1,0 +1,539 @@
+#include "ufrmChildWindowFiles.h"
+
+#include "windows/ErrorDisplay.h"
+#include "windows/FormSupport.h"
+#include "windows/ufrmProgress.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCollator>
+#include <QFile>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+#include <stdexcept>
+
+namespace varnholt {
+
+namespace {
+
+const QColor kSelectedBackground(0, 0, 128);
+const QColor kSelectedText(Qt::white);
+const QColor kPackedText(0, 128, 0);
+const QColor kHeaderBackground(233, 233, 233);
+constexpr int kEntryItemType = QListWidgetItem::UserType + 1;
+constexpr int kTextFlags = Qt::AlignVCenter | Qt::TextSingleLine;
+
+// A row of the entry list: its text and the entry it refers to (owned by the archive).
+class TEntryItem : public QListWidgetItem {
+public:
+    TEntryItem(const QString& Text, THMM3ArchiveEntry* Entry)
+        : QListWidgetItem(Text, nullptr, kEntryItemType), FEntry(Entry) {}
+    THMM3ArchiveEntry* Entry() const { return FEntry; }
+
+private:
+    THMM3ArchiveEntry* FEntry;
+};
+
+QString EntryName(const THMM3ArchiveEntry& Entry) {
+    return QFile::decodeName(QByteArray::fromStdString(Entry.NameText()));
+}
+
+QPushButton* NewToolButton(QWidget* Parent, const char* Name, const QString& Caption, int Left) {
+    auto* Button = new QPushButton(Caption, Parent);
+    Button->setObjectName(QLatin1String(Name));
+    Button->setGeometry(Left, 2, 57, 22);
+    Button->setFocusPolicy(Qt::NoFocus); // tool-bar buttons leave the focus in the list
+    return Button;
+}
+
+QWidget* NewBevel(QWidget* Parent, const char* Name, int Left) {
+    auto* Bevel = new TBevel(Parent);
+    Bevel->setObjectName(QLatin1String(Name));
+    Bevel->setGeometry(Left, 2, 9, 21);
+    return Bevel;
+}
+
+QLabel* NewFixedLabel(QWidget* Parent, const char* Name, const QString& Caption,
+                      const QRect& Place) {
+    auto* Label = new QLabel(Caption, Parent);
+    Label->setObjectName(QLatin1String(Name));
+    Label->setGeometry(Place);
+    Label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return Label;
+}
+
+void SetBold(QWidget* Widget) {
+    QFont Font = Widget->font();
+    Font.setBold(true);
+    Widget->setFont(Font);
+}
+
+// Runs a clean-up on the way out of a block, also when the block raises.
+template <class Action> class TFinally {
+public:
+    explicit TFinally(Action Clean) : FClean(std::move(Clean)) {}
+    ~TFinally() { FClean(); }
+    TFinally(const TFinally&) = delete;
+    TFinally& operator=(const TFinally&) = delete;
+
+private:
+    Action FClean;
+};
+
+// Stops the list from repainting until the end of the block, then repaints it whole.
+class TListUpdate {
+public:
+    explicit TListUpdate(QListWidget* List) : FList(List) { FList->setUpdatesEnabled(false); }
+    ~TListUpdate() {
+        FList->setUpdatesEnabled(true);
+        FList->viewport()->update();
+    }
+    TListUpdate(const TListUpdate&) = delete;
+    TListUpdate& operator=(const TListUpdate&) = delete;
+
+private:
+    QListWidget* FList;
+};
+
+int Sign(int Value) {
+    return (Value > 0) - (Value < 0);
+}
+
+} // namespace
+
+// Draws the rows through the window's ListBox1DrawItem; every row is 18 pixels high.
+class TfrmMDIChildFiles::TRowDelegate : public QStyledItemDelegate {
+public:
+    explicit TRowDelegate(TfrmMDIChildFiles* Form) : QStyledItemDelegate(Form), FForm(Form) {}
+
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+               const QModelIndex& Index) const override {
+        Painter->save();
+        FForm->ListBox1DrawItem(*Painter, Index.row(), Option.rect,
+                                Option.state.testFlag(QStyle::State_Selected));
+        Painter->restore();
+        if (Option.state.testFlag(QStyle::State_HasFocus)) {
+            QStyleOptionFocusRect Focus;
+            Focus.QStyleOption::operator=(Option);
+            Focus.backgroundColor = Option.palette.color(QPalette::Base);
+            FForm->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &Focus, Painter,
+                                          Option.widget);
+        }
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex&) const override {
+        return {Option.rect.width(), RowHeight};
+    }
+
+private:
+    TfrmMDIChildFiles* FForm;
+};
+
+// Marks the window busy for the length of one load or "Make": a second operation,
+// sorting, opening entries and closing are refused until it ends.
+class TfrmMDIChildFiles::TOperation {
+public:
+    explicit TOperation(TfrmMDIChildFiles& Form) : FForm(Form) {
+        FForm.FBusy = true;
+        FForm.UpdateCommands();
+    }
+    ~TOperation() {
+        FForm.FBusy = false;
+        FForm.UpdateCommands();
+    }
+    TOperation(const TOperation&) = delete;
+    TOperation& operator=(const TOperation&) = delete;
+
+private:
+    TfrmMDIChildFiles& FForm;
+};
+
+TfrmMDIChildFiles::TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass ArchiveClass)
+    : QWidget(qobject_cast<QMdiArea*>(Owner) ? nullptr : Owner) {
+    if (ArchiveClass == nullptr)
+        throw std::invalid_argument("The archive browser needs an archive class.");
+    setObjectName(QStringLiteral("frmMDIChildFiles"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    SetUpForm(this);
+    resize(440, 314);
+    setMinimumSize(300, 300);
+
+    pnlTools = new QFrame(this);
+    pnlTools->setObjectName(QStringLiteral("pnlTools"));
+    pnlTools->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlTools->setFixedHeight(26);
+    sbtnSorting = NewToolButton(pnlTools, "sbtnSorting", QStringLiteral("Sorting"), 2);
+    Bevel1 = NewBevel(pnlTools, "Bevel1", 64);
+    SpeedButton2 = NewToolButton(pnlTools, "SpeedButton2", QStringLiteral("Command"), 70);
+    Bevel2 = NewBevel(pnlTools, "Bevel2", 133);
+    sbtnMake = NewToolButton(pnlTools, "sbtnMake", QStringLiteral("Make"), 141);
+    lbCount = NewFixedLabel(pnlTools, "lbCount", QStringLiteral("Size, bytes"), {0, 6, 87, 13});
+    lbCount->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    SetBold(lbCount);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::NoFrame);
+    Panel1->setFixedHeight(20);
+    QPalette HeaderPalette = Panel1->palette();
+    HeaderPalette.setColor(QPalette::Window, kHeaderBackground);
+    Panel1->setPalette(HeaderPalette);
+    Panel1->setAutoFillBackground(true);
+    SetBold(Panel1);
+    Label1 = NewFixedLabel(Panel1, "Label1", QStringLiteral("File name"), {8, 4, 0, 13});
+    Label1->adjustSize();
+    Label1->move(8, 4);
+    lbSize = NewFixedLabel(Panel1, "lbSize", QStringLiteral("Size, bytes"), {0, 4, 63, 13});
+
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setFrameShape(QFrame::NoFrame);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListBox1->setItemDelegate(new TRowDelegate(this));
+    ListBox1->installEventFilter(this);
+    ListBox1->viewport()->installEventFilter(this);
+
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    Layout->addWidget(pnlTools);
+    Layout->addWidget(Panel1);
+    Layout->addWidget(ListBox1, 1);
+
+    pmSort = new QMenu(this);
+    pmSort->setObjectName(QStringLiteral("pmSort"));
+    FSortGroup = new QActionGroup(this);
+    FSortGroup->setObjectName(QStringLiteral("SortGroup10"));
+    FSortGroup->setExclusive(true);
+    const auto AddSortItem = [this](const char* Name, const QString& Caption, int Tag) {
+        QAction* Item = pmSort->addAction(Caption);
+        Item->setObjectName(QLatin1String(Name));
+        Item->setCheckable(true);
+        Item->setData(Tag);
+        FSortGroup->addAction(Item);
+        connect(Item, &QAction::triggered, this,
+                Guarded(this, [this, Item](bool) { OnSortTypeChange(Item); }));
+        return Item;
+    };
+    Bynameascent1 = AddSortItem("Bynameascent1", QStringLiteral("by file name (ascent)"), 0);
+    ByFileNameDescent1 =
+        AddSortItem("ByFileNameDescent1", QStringLiteral("by file name (descent)"), 1);
+    byfilenameascent1 =
+        AddSortItem("byfilenameascent1", QStringLiteral("by file size (ascent)"), 2);
+    byfilenamedescent2 =
+        AddSortItem("byfilenamedescent2", QStringLiteral("by file size (descent)"), 3);
+
+    connect(sbtnSorting, &QPushButton::clicked, this,
+            Guarded(this, [this](bool) { sbtnSortingClick(); }));
+    connect(sbtnMake, &QPushButton::clicked, this,
+            Guarded(this, [this](bool) { sbtnMakeClick(); }));
+
+    FArchive = ArchiveClass();
+    FormCreate();
+    UpdateCommands();
+
+    // Placed in an MDI area, the window becomes one of its sub-windows at once.
+    if (auto* Area = qobject_cast<QMdiArea*>(Owner))
+        Area->addSubWindow(this)->show();
+}
+
+TfrmMDIChildFiles::~TfrmMDIChildFiles() {
+    // The rows refer to the archive's entries: they go first.
+    ListBox1->clear();
+}
+
+void TfrmMDIChildFiles::FormCreate() {
+    resize(250, height());
+}
+
+void TfrmMDIChildFiles::showEvent(QShowEvent* Event) {
+    QWidget::showEvent(Event);
+    FormResize();
+}
+
+void TfrmMDIChildFiles::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
+    FormResize();
+}
+
+void TfrmMDIChildFiles::FormResize() {
+    ListBox1->viewport()->update(); // the size column depends on the width
+    lbSize->move(Panel1->contentsRect().width() - lbSize->width() - 5, lbSize->y());
+    lbSize->setVisible(ListBox1->width() >= MinimumListWidthForSizes);
+    lbCount->move(pnlTools->width() - lbCount->width() - 5, lbCount->y());
+}
+
+void TfrmMDIChildFiles::UpdateCommands() {
+    sbtnSorting->setEnabled(!FBusy);
+    sbtnMake->setEnabled(!FBusy && FLoaded);
+}
+
+void TfrmMDIChildFiles::SetCountText() {
+    lbCount->setText(QStringLiteral("%1 file(s)").arg(FArchive->Count()));
+}
+
+// ---- loading and making ----------------------------------------------------
+
+void TfrmMDIChildFiles::LoadArchive(const QString& FileName) {
+    LoadArchive(QFile::encodeName(FileName).toStdString());
+}
+
+void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
+    if (FBusy)
+        return;
+    TOperation Operation(*this);
+    FFileName = FileName;
+    FLoaded = false;
+    ListBox1->clear(); // a new load frees the entries that earlier rows refer to
+    RunArchiveOperation([this] { FArchive->LoadFromFile(FFileName); },
+                        [this] {
+                            for (int i = 0; i < FArchive->Count(); ++i) {
+                                THMM3ArchiveEntry* Entry = FArchive->GetEntry(i);
+                                ListBox1->addItem(new TEntryItem(EntryName(*Entry), Entry));
+                            }
+                        });
+    FLoaded = true;
+}
+
+void TfrmMDIChildFiles::sbtnMakeClick() {
+    if (FBusy || !FLoaded)
+        return;
+    TOperation Operation(*this);
+    DoBeforeMake();
+    RunArchiveOperation([this] { FArchive->SaveToFile(FFileName); }, [] {});
+}
+
+void TfrmMDIChildFiles::RunArchiveOperation(const std::function<void()>& Work,
+                                            const std::function<void()>& Done) {
+    TWaitCursor Wait;
+    // Another browser's operation may be running further down the stack: its window is
+    // the unit's progress window again once this one ends.
+    TfrmProgress* const Previous = frmProgress;
+    auto Progress = std::make_unique<TfrmProgress>(nullptr);
+    frmProgress = Progress.get();
+    TListUpdate Update(ListBox1);
+    TFinally Clean([&] {
+        FArchive->OnProgress = nullptr;
+        frmProgress = Previous;
+    });
+
+    repaint();
+    Progress->show();
+    Progress->repaint();
+    FArchive->OnProgress = Progress->ProgressEvent();
+    Work();
+    SetCountText();
+    Progress->hide();
+    Done();
+}
+
+void TfrmMDIChildFiles::DoBeforeMake() {
+    if (OnBeforeMake)
+        OnBeforeMake(this);
+}
+
+// ---- drawing ---------------------------------------------------------------
+
+QString TfrmMDIChildFiles::FormatSize(int32_t Size) {
+    const QString Digits = QString::number(std::abs(static_cast<int64_t>(Size)));
+    QString Text;
+    for (qsizetype i = 0; i < Digits.size(); ++i) {
+        if (i > 0 && (Digits.size() - i) % 3 == 0)
+            Text += QLatin1Char(' ');
+        Text += Digits[i];
+    }
+    return Size < 0 ? QLatin1Char('-') + Text : Text;
+}
+
+TRowLayout TfrmMDIChildFiles::LayoutRow(const QFontMetrics& Metrics, const QPalette& Palette,
+                                        const QRect& Rect, const QString& Text,
+                                        const THMM3ArchiveEntry* Entry, bool Selected,
+                                        int ListWidth) {
+    TRowLayout Row;
+    Row.Background = Selected ? kSelectedBackground : Palette.color(QPalette::Base);
+    Row.TextColor = Selected ? kSelectedText : Palette.color(QPalette::Text);
+
+    // The name, measured as one line, 1 pixel inside the row. Without a name the mark
+    // follows an empty name at the row's start.
+    const int TextWidth = Text.isEmpty() ? 0 : Metrics.horizontalAdvance(Text);
+    Row.NameRect = QRect(Rect.left() + 1, Rect.top() + 1, TextWidth, Metrics.height());
+    if (Entry == nullptr)
+        return Row;
+
+    if (Entry->PackedSize > 0) {
+        const int Left = Row.NameRect.left() + TextWidth + 10;
+        const int RightEdge = Rect.left() + Rect.width() - 1; // exclusive
+        Row.PackedRect = QRect(Left, Row.NameRect.top(), RightEdge - Left, Metrics.height());
+        Row.ShowPacked = Row.PackedRect.width() > 0;
+    }
+    Row.SizeText = FormatSize(Entry->Size);
+    Row.SizeRect = QRect(Rect.left() + Rect.width() - 1 - SizeColumnWidth, Rect.top() + 1,
+                         SizeColumnWidth, Rect.height() - 2);
+    Row.ShowSize = ListWidth >= MinimumListWidthForSizes;
+    return Row;
+}
+
+void TfrmMDIChildFiles::ListBox1DrawItem(QPainter& Canvas, int Index, const QRect& Rect,
+                                         bool Selected) const {
+    const QListWidgetItem* Item = ListBox1->item(Index);
+    if (Item == nullptr)
+        return;
+    const QString Text = Item->text();
+    Canvas.setFont(ListBox1->font());
+    const TRowLayout Row = LayoutRow(Canvas.fontMetrics(), ListBox1->palette(), Rect, Text,
+                                     EntryOfRow(Index), Selected, ListBox1->width());
+    Canvas.fillRect(Rect, Row.Background);
+    if (!Text.isEmpty()) {
+        Canvas.setPen(Row.TextColor);
+        Canvas.drawText(Row.NameRect, Qt::AlignLeft | kTextFlags, Text);
+    }
+    if (Row.ShowPacked) {
+        Canvas.setPen(kPackedText);
+        Canvas.drawText(Row.PackedRect, Qt::AlignLeft | kTextFlags, QStringLiteral("packed"));
+    }
+    if (Row.ShowSize) {
+        Canvas.setPen(ListBox1->palette().color(QPalette::Text));
+        Canvas.drawText(Row.SizeRect, Qt::AlignRight | kTextFlags, Row.SizeText);
+    }
+}
+
+THMM3ArchiveEntry* TfrmMDIChildFiles::EntryOfRow(int Row) const {
+    const QListWidgetItem* Item = ListBox1->item(Row);
+    if (Item == nullptr || Item->type() != kEntryItemType)
+        return nullptr;
+    return static_cast<const TEntryItem*>(Item)->Entry();
+}
+
+// ---- sorting ---------------------------------------------------------------
+
+int TfrmMDIChildFiles::CompareByNameAsc(const TSortList& List, int I, int J) {
+    const auto& Rows = List.Rows;
+    return Sign(List.Collator.compare(EntryName(*Rows[static_cast<size_t>(I)].Entry),
+                                      EntryName(*Rows[static_cast<size_t>(J)].Entry)));
+}
+
+int TfrmMDIChildFiles::CompareByNameDesc(const TSortList& List, int I, int J) {
+    return -CompareByNameAsc(List, I, J);
+}
+
+int TfrmMDIChildFiles::CompareBySizeAsc(const TSortList& List, int I, int J) {
+    const int32_t A = List.Rows[static_cast<size_t>(I)].Entry->Size;
+    const int32_t B = List.Rows[static_cast<size_t>(J)].Entry->Size;
+    return (A > B) - (A < B);
+}
+
+int TfrmMDIChildFiles::CompareBySizeDesc(const TSortList& List, int I, int J) {
+    return -CompareBySizeAsc(List, I, J);
+}
+
+void TfrmMDIChildFiles::sbtnSortingClick() {
+    if (FBusy)
+        return;
+    pmSort->popup(sbtnSorting->mapToGlobal(QPoint(0, sbtnSorting->height())));
+}
+
+void TfrmMDIChildFiles::OnSortTypeChange(QAction* Item) {
+    SortItems(Item->data().toInt());
+}
+
+void TfrmMDIChildFiles::SortItems(int Kind) {
+    using TComparator = int (*)(const TSortList&, int, int);
+    static constexpr TComparator Comparators[] = {CompareByNameAsc, CompareByNameDesc,
+                                                  CompareBySizeAsc, CompareBySizeDesc};
+    if (FBusy || Kind < 0 || Kind > 3)
+        return;
+    const TComparator Compare = Comparators[Kind];
+
+    TWaitCursor Wait;
+    TListUpdate Update(ListBox1);
+    QCollator Collator;
+    Collator.setCaseSensitivity(Qt::CaseInsensitive);
+    TSortList List{{}, Collator};
+    const int Count = ListBox1->count();
+    List.Rows.reserve(static_cast<size_t>(Count));
+    for (int i = 0; i < Count; ++i)
+        List.Rows.push_back({ListBox1->item(i)->text(), EntryOfRow(i)});
+    std::vector<int> Order(static_cast<size_t>(Count));
+    std::iota(Order.begin(), Order.end(), 0);
+    std::sort(Order.begin(), Order.end(), [&](int I, int J) { return Compare(List, I, J) < 0; });
+
+    ListBox1->clear();
+    for (int i : Order) {
+        const TSortRow& Row = List.Rows[static_cast<size_t>(i)];
+        ListBox1->addItem(new TEntryItem(Row.Text, Row.Entry));
+    }
+}
+
+// ---- opening entries -------------------------------------------------------
+
+void TfrmMDIChildFiles::ListBox1DblClick() {
+    if (FBusy)
+        return;
+    const QList<QListWidgetItem*> Selected = ListBox1->selectedItems();
+    if (Selected.isEmpty())
+        return;
+    THMM3ArchiveEntry* Entry = EntryOfRow(ListBox1->row(Selected.constFirst()));
+    if (Entry == nullptr)
+        return;
+    DoOpenEntry(FArchive->WorkPath() + Entry->NameText(), *Entry);
+}
+
+void TfrmMDIChildFiles::ListBox1KeyPress(int Key) {
+    if (Key == '\r')
+        ListBox1DblClick();
+}
+
+void TfrmMDIChildFiles::DoOpenEntry(const std::string& FileName, THMM3ArchiveEntry& Entry) {
+    if (OnOpenEntry)
+        OnOpenEntry(*FArchive, FileName, Entry);
+}
+
+bool TfrmMDIChildFiles::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == ListBox1->viewport() && Event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
+        RunGuarded(this, [this] { ListBox1DblClick(); });
+    } else if (Watched == ListBox1 && Event->type() == QEvent::KeyPress) {
+        const int Key = static_cast<QKeyEvent*>(Event)->key();
+        if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
+            RunGuarded(this, [this] { ListBox1KeyPress('\r'); });
+    }
+    return QWidget::eventFilter(Watched, Event); // the list still receives the event
+}
+
+// ---- closing ---------------------------------------------------------------
+
+void TfrmMDIChildFiles::closeEvent(QCloseEvent* Event) {
+    if (FBusy) {
+        Event->ignore(); // the running load or "Make" still uses the archive
+        return;
+    }
+    RunGuarded(this, [this] { FormClose(); });
+    Event->accept(); // the window goes also when clearing failed
+}
+
+void TfrmMDIChildFiles::FormClose() {
+    TWaitCursor Wait;
+    FLoaded = false;
+    UpdateCommands();
+    ListBox1->clear(); // the rows must not outlive the entries they refer to
+    FArchive->Clear();
+}
+
+} // namespace varnholt

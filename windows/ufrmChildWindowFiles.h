@@ -1,0 +1,163 @@
+// The archive browser: the window in which one SND, VID or LOD archive is open. It owns
+// the archive, loads it with a progress window, lists the entries with their sizes, sorts
+// the rows, hands an opened entry to its owner through OnOpenEntry, rebuilds the archive
+// file with "Make", and throws the workspace away when it closes.
+#pragma once
+
+#include "model/CustomArchive.h"
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QCollator;
+class QFontMetrics;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPainter;
+class QPushButton;
+
+namespace varnholt {
+
+class TfrmMDIChildFiles;
+class TfrmProgress;
+
+using TOpenEntryEvent = std::function<void(THMM3CustomArchive& Archive, const std::string& FileName,
+                                           THMM3ArchiveEntry& Entry)>;
+using TNotifyEvent = std::function<void(QObject* Sender)>;
+
+// Where and how one row of the entry list is drawn.
+struct TRowLayout {
+    QColor Background;
+    QColor TextColor;
+    QRect NameRect; // the measured name; empty when the row has no text
+    bool ShowPacked = false;
+    QRect PackedRect; // "packed", in green, 10 pixels after the name
+    bool ShowSize = false;
+    QRect SizeRect;   // the last 100 pixels of the row, 1 pixel inside it
+    QString SizeText; // drawn right-aligned in the window-text colour
+};
+
+class TfrmMDIChildFiles : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int RowHeight = 18;
+    static constexpr int SizeColumnWidth = 100;
+    static constexpr int MinimumListWidthForSizes = 200;
+
+    // Owner: nullptr for a window of its own, or the widget it is placed in. Creates the
+    // archive with ArchiveClass and owns it from then on.
+    TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass ArchiveClass);
+    ~TfrmMDIChildFiles() override;
+
+    THMM3CustomArchive* Archive() const { return FArchive.get(); }
+    // The archive file's full name as the model's bytes; "Make" writes to it.
+    const std::string& FileName() const { return FFileName; }
+    // True while a load or a "Make" runs.
+    bool Busy() const { return FBusy; }
+
+    // Loads the archive and lists its entries. An error of the archive passes on to the
+    // caller with the window's state restored (run it inside RunGuarded); while another
+    // load or "Make" of this window runs, the call is refused and does nothing.
+    void LoadArchive(const std::string& FileName);
+    void LoadArchive(const QString& FileName);
+    void LoadArchive(const char* FileName) { LoadArchive(std::string(FileName)); }
+
+    // Re-orders the rows by Kind 0 to 3 (name ascending, name descending, size ascending,
+    // size descending); other kinds, and any call while an operation runs, do nothing.
+    void SortItems(int Kind);
+
+    void DoOpenEntry(const std::string& FileName, THMM3ArchiveEntry& Entry);
+    void DoBeforeMake();
+
+    TOpenEntryEvent OnOpenEntry;
+    TNotifyEvent OnBeforeMake;
+
+    // The entry a row refers to (nullptr outside the list).
+    THMM3ArchiveEntry* EntryOfRow(int Row) const;
+
+    // The size as decimal digits grouped by three with spaces: 1 234 567.
+    static QString FormatSize(int32_t Size);
+    // Where the parts of a row go, for the row rectangle Rect of a list ListWidth wide.
+    static TRowLayout LayoutRow(const QFontMetrics& Metrics, const QPalette& Palette,
+                                const QRect& Rect, const QString& Text,
+                                const THMM3ArchiveEntry* Entry, bool Selected, int ListWidth);
+    // Draws row Index into Rect.
+    void ListBox1DrawItem(QPainter& Canvas, int Index, const QRect& Rect, bool Selected) const;
+
+    // The temporary row list of a sort and its comparators, each returning a negative
+    // number, 0 or a positive number for rows I and J.
+    struct TSortRow {
+        QString Text;
+        THMM3ArchiveEntry* Entry;
+    };
+    struct TSortList {
+        std::vector<TSortRow> Rows;
+        const QCollator& Collator;
+    };
+    static int CompareByNameAsc(const TSortList& List, int I, int J);
+    static int CompareByNameDesc(const TSortList& List, int I, int J);
+    static int CompareBySizeAsc(const TSortList& List, int I, int J);
+    static int CompareBySizeDesc(const TSortList& List, int I, int J);
+
+    QFrame* pnlTools;
+    QPushButton* sbtnSorting;
+    QWidget* Bevel1;
+    QPushButton* SpeedButton2;
+    QWidget* Bevel2;
+    QPushButton* sbtnMake;
+    QLabel* lbCount;
+    QFrame* Panel1;
+    QLabel* Label1;
+    QLabel* lbSize;
+    QListWidget* ListBox1;
+    QMenu* pmSort;
+    QAction* Bynameascent1;
+    QAction* ByFileNameDescent1;
+    QAction* byfilenameascent1;
+    QAction* byfilenamedescent2;
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    class TRowDelegate;
+    class TOperation;
+
+    void FormCreate();
+    void FormResize();
+    void ListBox1DblClick();
+    void ListBox1KeyPress(int Key);
+    void sbtnSortingClick();
+    void OnSortTypeChange(QAction* Item);
+    void sbtnMakeClick();
+    void FormClose();
+
+    // Runs Work (the archive's load or save) with a progress window bound to the archive,
+    // inside the list's update bracket; Done runs after a successful Work.
+    void RunArchiveOperation(const std::function<void()>& Work, const std::function<void()>& Done);
+    void SetCountText();
+    void UpdateCommands();
+
+    std::unique_ptr<THMM3CustomArchive> FArchive;
+    std::string FFileName;
+    bool FBusy = false;
+    bool FLoaded = false; // the last load succeeded: "Make" is offered
+    QActionGroup* FSortGroup;
+};
+
+} // namespace varnholt

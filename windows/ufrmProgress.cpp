@@ -1,0 +1,134 @@
+#include "ufrmProgress.h"
+
+#include "windows/FormSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStyleOptionProgressBar>
+#include <QStylePainter>
+
+#include <algorithm>
+
+namespace varnholt {
+
+TfrmProgress* frmProgress = nullptr;
+
+namespace {
+
+// A bar with the range 0 to 0 is drawn empty, as any other bar at its minimum, rather
+// than as Qt's "busy" animation.
+class TProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override {
+        if (minimum() != 0 || maximum() != 0) {
+            // Qt's own painting, which also tells QProgressBar what it last painted, so
+            // that a step too small to show costs no repaint.
+            QProgressBar::paintEvent(Event);
+            return;
+        }
+        QStylePainter Painter(this);
+        QStyleOptionProgressBar Option;
+        initStyleOption(&Option);
+        Option.maximum = 1;
+        Option.progress = 0;
+        Painter.drawControl(QStyle::CE_ProgressBar, Option);
+    }
+};
+
+QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Caption, const QRect& Place,
+                 bool Bold, Qt::Alignment Alignment = Qt::AlignLeft) {
+    auto* Label = new QLabel(Caption, Parent);
+    Label->setObjectName(QLatin1String(Name));
+    Label->setGeometry(Place);
+    Label->setAlignment(Alignment | Qt::AlignTop);
+    if (Bold) {
+        QFont Font = Label->font();
+        Font.setBold(true);
+        Label->setFont(Font);
+    }
+    return Label;
+}
+
+QString StageText(TProgressStage Stage) {
+    switch (Stage) {
+    case psPreparing:
+        return QStringLiteral("Preparing...");
+    case psReadHeader:
+        return QStringLiteral("Read file header...");
+    case psReadData:
+        return QStringLiteral("Read file data...");
+    case psWriteHeader:
+        return QStringLiteral("Write file header...");
+    case psWriteData:
+        return QStringLiteral("Write file data...");
+    }
+    return {};
+}
+
+} // namespace
+
+TfrmProgress::TfrmProgress(QWidget* Owner)
+    : QWidget(Owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("frmProgress"));
+    setWindowTitle(QStringLiteral("Progress..."));
+    SetUpForm(this);
+    setFixedSize(387, 84);
+    move(348, 238);
+
+    Label2 =
+        NewLabel(this, "Label2", QStringLiteral("Status:"), {16, 8, 59, 13}, true, Qt::AlignRight);
+    lbStatus = NewLabel(this, "lbStatus", QStringLiteral("lbStatus"), {80, 8, 177, 13}, false);
+    lbCount = NewLabel(this, "lbCount", QStringLiteral("lbCount"), {264, 8, 107, 13}, true,
+                       Qt::AlignRight);
+    Label1 = NewLabel(this, "Label1", QStringLiteral("File name:"), {16, 24, 59, 13}, true);
+    lbFileName =
+        NewLabel(this, "lbFileName", QStringLiteral("lbFileName"), {80, 24, 289, 13}, false);
+
+    ProgressBar1 = new TProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(16, 48, 353, 17);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+
+    FormCreate();
+}
+
+void TfrmProgress::FormCreate() {
+    lbStatus->clear();
+    lbFileName->clear();
+    lbCount->clear();
+}
+
+void TfrmProgress::UpdateProgress(const std::string& Name, TProgressStage Stage, int32_t Index,
+                                  int32_t Total) {
+    lbFileName->setText(QFile::decodeName(QByteArray::fromStdString(Name)));
+    if (const QString Text = StageText(Stage); !Text.isEmpty())
+        lbStatus->setText(Text);
+    lbCount->setText(Stage == psPreparing ? QString()
+                                          : QStringLiteral("%1 from %2").arg(Index).arg(Total));
+
+    // The position is held within the current range; then the new maximum, which in turn
+    // holds the position (QProgressBar would drop an out-of-range value instead).
+    ProgressBar1->setValue(std::clamp(Index, ProgressBar1->minimum(), ProgressBar1->maximum()));
+    const int Maximum = std::max(Total, ProgressBar1->minimum());
+    if (ProgressBar1->value() > Maximum)
+        ProgressBar1->setValue(Maximum);
+    ProgressBar1->setMaximum(Maximum);
+
+    QCoreApplication::processEvents();
+}
+
+THMM3ProgressEvent TfrmProgress::ProgressEvent() {
+    return [this](const std::string& Name, TProgressStage Stage, int32_t Index, int32_t Total) {
+        UpdateProgress(Name, Stage, Index, Total);
+    };
+}
+
+} // namespace varnholt

@@ -1,0 +1,46 @@
+// The small always-on-top window that shows what an archive is doing while it is read or
+// written: the stage, the current entry's name, "%d from %d" and a bar. The archive browser
+// creates one per load or "Make" and binds the archive's OnProgress to UpdateProgress.
+#pragma once
+
+#include "model/ArchiveEntry.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+class QLabel;
+class QProgressBar;
+
+namespace varnholt {
+
+class TfrmProgress : public QWidget {
+    Q_OBJECT
+
+public:
+    // Owner: normally nullptr (owned by the application), so that the window is a top-level
+    // window of its own with its own task-bar button. Created hidden.
+    explicit TfrmProgress(QWidget* Owner = nullptr);
+
+    // Has the signature of THMM3ProgressEvent. Shows the texts, moves the bar (position
+    // first, then maximum) and lets Qt process every pending event before returning.
+    void UpdateProgress(const std::string& Name, TProgressStage Stage, int32_t Index,
+                        int32_t Total);
+    THMM3ProgressEvent ProgressEvent();
+
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* lbStatus;
+    QLabel* lbCount;
+    QLabel* lbFileName;
+    QProgressBar* ProgressBar1;
+
+private:
+    void FormCreate();
+};
+
+// The progress window of the operation that is running; nullptr when none runs.
+extern TfrmProgress* frmProgress;
+
+} // namespace varnholt
