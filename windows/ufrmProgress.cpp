@@ -122,7 +122,11 @@ void TfrmProgress::UpdateProgress(const std::string& Name, TProgressStage Stage,
         ProgressBar1->setValue(Maximum);
     ProgressBar1->setMaximum(Maximum);
 
-    QCoreApplication::processEvents();
+    if (!FSinceEvents.isValid() || FSinceEvents.elapsed() >= EventInterval || Index <= 1 ||
+        Index >= Total) {
+        QCoreApplication::processEvents();
+        FSinceEvents.start();
+    }
 }
 
 THMM3ProgressEvent TfrmProgress::ProgressEvent() {

@@ -5,6 +5,7 @@
 
 #include "model/ArchiveEntry.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -24,7 +25,11 @@ public:
     explicit TfrmProgress(QWidget* Owner = nullptr);
 
     // Has the signature of THMM3ProgressEvent. Shows the texts, moves the bar (position
-    // first, then maximum) and lets Qt process every pending event before returning.
+    // first, then maximum) and lets Qt process every pending event before returning. Within
+    // a fast run of notifications, events are processed (and the window repainted) at most
+    // every EventInterval milliseconds, and always at the first and the last step of a
+    // stage, so that repainting does not cost more than the operation itself.
+    static constexpr int EventInterval = 10;
     void UpdateProgress(const std::string& Name, TProgressStage Stage, int32_t Index,
                         int32_t Total);
     THMM3ProgressEvent ProgressEvent();
@@ -38,6 +43,8 @@ public:
 
 private:
     void FormCreate();
+
+    QElapsedTimer FSinceEvents;
 };
 
 // The progress window of the operation that is running; nullptr when none runs.

@@ -1,6 +1,7 @@
 // The progress window: its fixed look, and the texts and bar that UpdateProgress shows.
 #include "windows/ufrmProgress.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QtTest>
@@ -178,6 +179,41 @@ private slots:
             &Window, [&] { Delivered = true; }, Qt::QueuedConnection);
         Window.UpdateProgress("a", psReadHeader, 1, 2);
         QVERIFY(Delivered);
+    }
+
+    // In a fast run of steps, events wait for the interval, except at a stage's first and
+    // last step; the texts and the bar follow every step. (A check of "waits" is made only
+    // when the step really came within the interval, so a slow machine cannot fail it.)
+    void processesEventsAtMostEveryIntervalInAFastRun() {
+        TfrmProgress Window;
+        int Delivered = 0;
+        auto Post = [&] {
+            QMetaObject::invokeMethod(
+                &Window, [&] { ++Delivered; }, Qt::QueuedConnection);
+        };
+        QElapsedTimer SinceProcessed;
+        auto Step = [&](const char* Name, int32_t Index) {
+            const bool Soon = SinceProcessed.isValid() &&
+                              SinceProcessed.elapsed() + 2 < TfrmProgress::EventInterval;
+            const int Before = Delivered;
+            Post();
+            Window.UpdateProgress(Name, psReadData, Index, 100);
+            if (Delivered > Before)
+                SinceProcessed.start();
+            return std::pair<bool, bool>{Soon, Delivered > Before};
+        };
+        QVERIFY(Step("first", 1).second);
+        const auto Middle = Step("middle", 50);
+        QCOMPARE(Window.lbFileName->text(), QString("middle")); // shown though not painted yet
+        QCOMPARE(Window.ProgressBar1->value(), 50);
+        if (Middle.first) {
+            QVERIFY(!Middle.second);
+        }
+        QTest::qWait(TfrmProgress::EventInterval + 5);
+        Delivered = 0;
+        SinceProcessed.invalidate();
+        QVERIFY(Step("later", 60).second); // the interval has passed
+        QVERIFY(Step("last", 100).second); // the last step always
     }
 };
 

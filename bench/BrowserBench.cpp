@@ -1,0 +1,149 @@
+// The archive browser against the model alone, on the sprite LOD of the benchmark corpus
+// (bench/make-corpus): loading through TfrmMDIChildFiles::LoadArchive with its progress
+// window (offscreen) against the unpack that varnholt-cli does; and sorting 10,000 rows
+// (of a LOD made on the spot) by name and by size. Expected: the browser's load at most 1.3 times
+// the unpack; a sort under 50 ms.
+//   build/bin/browser_bench [--benchmark_repetitions=5]   (VARNHOLT_CORPUS picks the corpus)
+#include "model/DataFile.h"
+#include "model/FileRoutines.h"
+#include "platform/Streams.h"
+#include "windows/ufrmChildWindowFiles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace varnholt;
+
+std::string CorpusFile(const std::string& Name) {
+    const char* Folder = std::getenv("VARNHOLT_CORPUS");
+    return std::string(Folder && *Folder ? Folder : VARNHOLT_SOURCE_DIR "/bench/corpus") + "/" +
+           Name;
+}
+
+bool Exists(const std::string& Path) {
+    return ::access(Path.c_str(), R_OK) == 0;
+}
+
+std::string ScratchFolder() {
+    static const std::string Folder = [] {
+        std::string Template = "/tmp/varnholt-bench-XXXXXX";
+        return std::string(::mkdtemp(Template.data())) + "/";
+    }();
+    return Folder;
+}
+
+void BM_BrowserLoad(benchmark::State& State) {
+    const std::string Archive = CorpusFile("sprite.lod");
+    if (!Exists(Archive)) {
+        State.SkipWithError("no corpus: run bench/make-corpus");
+        return;
+    }
+    for (auto _ : State) {
+        auto Window = std::make_unique<TfrmMDIChildFiles>(nullptr, &THMM3DataFile::Create);
+        Window->Archive()->TempPath = ScratchFolder() + "Temp/";
+        Window->LoadArchive(Archive);
+        State.PauseTiming();
+        Window.reset(); // clears the workspace
+        State.ResumeTiming();
+    }
+}
+
+void BM_CliUnpack(benchmark::State& State) {
+    const std::string Archive = CorpusFile("sprite.lod");
+    if (!Exists(Archive)) {
+        State.SkipWithError("no corpus: run bench/make-corpus");
+        return;
+    }
+    const std::string Folder = ScratchFolder() + "unpacked";
+    for (auto _ : State) {
+        THMM3DataFile Lod;
+        Lod.UnpackToFolder(Archive, Folder);
+        State.PauseTiming();
+        DeleteDirectory(Folder);
+        State.ResumeTiming();
+    }
+}
+
+// A LOD of 10,000 small stored entries with names in mixed case and varied sizes.
+std::string TenThousandEntryLod() {
+    const std::string Path = ScratchFolder() + "rows.lod";
+    constexpr int32_t Count = 10000;
+    TMemoryStream Out;
+    Out.WriteInt32(THMM3DataFile::Magic);
+    Out.WriteInt32(0);
+    Out.WriteInt32(Count);
+    const std::vector<uint8_t> Zeros(80, 0);
+    Out.WriteBuffer(Zeros.data(), 80);
+    uint32_t Random = 12345;
+    int32_t Offset = 92 + 32 * Count;
+    std::vector<int32_t> Sizes;
+    for (int32_t i = 0; i < Count; ++i) {
+        Random = Random * 1103515245u + 12345u;
+        char Name[16] = {};
+        std::snprintf(Name, sizeof Name, "%c%05u.%s", (Random >> 8) % 2 ? 'S' : 's',
+                      (Random >> 12) % 100000, i % 3 ? "def" : "PCX");
+        const int32_t Size = 1 + static_cast<int32_t>((Random >> 4) % 64);
+        Out.WriteBuffer(Name, 16);
+        Out.WriteInt32(Offset);
+        Out.WriteInt32(Size);
+        Out.WriteInt32(0);
+        Out.WriteInt32(0);
+        Offset += Size;
+        Sizes.push_back(Size);
+    }
+    for (int32_t Size : Sizes) {
+        const std::vector<uint8_t> Data(static_cast<size_t>(Size), 'x');
+        Out.WriteBuffer(Data.data(), Size);
+    }
+    TFileStream File(Path, TFileMode::fmCreateExclusive);
+    File.WriteBuffer(Out.Memory(), Out.Size());
+    return Path;
+}
+
+// A browser listing 10,000 entries, loaded once.
+TfrmMDIChildFiles& TenThousandRows() {
+    static std::unique_ptr<TfrmMDIChildFiles> Window = [] {
+        auto W = std::make_unique<TfrmMDIChildFiles>(nullptr, &THMM3DataFile::Create);
+        W->Archive()->TempPath = ScratchFolder() + "Temp/";
+        W->LoadArchive(TenThousandEntryLod());
+        return W;
+    }();
+    return *Window;
+}
+
+void BM_SortRows(benchmark::State& State) {
+    TfrmMDIChildFiles& Window = TenThousandRows();
+    const int Kind = static_cast<int>(State.range(0));
+    for (auto _ : State) {
+        Window.SortItems(Kind);
+        State.PauseTiming();
+        Window.SortItems(Kind == 0 ? 2 : 0); // start each sort from the other order
+        State.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_BrowserLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CliUnpack)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SortRows)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int Argc, char** Argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication App(Argc, Argv);
+    benchmark::Initialize(&Argc, Argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    DeleteDirectory(ScratchFolder());
+    return 0;
+}
