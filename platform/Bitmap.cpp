@@ -31,6 +31,7 @@ struct TBmpHeader {
     int BitCount;
     // Bits of red, green and blue in a pixel of 16 or 32 bits; 8 where not stated.
     int ChannelBits[3] = {8, 8, 8};
+    uint32_t Compression = 0;
 };
 
 constexpr uint32_t kBiRgb = 0;
@@ -49,6 +50,7 @@ std::optional<TBmpHeader> ReadBmpHeader(const uint8_t* Data, size_t Size) {
     TBmpHeader Header{static_cast<int32_t>(U32At(Data + 18)),
                       static_cast<int32_t>(U32At(Data + 22)), static_cast<int>(U16At(Data + 28))};
     const uint32_t Compression = InfoSize >= 20 && Size >= 34 ? U32At(Data + 30) : kBiRgb;
+    Header.Compression = Compression;
     if (Header.BitCount == 16 && Compression == kBiRgb) {
         Header.ChannelBits[0] = Header.ChannelBits[1] = Header.ChannelBits[2] = 5;
     } else if ((Header.BitCount == 16 || Header.BitCount == 32) &&
@@ -58,6 +60,19 @@ std::optional<TBmpHeader> ReadBmpHeader(const uint8_t* Data, size_t Size) {
             Header.ChannelBits[c] = std::popcount(U32At(Data + 54 + 4 * c));
     }
     return Header;
+}
+
+// True when the header declares more pixels than the file can describe, as a hostile file
+// of a few bytes may, to make the decoder allocate gigabytes: uncompressed pixel data must
+// lie in the file, and run-length coding gives at most 255 pixels for every two bytes.
+bool DeclaresMoreThanItHolds(const TBmpHeader& Header, size_t Size) {
+    constexpr uint32_t kBiRle8 = 1, kBiRle4 = 2;
+    const int64_t Width = Header.Width < 0 ? -Header.Width : Header.Width;
+    const int64_t Height = Header.Height < 0 ? -Header.Height : Header.Height;
+    if (Header.Compression == kBiRle8 || Header.Compression == kBiRle4)
+        return Width * Height > 128 * static_cast<int64_t>(Size) + 65536;
+    const int64_t Stride = (Width * std::max(Header.BitCount, 1) + 31) / 32 * 4;
+    return Stride * Height > static_cast<int64_t>(Size);
 }
 
 // A channel of Bits < 8 bits comes from the decoder shifted to the top of its byte, its low
@@ -144,7 +159,7 @@ void TBitmap::LoadFromMemory(const uint8_t* Data, size_t Size) {
         FBitsPerPixel = DeclaredDepth(Header->BitCount); // an import then gives an empty image
         return;
     }
-    if (!Header || Size > static_cast<size_t>(INT32_MAX))
+    if (!Header || Size > static_cast<size_t>(INT32_MAX) || DeclaresMoreThanItHolds(*Header, Size))
         throw EInvalidGraphic(kInvalidBitmapText);
     const QByteArray Bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));

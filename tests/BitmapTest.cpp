@@ -144,6 +144,34 @@ TEST(Bitmap, LoadsEmptyBitmapsAndRefusesWhatIsNoBitmap) {
     EXPECT_THROW(Bitmap.LoadFromFile(Folder / "missing.bmp"), EFOpenError);
 }
 
+// A header of a few bytes that declares a picture of gigabytes is refused before anything
+// is allocated for it.
+TEST(Bitmap, RefusesAPictureLargerThanItsFileCanHold) {
+    auto Header = [](int32_t Width, int32_t Height, uint16_t Bits, uint32_t Compression) {
+        TBytes B = BytesOf("BM");
+        PutInt32(B, 200);
+        PutInt32(B, 0);
+        PutInt32(B, 54);
+        PutInt32(B, 40);
+        PutInt32(B, Width);
+        PutInt32(B, Height);
+        B.push_back(1);
+        B.push_back(0);
+        B.push_back(static_cast<uint8_t>(Bits));
+        B.push_back(static_cast<uint8_t>(Bits >> 8));
+        PutInt32(B, static_cast<int32_t>(Compression));
+        B.resize(150, 0x11);
+        return B;
+    };
+    const TBytes Hostile[] = {Header(2097154, 122, 32, 0), Header(100000, -100000, 24, 0),
+                              Header(60000, 60000, 8, 1), Header(3, 40, 24, 0)};
+    for (const TBytes& Bytes : Hostile) {
+        TBitmap Bitmap;
+        EXPECT_THROW(Bitmap.LoadFromMemory(Bytes.data(), Bytes.size()), EInvalidGraphic);
+        EXPECT_TRUE(Bitmap.Empty());
+    }
+}
+
 TEST(Bitmap, SixteenBitChannelsReachTheFullRange) {
     // 16 bits without masks: 5 bits of red, green and blue, little-endian.
     const struct {
