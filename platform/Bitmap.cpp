@@ -72,7 +72,8 @@ bool DeclaresMoreThanItHolds(const TBmpHeader& Header, size_t Size) {
     if (Header.Compression == kBiRle8 || Header.Compression == kBiRle4)
         return Width * Height > 128 * static_cast<int64_t>(Size) + 65536;
     const int64_t Stride = (Width * std::max(Header.BitCount, 1) + 31) / 32 * 4;
-    return Stride * Height > static_cast<int64_t>(Size);
+    return Stride > 0 &&
+           Height > static_cast<int64_t>(Size) / Stride; // Stride x Height may not fit
 }
 
 // A channel of Bits < 8 bits comes from the decoder shifted to the top of its byte, its low
