@@ -14,8 +14,11 @@ QString RunFileDialog(QWidget* Parent, const TFileDialogOptions& Options,
                       QFileDialog::AcceptMode Mode) {
     QFileDialog Dialog(Parent, Options.Title, Options.InitialDir, Options.Filter);
     Dialog.setAcceptMode(Mode);
-    Dialog.setFileMode(Mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                       : QFileDialog::AnyFile);
+    Dialog.setFileMode(Mode == QFileDialog::AcceptOpen && Options.FileMustExist
+                           ? QFileDialog::ExistingFile
+                           : QFileDialog::AnyFile);
+    if (!Options.SelectedFilter.isEmpty())
+        Dialog.selectNameFilter(Options.SelectedFilter);
     Dialog.setDefaultSuffix(Options.DefaultSuffix);
     Dialog.setOption(QFileDialog::DontConfirmOverwrite, !Options.ConfirmOverwrite);
     if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
@@ -37,6 +40,11 @@ void TQtDialogs::ShowMessage(QWidget* Parent, const QString& Text) {
 void TQtDialogs::ShowError(QWidget* Parent, const QString& Text) {
     QMessageBox Box(QMessageBox::Critical, MessageCaption(), Text, QMessageBox::Ok, Parent);
     Box.exec();
+}
+
+bool TQtDialogs::Confirm(QWidget* Parent, const QString& Text) {
+    return QMessageBox::question(Parent, MessageCaption(), Text,
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString TQtDialogs::GetOpenFileName(QWidget* Parent, const TFileDialogOptions& Options) {

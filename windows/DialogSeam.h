@@ -13,8 +13,10 @@ struct TFileDialogOptions {
     QString Title;
     QString InitialDir;           // the folder the dialog opens in; empty: the platform's choice
     QString Filter;               // Qt's form: "Windows Bitmap (*.bmp)"
+    QString SelectedFilter;       // the entry of Filter chosen when the dialog opens
     QString DefaultSuffix;        // without dot ("bmp"), added to a name typed without one
     bool ConfirmOverwrite = true; // Save dialogs: ask before choosing an existing file
+    bool FileMustExist = true;    // Open dialogs: only an existing file can be chosen
 };
 
 class TDialogs {
@@ -25,6 +27,8 @@ public:
     virtual void ShowMessage(QWidget* Parent, const QString& Text) = 0;
     // The error display: a modal message box with the error's text and an OK button.
     virtual void ShowError(QWidget* Parent, const QString& Text) = 0;
+    // A modal Yes/No question, captioned with the application's name; true for Yes.
+    virtual bool Confirm(QWidget* Parent, const QString& Text) = 0;
     // The chosen file's full name, or an empty text when the user cancels.
     virtual QString GetOpenFileName(QWidget* Parent, const TFileDialogOptions& Options) = 0;
     virtual QString GetSaveFileName(QWidget* Parent, const TFileDialogOptions& Options) = 0;
@@ -35,6 +39,7 @@ class TQtDialogs : public TDialogs {
 public:
     void ShowMessage(QWidget* Parent, const QString& Text) override;
     void ShowError(QWidget* Parent, const QString& Text) override;
+    bool Confirm(QWidget* Parent, const QString& Text) override;
     QString GetOpenFileName(QWidget* Parent, const TFileDialogOptions& Options) override;
     QString GetSaveFileName(QWidget* Parent, const TFileDialogOptions& Options) override;
 };

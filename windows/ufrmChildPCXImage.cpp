@@ -246,6 +246,11 @@ void TfrmChildPCXImage::sbtnSaveAsBitmapClick() {
         return;
     FOpenDialogDir = FolderOf(Chosen);
     const QString Name = ForceBitmapExtension(Chosen);
+    // The dialog asked about the chosen name only; the forced one may be another file.
+    if (Name != Chosen && QFileInfo::exists(Name) &&
+        !Dialogs().Confirm(this, QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                     .arg(QFileInfo(Name).fileName())))
+        return;
     TWaitCursor Wait;
     Image1->Bitmap().SaveToFile(PathBytes(Name));
 }

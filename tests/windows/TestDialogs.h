@@ -28,6 +28,11 @@ public:
     void ShowError(QWidget* Parent, const QString& Text) override {
         Errors.append({Parent, Parent != nullptr, Text});
     }
+    // Answers from Confirms in order; an empty queue answers No.
+    bool Confirm(QWidget* Parent, const QString& Text) override {
+        ConfirmRequests.append({Parent, Parent != nullptr, Text});
+        return !Confirms.isEmpty() && Confirms.takeFirst();
+    }
     QString GetOpenFileName(QWidget*, const TFileDialogOptions& Options) override {
         OpenRequests.append(Options);
         return OpenAnswers.isEmpty() ? QString() : OpenAnswers.takeFirst();
@@ -46,6 +51,8 @@ public:
 
     QList<TShown> Messages;
     QList<TShown> Errors;
+    QList<TShown> ConfirmRequests;
+    QList<bool> Confirms;
     QStringList OpenAnswers;
     QStringList SaveAnswers;
     QList<TFileDialogOptions> OpenRequests;

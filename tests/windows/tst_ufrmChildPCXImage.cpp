@@ -436,6 +436,46 @@ private slots:
         QCOMPARE(Answers.Errors.size(), 0);
     }
 
+    // The dialog asks about the name typed; the forced ".bmp" name is asked about here,
+    // only when it is another, existing file.
+    void saveAsBitmapOverExisting_data() {
+        QTest::addColumn<QString>("Chosen");
+        QTest::addColumn<QList<bool>>("Answers");
+        QTest::addColumn<bool>("Asked");
+        QTest::addColumn<bool>("Replaced");
+        QTest::newRow("forced name exists, Yes") << "x.png" << QList<bool>{true} << true << true;
+        QTest::newRow("forced name exists, No") << "x.png" << QList<bool>{false} << true << false;
+        QTest::newRow("no extension, No") << "x" << QList<bool>{false} << true << false;
+        QTest::newRow("chosen name itself") << "x.bmp" << QList<bool>{} << false << true;
+    }
+
+    void saveAsBitmapOverExisting() {
+        QFETCH(QString, Chosen);
+        QFETCH(QList<bool>, Answers);
+        QFETCH(bool, Asked);
+        QFETCH(bool, Replaced);
+        TTestDialogs Dialogs;
+        const QString Folder = Q(FFolder->Path());
+        const TBytes Old = BytesOf("an older file of the user");
+        WriteFile("x.bmp", Old);
+        const auto Window = NewWindow();
+        Window->OpenFile(WriteFile("face.pcx", Ramp8(5, 3)));
+        Dialogs.SaveAnswers = {Folder + Chosen};
+        Dialogs.Confirms = Answers;
+
+        Window->sbtnSaveAsBitmap->click();
+
+        QCOMPARE(Dialogs.ConfirmRequests.size(), Asked ? 1 : 0);
+        if (Asked) {
+            QCOMPARE(Dialogs.ConfirmRequests.first().Text,
+                     QStringLiteral("x.bmp already exists.\nDo you want to replace it?"));
+            QCOMPARE(Dialogs.ConfirmRequests.first().Parent.data(), Window.get());
+        }
+        QCOMPARE(ReadFileBytes(*FFolder / "x.bmp") != Old, Replaced);
+        QVERIFY(!QFile::exists(Folder + "x.png"));
+        QCOMPARE(Dialogs.Errors.size(), 0);
+    }
+
     // ---- the BMP round trip through the window ----------------------------------
 
     void bitmapRoundTrip_data() {

@@ -1,0 +1,165 @@
+// The About box: the version text from an executable's version block, the icon, the
+// links and their hover look.
+#include "ElfFixture.h"
+#include "TestFiles.h"
+
+#include "platform/VersionInfo.h"
+#include "windows/ufrmAbout.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace varnholt;
+using namespace varnholt::test;
+using namespace std::string_view_literals;
+
+Q_DECLARE_METATYPE(std::vector<uint8_t>)
+
+namespace {
+
+std::vector<uint8_t> Block(std::initializer_list<TVersionValue> Values) {
+    return EncodeVersionBlock(std::span<const TVersionValue>(Values.begin(), Values.size()));
+}
+
+} // namespace
+
+class TAboutBoxTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TScratchFolder> FFolder;
+
+    std::string Executable(const std::vector<uint8_t>& Bytes) {
+        const std::string Path = *FFolder / "varnholt";
+        WriteFileBytes(Path, Bytes);
+        return Path;
+    }
+
+private slots:
+    void init() { FFolder = std::make_unique<TScratchFolder>(); }
+    void cleanup() { FFolder.reset(); }
+
+    void versionText_data() {
+        QTest::addColumn<std::vector<uint8_t>>("File");
+        QTest::addColumn<QString>("Text");
+        const auto Elf = [](const std::vector<uint8_t>& Contents) {
+            return ElfFile({{".text", BytesOf("code")}, {".varnholt_version", Contents}});
+        };
+        QTest::newRow("US English, Windows-1252")
+            << Elf(Block({{"\\VarFileInfo\\Translation"sv, "\x09\x04\xE4\x04"sv},
+                          {"\\StringFileInfo\\040904E4\\FileVersion"sv, "2.0.0.1\0"sv}}))
+            << "version 2.0.0.1 beta";
+        QTest::newRow("code page 0 names the block ...0000")
+            << Elf(Block({{"\\VarFileInfo\\Translation"sv, "\x07\x04\x00\x00"sv},
+                          {"\\StringFileInfo\\040704E4\\FileVersion"sv, "wrong\0"sv},
+                          {"\\StringFileInfo\\04070000\\FileVersion"sv, "3.1\0"sv}}))
+            << "version 3.1 beta";
+        QTest::newRow("only the first translation counts")
+            << Elf(Block({{"\\VarFileInfo\\Translation"sv, "\x09\x04\xE4\x04\x07\x04\xB0\x04"sv},
+                          {"\\StringFileInfo\\040704B0\\FileVersion"sv, "second\0"sv},
+                          {"\\StringFileInfo\\040904E4\\FileVersion"sv, "first\0"sv}}))
+            << "version first beta";
+        QTest::newRow("upper-case hex digits")
+            << Elf(Block({{"\\VarFileInfo\\Translation"sv, "\xAB\x0C\xDE\x0F"sv},
+                          {"\\StringFileInfo\\0CAB0FDE\\FileVersion"sv, "hex\0"sv}}))
+            << "version hex beta";
+        QTest::newRow("text ends at its zero")
+            << Elf(Block({{"\\VarFileInfo\\Translation"sv, "\x09\x04\xE4\x04"sv},
+                          {"\\StringFileInfo\\040904E4\\FileVersion"sv, "1.2\0junk"sv}}))
+            << "version 1.2 beta";
+        QTest::newRow("short translation value")
+            << Elf(Block({{"\\VarFileInfo\\Translation"sv, "\x09\x04\xE4"sv},
+                          {"\\StringFileInfo\\040904E4\\FileVersion"sv, "2.0.0.1\0"sv}}))
+            << "unknown version beta";
+        QTest::newRow("no FileVersion for the translation")
+            << Elf(Block({{"\\VarFileInfo\\Translation"sv, "\x09\x04\xE4\x04"sv},
+                          {"\\StringFileInfo\\04090000\\FileVersion"sv, "2.0.0.1\0"sv}}))
+            << "unknown version beta";
+        QTest::newRow("empty FileVersion")
+            << Elf(Block({{"\\VarFileInfo\\Translation"sv, "\x09\x04\xE4\x04"sv},
+                          {"\\StringFileInfo\\040904E4\\FileVersion"sv, ""sv}}))
+            << "unknown version beta";
+        QTest::newRow("no version block")
+            << ElfFile({{".text", BytesOf("code")}}) << "unknown version beta";
+        QTest::newRow("no executable at all") << std::vector<uint8_t>{} << "unknown version beta";
+    }
+
+    void versionText() {
+        QFETCH(std::vector<uint8_t>, File);
+        QFETCH(QString, Text);
+        TfrmAboutBox Box(nullptr, Executable(File));
+        QCOMPARE(Box.Label2->text(), Text);
+        QCOMPARE(Box.windowTitle(), QStringLiteral("About..."));
+        QVERIFY(!Box.isVisible());
+    }
+
+    // Showing the box again shows the same text: " beta" is added once, at creation.
+    void sameTextEveryTime() {
+        TfrmAboutBox Box(nullptr, Executable({}));
+        for (int i = 0; i < 2; ++i) {
+            QTimer::singleShot(0, &Box, [&Box] { Box.OKButton->click(); });
+            QCOMPARE(Box.exec(), int(QDialog::Accepted));
+            QCOMPARE(Box.Label2->text(), QStringLiteral("unknown version beta"));
+        }
+    }
+
+    void layoutAndTexts() {
+        QApplication::setWindowIcon(QIcon(QPixmap(32, 32)));
+        TfrmAboutBox Box(nullptr, Executable({}));
+        QCOMPARE(Box.size(), QSize(298, 237));
+        QCOMPARE(Box.Panel1->geometry(), QRect(8, 8, 281, 177));
+        QCOMPARE(Box.ProgramIcon->geometry(), QRect(8, 8, 65, 57));
+        QVERIFY(!Box.ProgramIcon->pixmap().isNull());
+        QCOMPARE(Box.Label1->text(), QStringLiteral("Varnholt"));
+        QCOMPARE(Box.Label2->geometry(), QRect(86, 24, 179, 19));
+        QCOMPARE(Box.Label3->text(), QStringLiteral("FREEWARE"));
+        QCOMPARE(Box.Label3->pos(), QPoint(96, 112));
+        QCOMPARE(Box.Label4->pos(), QPoint(95, 136));
+        QCOMPARE(Box.lbSendMail->pos(), QPoint(85, 152));
+        QCOMPARE(Box.lbMaker->text().count(QLatin1Char('\n')), 1); // two lines
+        QCOMPARE(Box.OKButton->geometry(), QRect(120, 194, 65, 33));
+        QVERIFY(Box.OKButton->isDefault());
+        for (QLabel* Link : {Box.Label4, Box.lbSendMail}) {
+            QCOMPARE(Link->cursor().shape(), Qt::PointingHandCursor);
+            QCOMPARE(Link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+            QVERIFY(Box.Panel1->geometry().adjusted(0, 0, -8, 0).width() >=
+                    Link->geometry().right()); // the whole text fits in the panel
+        }
+    }
+
+    void links() {
+        QList<QUrl> Opened;
+        const auto Previous = TfrmAboutBox::LinkOpener;
+        TfrmAboutBox::LinkOpener = [&Opened](const QUrl& Url) { Opened.append(Url); };
+        TfrmAboutBox Box(nullptr, Executable({}));
+        Box.show();
+        QTest::mouseClick(Box.Label4, Qt::LeftButton);
+        QTest::mouseClick(Box.lbSendMail, Qt::LeftButton);
+        TfrmAboutBox::LinkOpener = Previous;
+        QCOMPARE(Opened, (QList<QUrl>{QUrl(Box.Label4->text()),
+                                      QUrl(QStringLiteral("mailto:") + Box.lbSendMail->text())}));
+        QCOMPARE(Opened.first().scheme(), QStringLiteral("https"));
+    }
+
+    void hoverUnderlinesOneLink() {
+        TfrmAboutBox Box(nullptr, Executable({}));
+        Box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Box));
+        QEnterEvent Enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QApplication::sendEvent(Box.lbSendMail, &Enter);
+        QVERIFY(Box.lbSendMail->font().underline());
+        QVERIFY(!Box.Label4->font().underline());
+        QCOMPARE(Box.lbSendMail->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        QEvent Leave(QEvent::Leave);
+        QApplication::sendEvent(Box.lbSendMail, &Leave);
+        QVERIFY(!Box.lbSendMail->font().underline());
+        QApplication::sendEvent(Box.Label4, &Enter);
+        QVERIFY(Box.Label4->font().underline());
+        QVERIFY(!Box.lbSendMail->font().underline());
+    }
+};
+
+QTEST_MAIN(TAboutBoxTest)
+#include "tst_ufrmAbout.moc"

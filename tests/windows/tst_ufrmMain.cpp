@@ -1,0 +1,765 @@
+// The main window: start-up and the workspace root, the dispatch of a file to the window
+// of its kind, New and its numbering, text entries of archives, the command set with its
+// availability and hints, the menus and the tool bar, the Open dialog, the arrangements.
+#include "TestDialogs.h"
+#include "TestFiles.h"
+
+#include "model/DataFile.h"
+#include "model/FileRoutines.h"
+#include "model/SoundFile.h"
+#include "model/VideoFile.h"
+#include "platform/FileSystem.h"
+#include "platform/WorkspaceLock.h"
+#include "windows/ufrmAbout.h"
+#include "windows/ufrmChildHiScore.h"
+#include "windows/ufrmChildPCXImage.h"
+#include "windows/ufrmChildWindow.h"
+#include "windows/ufrmChildWindowFiles.h"
+#include "windows/ufrmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace varnholt;
+using namespace varnholt::test;
+
+namespace {
+
+QString Q(const std::string& Path) {
+    return QFile::decodeName(QByteArray::fromStdString(Path));
+}
+
+// A LOD archive of plain (unpacked) entries.
+TBytes LodBytes(const std::vector<std::pair<std::string, std::string>>& Items) {
+    TBytes Bytes;
+    PutInt32(Bytes, THMM3DataFile::Magic);
+    PutInt32(Bytes, 200);
+    PutInt32(Bytes, static_cast<int32_t>(Items.size()));
+    Bytes.resize(Bytes.size() + 80, 0);
+    int32_t Offset = 92 + 32 * static_cast<int32_t>(Items.size());
+    for (const auto& [Name, Data] : Items) {
+        PutField(Bytes, Name, 16);
+        PutInt32(Bytes, Offset);
+        PutInt32(Bytes, static_cast<int32_t>(Data.size()));
+        PutInt32(Bytes, 0);
+        PutInt32(Bytes, 0);
+        Offset += static_cast<int32_t>(Data.size());
+    }
+    for (const auto& Item : Items)
+        PutBytes(Bytes, Item.second);
+    return Bytes;
+}
+
+QStringList Names(const QList<QAction*>& Actions) {
+    QStringList List;
+    for (QAction* Action : Actions)
+        List.append(Action->objectName());
+    return List;
+}
+
+} // namespace
+
+class TMainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TScratchFolder> FFolder;
+
+    std::string AppFolder() const { return *FFolder / "bin/"; }
+    std::unique_ptr<TfrmMain> NewMain() {
+        ForceDirectories(AppFolder());
+        return std::make_unique<TfrmMain>(AppFolder() + "varnholt");
+    }
+    std::string WriteFile(const std::string& Name, const TBytes& Bytes) {
+        const std::string Path = *FFolder / Name;
+        WriteFileBytes(Path, Bytes);
+        return Path;
+    }
+    static QList<QWidget*> Children(const TfrmMain& Main) {
+        QList<QWidget*> Widgets;
+        for (QMdiSubWindow* Window : Main.MDIClient->subWindowList())
+            Widgets.append(Window->widget());
+        return Widgets;
+    }
+    static QStringList Captions(const TfrmMain& Main) {
+        QStringList List;
+        for (QWidget* Widget : Children(Main))
+            List.append(Widget->windowTitle());
+        return List;
+    }
+    static void Settle() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void init() { FFolder = std::make_unique<TScratchFolder>(); }
+    void cleanup() {
+        FFolder.reset();
+        QApplication::clipboard()->clear();
+    }
+
+    // ---- start-up ----------------------------------------------------------------
+
+    void frame() {
+        const auto Main = NewMain();
+        QCOMPARE(Main->windowTitle(), QStringLiteral("Varnholt"));
+        QCOMPARE(Main->AppPath, AppFolder());
+        QCOMPARE(Main->WorkspaceRoot, AppFolder() + "Temp");
+        QVERIFY(Main->TempPath.rfind(AppFolder() + "Temp/", 0) == 0);
+        QVERIFY(Main->TempPath.back() == '/');
+        QVERIFY(DirectoryExists(Main->TempPath));
+        QCOMPARE(Main->centralWidget(), Main->MDIClient);
+    }
+
+    // What an earlier run left goes; the session of a copy that still runs stays, and so
+    // does everything in it; this copy's own session folder goes when it ends.
+    void startUpWipe() {
+        const std::string Root = AppFolder() + "Temp";
+        ForceDirectories(Root + "/old-workspace/deep");
+        WriteFileBytes(Root + "/old-workspace/deep/a.txt", BytesOf("left over"));
+        WriteFileBytes(Root + "/old-workspace.info", BytesOf("info"));
+        auto OtherCopy = TWorkspaceSession::Create(Root);
+        QVERIFY(OtherCopy);
+        ForceDirectories(OtherCopy->Path() + "20240101");
+        WriteFileBytes(OtherCopy->Path() + "20240101/sprite.pcx", BytesOf("in use"));
+
+        auto Main = NewMain();
+        std::vector<std::string> Expected = {
+            OtherCopy->Path().substr(Root.size() + 1, OtherCopy->Path().size() - Root.size() - 2),
+            Main->TempPath.substr(Root.size() + 1, Main->TempPath.size() - Root.size() - 2)};
+        std::sort(Expected.begin(), Expected.end());
+        QCOMPARE(FolderNames(Root), Expected);
+        QCOMPARE(ReadFileBytes(OtherCopy->Path() + "20240101/sprite.pcx"), BytesOf("in use"));
+
+        const std::string Own = Main->TempPath;
+        Main.reset();
+        QVERIFY(!DirectoryExists(Own));
+        QVERIFY(DirectoryExists(OtherCopy->Path()));
+    }
+
+    // A second copy that starts while this one runs leaves this one's workspace alone.
+    void secondCopyKeepsFirstWorkspace() {
+        const auto First = NewMain();
+        const std::string Lod = WriteFile("sprites.lod", LodBytes({{"readme.txt", "hello"}}));
+        First->OpenFileByName(Lod);
+        auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*First).value(0));
+        QVERIFY(Browser);
+        const std::string Entry = Browser->Archive()->WorkPath() + "readme.txt";
+        QVERIFY(FileExists(Entry));
+
+        const auto Second = NewMain();
+        QVERIFY(FileExists(Entry));
+        QVERIFY(Second->TempPath != First->TempPath);
+        QCOMPARE(ReadFileBytes(Entry), BytesOf("hello"));
+    }
+
+    void workspaceRootFallsBackToCache() {
+        const QByteArray Saved = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(*FFolder / "cache"));
+        ForceDirectories(AppFolder());
+        WriteFileBytes(AppFolder() + "Temp", BytesOf("a file where the folder should be"));
+        const auto Main = NewMain();
+        qputenv("XDG_CACHE_HOME", Saved);
+        if (Saved.isEmpty())
+            qunsetenv("XDG_CACHE_HOME");
+
+        QCOMPARE(Main->WorkspaceRoot, *FFolder / "cache/varnholt/Temp");
+        QVERIFY(Main->TempPath.rfind(Main->WorkspaceRoot + "/", 0) == 0);
+        QVERIFY(DirectoryExists(Main->TempPath));
+        // Archives open there.
+        Main->OpenFileByName(WriteFile("a.snd", TBytes(4, 0)));
+        QCOMPARE(Children(*Main).size(), 1);
+        QCOMPARE(qobject_cast<TfrmMDIChildFiles*>(Children(*Main)[0])->Archive()->TempPath,
+                 Main->TempPath);
+    }
+
+    // A workspace root that is a link: the link goes, never what it points to.
+    void workspaceRootLinkIsNotFollowed() {
+        TScratchFolder Elsewhere;
+        WriteFileBytes(Elsewhere / "keep.txt", BytesOf("not ours"));
+        ForceDirectories(AppFolder());
+        QVERIFY(QFile::link(Q(Elsewhere.Path()), Q(AppFolder() + "Temp")));
+        const auto Main = NewMain();
+        QCOMPARE(ReadFileBytes(Elsewhere / "keep.txt"), BytesOf("not ours"));
+        QVERIFY(!IsSymbolicLink(AppFolder() + "Temp"));
+        QVERIFY(DirectoryExists(AppFolder() + "Temp"));
+    }
+
+    // ---- dispatch ------------------------------------------------------------------
+
+    void dispatch_data() {
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<QString>("Kind"); // the window's class, or "" for none
+        QTest::addColumn<QString>("Caption");
+        QTest::newRow("hiscore.dat") << "hiscore.dat"
+                                     << "TfrmMDIHiScore"
+                                     << "hiscore.dat";
+        QTest::newRow("HiScore.DAT") << "HiScore.DAT"
+                                     << "TfrmMDIHiScore"
+                                     << "hiscore.dat";
+        QTest::newRow("HISCORE.DAT") << "HISCORE.DAT"
+                                     << "TfrmMDIHiScore"
+                                     << "hiscore.dat";
+        QTest::newRow("Face.PcX") << "Face.PcX"
+                                  << "TfrmChildPCXImage"
+                                  << "face.pcx";
+        QTest::newRow("hiscore.dat.pcx") << "hiscore.dat.pcx"
+                                         << "TfrmChildPCXImage"
+                                         << "hiscore.dat.pcx";
+        QTest::newRow("A.B.PCX") << "A.B.PCX"
+                                 << "TfrmChildPCXImage"
+                                 << "a.b.pcx";
+        QTest::newRow("Sprites.LOD") << "Sprites.LOD"
+                                     << "THMM3DataFile"
+                                     << "sprites.lod";
+        QTest::newRow("heroes.snd") << "heroes.snd"
+                                    << "THMM3SoundFile"
+                                    << "heroes.snd";
+        QTest::newRow("video.VID") << "video.VID"
+                                   << "THMM3VideoFile"
+                                   << "video.vid";
+        QTest::newRow("hiscore.dat.bak") << "hiscore.dat.bak"
+                                         << ""
+                                         << "";
+        QTest::newRow("my_hiscore.dat") << "my_hiscore.dat"
+                                        << ""
+                                        << "";
+        QTest::newRow("no extension") << "README"
+                                      << ""
+                                      << "";
+        QTest::newRow("ends with a dot") << "X."
+                                         << ""
+                                         << "";
+        QTest::newRow("text file") << "notes.txt"
+                                   << ""
+                                   << "";
+        QTest::newRow("dot in the folder only") << "sub.lod/file"
+                                                << ""
+                                                << "";
+    }
+
+    void dispatch() {
+        QFETCH(QString, Name);
+        QFETCH(QString, Kind);
+        QFETCH(QString, Caption);
+        TTestDialogs Dialogs;
+        const auto Main = NewMain();
+        ForceDirectories(*FFolder / "sub.lod");
+        const std::string Path = WriteFile(Name.toStdString(), TBytes(2200, 0));
+        Dialogs.OpenAnswers = {Q(Path)};
+
+        Main->FileOpen1->trigger();
+
+        const QList<QWidget*> Windows = Children(*Main);
+        if (Kind.isEmpty()) {
+            QCOMPARE(Windows.size(), 0);
+            QCOMPARE(Dialogs.Messages.size(), 1);
+            QCOMPARE(Dialogs.Messages[0].Text, QStringLiteral("Not implement"));
+            QCOMPARE(Dialogs.Messages[0].Parent.data(), Main.get());
+            return;
+        }
+        QCOMPARE(Dialogs.Messages.size(), 0);
+        QCOMPARE(Windows.size(), 1);
+        QWidget* Window = Windows[0];
+        QVERIFY(Window->isVisibleTo(Main.get()));
+        QCOMPARE(Window->windowTitle(), Caption);
+        QCOMPARE(Main->MDIClient->subWindowList()[0]->windowTitle(), Caption);
+        if (auto* HiScore = qobject_cast<TfrmMDIHiScore*>(Window)) {
+            QCOMPARE(Kind, QStringLiteral("TfrmMDIHiScore"));
+            QCOMPARE(HiScore->FileName(), Path);
+        } else if (auto* Image = qobject_cast<TfrmChildPCXImage*>(Window)) {
+            QCOMPARE(Kind, QStringLiteral("TfrmChildPCXImage"));
+            QCOMPARE(Image->FileName(), Path);
+            QCOMPARE(frmChildPCXImage.data(), Image);
+        } else {
+            auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Window);
+            QVERIFY(Browser);
+            THMM3CustomArchive* Archive = Browser->Archive();
+            const bool RightClass =
+                (Kind == "THMM3DataFile" && dynamic_cast<THMM3DataFile*>(Archive)) ||
+                (Kind == "THMM3SoundFile" && dynamic_cast<THMM3SoundFile*>(Archive)) ||
+                (Kind == "THMM3VideoFile" && dynamic_cast<THMM3VideoFile*>(Archive));
+            QVERIFY(RightClass);
+            QCOMPARE(Archive->TempPath, Main->TempPath);
+            QCOMPARE(Browser->FileName(), Path);
+            QVERIFY(Browser->OnOpenEntry);
+            QVERIFY(Browser->OnBeforeMake);
+        }
+    }
+
+    // A load that fails: the error reaches the error display, the window stays; a browser
+    // stays without its events.
+    void loadErrorKeepsTheWindow_data() {
+        QTest::addColumn<QString>("Name");
+        QTest::newRow("archive") << "missing.lod";
+        QTest::newRow("high scores") << "hiscore.dat";
+    }
+
+    void loadErrorKeepsTheWindow() {
+        QFETCH(QString, Name);
+        TTestDialogs Dialogs;
+        const auto Main = NewMain();
+        Dialogs.OpenAnswers = {Q(*FFolder / "nowhere/") + Name};
+        Main->FileOpen1->trigger();
+        QCOMPARE(Dialogs.Errors.size(), 1);
+        QVERIFY(Dialogs.Errors[0].Text.contains(Name));
+        QCOMPARE(Children(*Main).size(), 1);
+        if (auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main)[0])) {
+            QVERIFY(!Browser->OnOpenEntry);
+            QVERIFY(!Browser->OnBeforeMake);
+        }
+    }
+
+    void openCancelled() {
+        TTestDialogs Dialogs;
+        const auto Main = NewMain();
+        Main->FileOpen1->trigger();
+        QCOMPARE(Dialogs.OpenRequests.size(), 1);
+        QCOMPARE(Children(*Main).size(), 0);
+        QCOMPARE(Dialogs.Messages.size() + Dialogs.Errors.size(), 0);
+    }
+
+    void openDialogOptions() {
+        TTestDialogs Dialogs;
+        const auto Main = NewMain();
+        Main->FileOpen1->trigger();
+        QCOMPARE(Dialogs.OpenRequests.size(), 1);
+        const TFileDialogOptions& Asked = Dialogs.OpenRequests[0];
+        const QStringList Filters = Asked.Filter.split(QStringLiteral(";;"));
+        QCOMPARE(
+            Filters,
+            (QStringList{"Data (*.lod *.snd *.vid)", "Graphics (*.pcx)", "HiScore (hiscore.dat)",
+                         "All supported (*.lod *.snd *.vid *.pcx hiscore.dat)", "All files (*)"}));
+        QCOMPARE(Asked.SelectedFilter, Filters[3]);
+        QVERIFY(!Asked.FileMustExist); // a typed name that does not exist is accepted
+        QVERIFY(Asked.Title.isEmpty());
+        QVERIFY(Asked.InitialDir.isEmpty());
+        QVERIFY(Asked.DefaultSuffix.isEmpty());
+    }
+
+    // The file dialog built from that filter lists exactly the supported files.
+    void allSupportedMatches() {
+        const QStringList Filters = TfrmMain::QtFilters(TfrmMain::OpenDialogFilter);
+        QFileDialog Dialog(nullptr, QString(), Q(FFolder->Path()), Filters.join(";;"));
+        Dialog.setOption(QFileDialog::DontUseNativeDialog);
+        Dialog.selectNameFilter(Filters[3]);
+        QCOMPARE(Dialog.selectedNameFilter(), Filters[3]);
+        const QStringList Patterns =
+            Filters[3].mid(Filters[3].indexOf('(') + 1).chopped(1).split(' ');
+        QDir Folder(Q(FFolder->Path()));
+        for (const char* Name : {"a.lod", "B.SND", "c.vid", "d.Pcx", "hiscore.dat", "HISCORE.DAT",
+                                 "e.txt", "hiscore.dat.bak", "f"})
+            WriteFileBytes(*FFolder / Name, {});
+        const QStringList Listed =
+            Folder.entryList(Patterns, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        QCOMPARE(Listed,
+                 (QStringList{"a.lod", "B.SND", "c.vid", "d.Pcx", "HISCORE.DAT", "hiscore.dat"}));
+    }
+
+    // ---- New and the text window -------------------------------------------------
+
+    void newNumbering() {
+        const auto Main = NewMain();
+        Main->FileNew1->trigger();
+        Main->FileNew1->trigger();
+        QCOMPARE(Captions(*Main), (QStringList{"NONAME1", "NONAME2"}));
+        Main->FileNew1->trigger();
+        QCOMPARE(Captions(*Main).last(), QStringLiteral("NONAME3"));
+        // After one of the three is closed, the next New again gives NONAME3.
+        Main->MDIClient->subWindowList()[0]->close();
+        Settle();
+        QCOMPARE(Children(*Main).size(), 2);
+        Main->FileNew1->trigger();
+        QCOMPARE(Captions(*Main), (QStringList{"NONAME2", "NONAME3", "NONAME3"}));
+        // Windows of every kind count.
+        Main->OpenFileByName(WriteFile("x.pcx", {}));
+        Main->FileNew1->trigger();
+        QCOMPARE(Captions(*Main).last(), QStringLiteral("NONAME5"));
+    }
+
+    void textWindow() {
+        const auto Main = NewMain();
+        Main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
+        TfrmMDIChild* Window = Main->CreateTextWindow(QStringLiteral("caption"));
+        QCOMPARE(Window->windowTitle(), QStringLiteral("caption"));
+        QVERIFY(Window->isVisibleTo(Main.get()));
+        QVERIFY(Window->Memo1->toPlainText().isEmpty());
+        QVERIFY(!Window->Memo1->isReadOnly());
+        QCOMPARE(Window->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(Window->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(Window->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(Window->Memo1->geometry(), Window->rect());
+        // Closing after typing asks nothing and writes nothing.
+        TTestDialogs Dialogs;
+        QTest::keyClicks(Window->Memo1, "typed");
+        const std::vector<std::string> Before = FolderNames(FFolder->Path());
+        QPointer<TfrmMDIChild> Watched(Window);
+        Main->FileClose1->trigger();
+        Settle();
+        QVERIFY(!Watched);
+        QCOMPARE(Dialogs.Messages.size() + Dialogs.Errors.size() + Dialogs.ConfirmRequests.size(),
+                 0);
+        QCOMPARE(FolderNames(FFolder->Path()), Before);
+    }
+
+    // A TXT entry opens a text window with the entry's text, titled with its workspace
+    // path; other entries open nothing. Through the browser's event, bound by the dispatch.
+    void archiveEntries_data() {
+        QTest::addColumn<QString>("Entry");
+        QTest::addColumn<bool>("Opens");
+        QTest::newRow("readme.txt") << "readme.txt" << true;
+        QTest::newRow("NOTES.TXT") << "NOTES.TXT" << true;
+        QTest::newRow("logo.pcx") << "logo.pcx" << false;
+        QTest::newRow("no extension") << "readme" << false;
+    }
+
+    void archiveEntries() {
+        QFETCH(QString, Entry);
+        QFETCH(bool, Opens);
+        TTestDialogs Dialogs;
+        const auto Main = NewMain();
+        const std::string Text = "Line one\r\nLine two \x93quoted\x94\r\n";
+        Main->OpenFileByName(WriteFile("data.lod", LodBytes({{Entry.toStdString(), Text}})));
+        auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main).value(0));
+        QVERIFY(Browser);
+        Browser->ListBox1->setCurrentRow(0);
+        QTest::keyClick(Browser->ListBox1, Qt::Key_Return);
+
+        QCOMPARE(Dialogs.Errors.size(), 0);
+        const QList<QWidget*> Windows = Children(*Main);
+        QCOMPARE(Windows.size(), Opens ? 2 : 1);
+        if (!Opens)
+            return;
+        auto* TextWindow = qobject_cast<TfrmMDIChild*>(Windows[1]);
+        QVERIFY(TextWindow);
+        QCOMPARE(TextWindow->windowTitle(), Q(Browser->Archive()->WorkPath()) + Entry);
+        QCOMPARE(TextWindow->Memo1->toPlainText(),
+                 QStringLiteral("Line one\nLine two \u201Cquoted\u201D\n"));
+    }
+
+    // ---- commands ------------------------------------------------------------------
+
+    void commands_data() {
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<QString>("Category");
+        QTest::addColumn<QString>("Caption");
+        QTest::addColumn<QString>("ToolTip");
+        QTest::addColumn<QString>("StatusTip");
+        QTest::addColumn<QKeySequence>("Shortcut");
+        QTest::addColumn<int>("Image");
+        const auto Row = [](const char* Name, const char* Category, const char* Caption,
+                            const char* Short, const char* Long, QKeySequence Key, int Image) {
+            QTest::newRow(Name) << Name << Category << Caption << Short << Long << Key << Image;
+        };
+        const auto Ctrl = [](int Key) { return QKeySequence(Qt::CTRL | Key); };
+        Row("FileNew1", "File", "&New", "New", "Create a new file", Ctrl(Qt::Key_N), 6);
+        Row("FileOpen1", "File", "&Open", "Open", "Open a file", Ctrl(Qt::Key_O), 7);
+        Row("FileClose1", "File", "&Close", "Close", "Close current file", {}, -1);
+        Row("FileSave1", "File", "&Save", "Save", "Save current file", Ctrl(Qt::Key_S), 8);
+        Row("FileSaveAs1", "File", "Save &As...", "Save As",
+            "Save current file with different name", {}, -1);
+        Row("FileExit1", "File", "E&xit", "Exit", "Exit application", {}, -1);
+        Row("EditCut1", "Edit", "Cu&t", "Cut", "Cuts the selection and puts it on the Clipboard",
+            Ctrl(Qt::Key_X), 0);
+        Row("EditCopy1", "Edit", "&Copy", "Copy",
+            "Copies the selection and puts it on the Clipboard", Ctrl(Qt::Key_C), 1);
+        Row("EditPaste1", "Edit", "&Paste", "Paste", "Inserts Clipboard contents", Ctrl(Qt::Key_V),
+            2);
+        Row("WindowCascade1", "Window", "&Cascade", "Cascade", "Cascade", {}, 17);
+        Row("WindowTileHorizontal1", "Window", "Tile &Horizontally", "Tile Horizontally",
+            "Tile Horizontally", {}, 15);
+        Row("WindowTileVertical1", "Window", "Tile &Vertically", "Tile Vertically",
+            "Tile Vertically", {}, 16);
+        Row("WindowMinimizeAll1", "Window", "&Minimize All", "Minimize All", "Minimize All", {},
+            -1);
+        Row("WindowArrangeAll1", "Window", "&Arrange All", "Arrange All", "Arrange All", {}, -1);
+        Row("actAbout", "Help", "&About...", "About",
+            "Displays program information, version number, and copyright", Ctrl(Qt::Key_F1), -1);
+    }
+
+    void commands() {
+        QFETCH(QString, Name);
+        QFETCH(QString, Category);
+        QFETCH(QString, Caption);
+        QFETCH(QString, ToolTip);
+        QFETCH(QString, StatusTip);
+        QFETCH(QKeySequence, Shortcut);
+        QFETCH(int, Image);
+        const auto Main = NewMain();
+        QAction* Action = Main->findChild<QAction*>(Name);
+        QVERIFY(Action);
+        QVERIFY(Main->ActionList1.contains(Action));
+        QCOMPARE(Action->property("Category").toString(), Category);
+        QCOMPARE(Action->text(), Caption);
+        QCOMPARE(Action->toolTip(), ToolTip);
+        QCOMPARE(Action->statusTip(), StatusTip);
+        QCOMPARE(Action->shortcut(), Shortcut);
+        QCOMPARE(!Action->icon().isNull(), Image >= 0);
+        QCOMPARE(Action->property("ImageIndex").isValid() ? Action->property("ImageIndex").toInt()
+                                                          : -1,
+                 Image);
+    }
+
+    void commandOrder() {
+        const auto Main = NewMain();
+        QCOMPARE(Names(Main->ActionList1),
+                 (QStringList{"FileNew1", "FileOpen1", "FileClose1", "FileSave1", "FileSaveAs1",
+                              "FileExit1", "EditCut1", "EditCopy1", "EditPaste1", "WindowCascade1",
+                              "WindowTileHorizontal1", "WindowTileVertical1", "WindowMinimizeAll1",
+                              "WindowArrangeAll1", "actAbout"}));
+    }
+
+    void menusAndToolBar() {
+        const auto Main = NewMain();
+        QStringList Menus;
+        for (QAction* Item : Main->menuBar()->actions())
+            Menus << Item->text() + "|" + Item->statusTip();
+        QCOMPARE(Menus, (QStringList{"&File|File related commands", "&Edit|Edit commands",
+                                     "&Window|Window related commands", "&Help|Help topics"}));
+        QCOMPARE(Names(Main->File1->actions()),
+                 (QStringList{"FileNew1", "FileOpen1", "FileClose1", "FileSave1", "FileSaveAs1",
+                              "N1", "FileExit1"}));
+        QVERIFY(Main->File1->actions()[5]->isSeparator());
+        QCOMPARE(Names(Main->Edit1->actions()),
+                 (QStringList{"EditCut1", "EditCopy1", "EditPaste1"}));
+        QCOMPARE(Names(Main->Window1->actions()),
+                 (QStringList{"WindowCascade1", "WindowTileHorizontal1", "WindowTileVertical1",
+                              "WindowMinimizeAll1", "WindowArrangeAll1"}));
+        QCOMPARE(Names(Main->Help1->actions()), QStringList{"actAbout"});
+
+        QStringList Buttons;
+        for (QAction* Item : Main->ToolBar2->actions()) {
+            QWidget* Widget = Main->ToolBar2->widgetForAction(Item);
+            Buttons << (Item->isSeparator() ? Item->objectName() + ":-"
+                                            : Widget->objectName() + ":" + Item->objectName());
+        }
+        QCOMPARE(Buttons,
+                 (QStringList{"ToolButton9:FileNew1", "ToolButton1:FileOpen1",
+                              "ToolButton2:FileSave1", "ToolButton3:-", "ToolButton4:EditCut1",
+                              "ToolButton5:EditCopy1", "ToolButton6:EditPaste1", "ToolButton7:-",
+                              "ToolButton8:WindowCascade1", "ToolButton10:WindowTileHorizontal1",
+                              "ToolButton11:WindowTileVertical1"}));
+        // Save and Save As are hidden and never available; Ctrl+S does nothing.
+        Main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
+        for (QAction* Hidden : {Main->FileSave1, Main->FileSaveAs1}) {
+            QVERIFY(!Hidden->isVisible());
+            QVERIFY(!Hidden->isEnabled());
+        }
+        QVERIFY(!Main->ToolBar2->findChild<QWidget*>("ToolButton2")->isVisible());
+        QVERIFY(Main->ToolBar2->findChild<QWidget*>("ToolButton1")->isVisible());
+        QSignalSpy Saved(Main->FileSave1, &QAction::triggered);
+        QTest::keyClick(Main.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Saved.size(), 0);
+    }
+
+    // Holding the mouse over a button shows its short hint as tool tip and its long hint
+    // in the status bar; leaving clears the status bar.
+    void hints_data() {
+        QTest::addColumn<QString>("Button");
+        QTest::addColumn<QString>("ToolTip");
+        QTest::addColumn<QString>("Status");
+        QTest::newRow("Open") << "ToolButton1"
+                              << "Open"
+                              << "Open a file";
+        QTest::newRow("Cascade") << "ToolButton8"
+                                 << "Cascade"
+                                 << "Cascade";
+        QTest::newRow("New") << "ToolButton9"
+                             << "New"
+                             << "Create a new file";
+    }
+
+    void hints() {
+        QFETCH(QString, Button);
+        QFETCH(QString, ToolTip);
+        QFETCH(QString, Status);
+        const auto Main = NewMain();
+        Main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
+        auto* Widget = Main->ToolBar2->findChild<QToolButton*>(Button);
+        QVERIFY(Widget);
+        QCOMPARE(Widget->toolTip(), ToolTip);
+        QCOMPARE(Widget->width(), 23);
+        QTest::mouseMove(Widget, Widget->rect().center());
+        QTRY_COMPARE(Main->StatusBar->currentMessage(), Status);
+        QTest::mouseMove(Main->MDIClient, Main->MDIClient->rect().center());
+        QTRY_COMPARE(Main->StatusBar->currentMessage(), QString());
+    }
+
+    // ---- availability ----------------------------------------------------------------
+
+    void availabilityWithoutWindows() {
+        const auto Main = NewMain();
+        Main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
+        for (QAction* Off :
+             {Main->FileClose1, Main->EditCut1, Main->EditCopy1, Main->EditPaste1,
+              Main->WindowCascade1, Main->WindowTileHorizontal1, Main->WindowTileVertical1,
+              Main->WindowMinimizeAll1, Main->WindowArrangeAll1})
+            QVERIFY2(!Off->isEnabled(), qPrintable(Off->objectName()));
+        for (QAction* On : {Main->FileNew1, Main->FileOpen1, Main->FileExit1, Main->actAbout})
+            QVERIFY2(On->isEnabled(), qPrintable(On->objectName()));
+    }
+
+    void availabilityWithEditor_data() {
+        QTest::addColumn<bool>("Selected");
+        QTest::addColumn<bool>("ClipboardText");
+        QTest::newRow("nothing selected, empty clipboard") << false << false;
+        QTest::newRow("selection") << true << false;
+        QTest::newRow("clipboard text") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+
+    void availabilityWithEditor() {
+        QFETCH(bool, Selected);
+        QFETCH(bool, ClipboardText);
+        const auto Main = NewMain();
+        Main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
+        QApplication::clipboard()->clear();
+        Main->FileNew1->trigger();
+        auto* Window = qobject_cast<TfrmMDIChild*>(Children(*Main)[0]);
+        Window->Memo1->setPlainText("some text");
+        Window->Memo1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), Window->Memo1);
+        if (Selected)
+            Window->Memo1->selectAll();
+        if (ClipboardText)
+            QApplication::clipboard()->setText("pasted");
+        QCOMPARE(Main->FileClose1->isEnabled(), true);
+        QCOMPARE(Main->WindowCascade1->isEnabled(), true);
+        QCOMPARE(Main->WindowArrangeAll1->isEnabled(), true);
+        QCOMPARE(Main->EditCut1->isEnabled(), Selected);
+        QCOMPARE(Main->EditCopy1->isEnabled(), Selected);
+        QCOMPARE(Main->EditPaste1->isEnabled(), ClipboardText);
+
+        // The commands act on the focused editor.
+        if (Selected) {
+            Main->EditCut1->trigger();
+            QCOMPARE(Window->Memo1->toPlainText(), QString());
+            QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("some text"));
+            QVERIFY(!Main->EditCut1->isEnabled());
+            QVERIFY(Main->EditPaste1->isEnabled());
+            Main->EditPaste1->trigger();
+            QCOMPARE(Window->Memo1->toPlainText(), QStringLiteral("some text"));
+        }
+
+        // Without a focused editor, the edit commands go off again; closing the last window
+        // turns the window commands off.
+        Main->MDIClient->subWindowList()[0]->close();
+        Settle();
+        QVERIFY(!Main->EditCut1->isEnabled());
+        QVERIFY(!Main->EditPaste1->isEnabled());
+        QVERIFY(!Main->FileClose1->isEnabled());
+        QVERIFY(!Main->WindowTileVertical1->isEnabled());
+    }
+
+    // The cell editor of the high-score tables counts as a text-editing control too.
+    void lineEditorCounts() {
+        const auto Main = NewMain();
+        Main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
+        Main->FileNew1->trigger();
+        auto* Editor = new QLineEdit("cell", Children(*Main)[0]);
+        Editor->show();
+        Editor->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), Editor);
+        QVERIFY(!Main->EditCopy1->isEnabled());
+        Editor->selectAll();
+        QVERIFY(Main->EditCopy1->isEnabled());
+        Editor->deselect();
+        QVERIFY(!Main->EditCopy1->isEnabled());
+    }
+
+    // ---- the Window menu and the arrangements ------------------------------------------
+
+    void windowList() {
+        const auto Main = NewMain();
+        Main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
+        Main->FileNew1->trigger();
+        Main->FileNew1->trigger();
+        Settle();
+        emit Main->Window1->aboutToShow();
+        QStringList Items;
+        for (QAction* Item : Main->Window1->actions().mid(5))
+            Items << (Item->isSeparator() ? QStringLiteral("-") : Item->text());
+        QCOMPARE(Items, (QStringList{"-", "&1 NONAME1", "&2 NONAME2"}));
+        QVERIFY(Main->Window1->actions().last()->isChecked()); // the active one
+        Main->Window1->actions()[6]->trigger();
+        QCOMPARE(Main->MDIClient->activeSubWindow()->widget()->windowTitle(),
+                 QStringLiteral("NONAME1"));
+        Main->MDIClient->closeAllSubWindows();
+        Settle();
+        emit Main->Window1->aboutToShow();
+        QCOMPARE(Main->Window1->actions().size(), 5);
+    }
+
+    void tiling() {
+        const auto Main = NewMain();
+        Main->resize(800, 600);
+        Main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
+        Main->FileNew1->trigger();
+        Main->FileNew1->trigger();
+        const QList<QMdiSubWindow*> Windows = Main->MDIClient->subWindowList();
+        const QRect Area = Main->MDIClient->viewport()->rect();
+
+        Main->WindowTileHorizontal1->trigger();
+        QCOMPARE(Windows[0]->geometry(), QRect(0, 0, Area.width(), Area.height() / 2));
+        QCOMPARE(Windows[1]->geometry().top(), Area.height() / 2);
+        QCOMPARE(Windows[1]->geometry().width(), Area.width());
+
+        Main->WindowTileVertical1->trigger();
+        QCOMPARE(Windows[0]->geometry(), QRect(0, 0, Area.width() / 2, Area.height()));
+        QCOMPARE(Windows[1]->geometry().left(), Area.width() / 2);
+        QCOMPARE(Windows[1]->geometry().height(), Area.height());
+
+        Main->WindowMinimizeAll1->trigger();
+        QVERIFY(Windows[0]->isMinimized() && Windows[1]->isMinimized());
+        Main->WindowArrangeAll1->trigger();
+        QCOMPARE(Windows[0]->geometry().bottom(), Area.bottom());
+        QCOMPARE(Windows[1]->geometry().left(), Windows[0]->geometry().right() + 1);
+    }
+
+    void aboutAndExit() {
+        TfrmAboutBox Box(nullptr, std::string());
+        frmAboutBox = &Box;
+        const auto Main = NewMain();
+        Main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
+        bool Shown = false;
+        QTimer::singleShot(0, &Box, [&] {
+            Shown = Box.isVisible() && Box.isModal();
+            Box.OKButton->click();
+        });
+        QTest::keyClick(Main.get(), Qt::Key_F1, Qt::ControlModifier);
+        QVERIFY(Shown);
+        QVERIFY(!Box.isVisible());
+        frmAboutBox = nullptr;
+
+        Main->FileExit1->trigger();
+        QVERIFY(!Main->isVisible());
+    }
+};
+
+QTEST_MAIN(TMainWindowTest)
+#include "tst_ufrmMain.moc"

@@ -1,0 +1,59 @@
+// The About box: the program's name, the version text from the executable's own version
+// block, the maker's line and two links. Created once at start-up, hidden; the main
+// window's About command shows it modally.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+#include <string>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace varnholt {
+
+class TfrmAboutBox : public QDialog {
+    Q_OBJECT
+
+public:
+    static const QString MakerText;
+    static const QString WebAddress;
+    static const QString MailAddress;
+
+    // ExecutableFile: the executable whose version block gives the version text.
+    explicit TfrmAboutBox(QWidget* Owner = nullptr, const std::string& ExecutableFile = {});
+
+    // Hands a link to the user's default program for it; replaceable for tests.
+    static std::function<void(const QUrl&)> LinkOpener;
+
+    QFrame* Panel1;
+    QFrame* Bevel1;
+    QLabel* ProgramIcon;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* lbMaker;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* lbSendMail;
+    QPushButton* OKButton;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    void FormCreate(const std::string& ExecutableFile);
+    void Label4Click();
+    void lbSendMailClick();
+    void lbSendMailMouseEnter(QLabel* Sender);
+    void lbSendMailMouseLeave(QLabel* Sender);
+};
+
+// The About box created at start-up.
+extern QPointer<TfrmAboutBox> frmAboutBox;
+
+} // namespace varnholt

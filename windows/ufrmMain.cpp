@@ -1,0 +1,591 @@
+#include "ufrmMain.h"
+
+#include "model/FileKind.h"
+#include "platform/FileSystem.h"
+#include "platform/Streams.h"
+#include "platform/WorkspaceLock.h"
+#include "windows/ActionImages.h"
+#include "windows/DialogSeam.h"
+#include "windows/ErrorDisplay.h"
+#include "windows/FormSupport.h"
+#include "windows/ufrmAbout.h"
+#include "windows/ufrmChildHiScore.h"
+#include "windows/ufrmChildPCXImage.h"
+#include "windows/ufrmChildWindow.h"
+#include "windows/ufrmChildWindowFiles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace varnholt {
+
+QPointer<TfrmMain> frmMain;
+
+const QString TfrmMain::OpenDialogFilter = QStringLiteral(
+    "Data (*.lod;*.snd;*.vid)|*.lod;*.snd;*.vid|Graphics (*.pcx)|*.pcx|HiScore "
+    "(hiscore.dat)|hiscore.dat|All supported|*.lod;*.snd;*.vid;*.pcx;hiscore.dat;|All files "
+    "(*.*)|*.*");
+
+namespace {
+
+QString TextOf(const std::string& Bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(Bytes));
+}
+
+std::string BytesOf(const QString& Text) {
+    return QFile::encodeName(Text).toStdString();
+}
+
+// The user's cache folder: $XDG_CACHE_HOME when it is an absolute path, else ~/.cache.
+std::string UserCacheFolder() {
+    const char* Cache = std::getenv("XDG_CACHE_HOME");
+    if (Cache != nullptr && Cache[0] == '/')
+        return Cache;
+    const char* Home = std::getenv("HOME");
+    if (Home == nullptr || Home[0] != '/') {
+        const passwd* User = ::getpwuid(::getuid());
+        Home = User != nullptr ? User->pw_dir : nullptr;
+    }
+    return std::string(Home != nullptr ? Home : "") + "/.cache";
+}
+
+// The focused control when it is one of the text-editing controls.
+QWidget* TextEditor(QWidget* Widget) {
+    if (qobject_cast<QLineEdit*>(Widget) || qobject_cast<QPlainTextEdit*>(Widget) ||
+        qobject_cast<QTextEdit*>(Widget))
+        return Widget;
+    return nullptr;
+}
+
+bool HasSelectedText(QWidget* Editor) {
+    if (auto* Line = qobject_cast<QLineEdit*>(Editor))
+        return Line->hasSelectedText();
+    if (auto* Plain = qobject_cast<QPlainTextEdit*>(Editor))
+        return Plain->textCursor().hasSelection();
+    if (auto* Rich = qobject_cast<QTextEdit*>(Editor))
+        return Rich->textCursor().hasSelection();
+    return false;
+}
+
+QAction* NewAction(QObject* Parent, QList<QAction*>& List, const char* Name, const char* Category,
+                   const QString& Caption, const QString& Hint, int Image,
+                   const QKeySequence& Shortcut = {}) {
+    auto* Action = new QAction(Caption, Parent);
+    Action->setObjectName(QLatin1String(Name));
+    Action->setProperty("Category", QLatin1String(Category));
+    // A hint holds the short part, "|" and the long part; without "|" both are the same.
+    const qsizetype Bar = Hint.indexOf(QLatin1Char('|'));
+    Action->setToolTip(Bar < 0 ? Hint : Hint.left(Bar));
+    Action->setStatusTip(Bar < 0 ? Hint : Hint.mid(Bar + 1));
+    Action->setProperty("Hint", Hint);
+    if (Image >= 0) {
+        Action->setIcon(ImageListIcon(Image));
+        Action->setProperty("ImageIndex", Image);
+    }
+    Action->setShortcut(Shortcut);
+    Action->setIconVisibleInMenu(true);
+    List.append(Action);
+    return Action;
+}
+
+} // namespace
+
+QStringList TfrmMain::QtFilters(const QString& Filter) {
+    const QStringList Parts = Filter.split(QLatin1Char('|'));
+    QStringList Result;
+    for (qsizetype i = 0; i + 1 < Parts.size(); i += 2) {
+        QString Description = Parts[i].trimmed();
+        QStringList Patterns;
+        for (const QString& Pattern : Parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            Patterns.append(Pattern == QLatin1String("*.*") ? QStringLiteral("*") : Pattern);
+        // Qt reads the patterns from the parentheses at the end of the description.
+        if (Description.endsWith(QLatin1Char(')')) && Description.contains(QLatin1Char('(')))
+            Description = Description.left(Description.lastIndexOf(QLatin1Char('('))).trimmed();
+        Result.append(Description + QStringLiteral(" (") + Patterns.join(QLatin1Char(' ')) +
+                      QLatin1Char(')'));
+    }
+    return Result;
+}
+
+TfrmMain::TfrmMain(const std::string& ExecutableFile) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Varnholt"));
+    setFont(FormFont());
+    resize(376, 301);
+
+    MDIClient = new QMdiArea(this);
+    MDIClient->setObjectName(QStringLiteral("MDIClient"));
+    MDIClient->setBackground(QApplication::palette().brush(QPalette::Dark));
+    MDIClient->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MDIClient->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(MDIClient);
+    MDIClient->viewport()->installEventFilter(this);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setFixedHeight(19);
+    setStatusBar(StatusBar);
+
+    connect(MDIClient, &QMdiArea::subWindowActivated, this, [this] {
+        UpdateActions();
+        UpdateWindowMenu();
+    });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* Now) { FocusChanged(Now); });
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TfrmMain::UpdateActions);
+
+    FormCreate(ExecutableFile);
+    UpdateActions();
+}
+
+TfrmMain::~TfrmMain() {
+    // The windows go first: their archives delete their workspaces inside the session
+    // folder, which this copy holds until then.
+    const QList<QMdiSubWindow*> Windows = MDIClient->subWindowList();
+    for (QMdiSubWindow* Window : Windows)
+        delete Window;
+    FSession.reset();
+}
+
+// ---- creation ----------------------------------------------------------------------
+
+void TfrmMain::FormCreate(const std::string& ExecutableFile) {
+    const auto Slash = ExecutableFile.rfind('/');
+    AppPath = Slash == std::string::npos ? std::string() : ExecutableFile.substr(0, Slash + 1);
+    WorkspaceRoot = AppPath + "Temp";
+    if (PrepareWorkspaceRoot(WorkspaceRoot)) {
+        TempPath = FSession->Path();
+        return;
+    }
+    // A folder that cannot be written (a system-wide install): the user's cache instead.
+    WorkspaceRoot = UserCacheFolder() + "/varnholt/Temp";
+    TempPath = PrepareWorkspaceRoot(WorkspaceRoot) ? FSession->Path() : WorkspaceRoot + "/";
+}
+
+bool TfrmMain::PrepareWorkspaceRoot(const std::string& Root) {
+    if (IsSymbolicLink(Root))
+        DeleteFile(Root); // the link goes, never what it points to
+    else if (DirectoryExists(Root))
+        WipeWorkspaceRoot(Root); // what earlier runs left, but no live copy's session
+    if (!ForceDirectories(Root) || !IsWritableFolder(Root))
+        return false;
+    FSession = TWorkspaceSession::Create(Root);
+    return FSession != nullptr;
+}
+
+void TfrmMain::CreateActions() {
+    QList<QAction*>& L = ActionList1;
+    FileNew1 =
+        NewAction(this, L, "FileNew1", "File", QStringLiteral("&New"),
+                  QStringLiteral("New|Create a new file"), 6, QKeySequence(Qt::CTRL | Qt::Key_N));
+    FileOpen1 =
+        NewAction(this, L, "FileOpen1", "File", QStringLiteral("&Open"),
+                  QStringLiteral("Open|Open a file"), 7, QKeySequence(Qt::CTRL | Qt::Key_O));
+    FileClose1 = NewAction(this, L, "FileClose1", "File", QStringLiteral("&Close"),
+                           QStringLiteral("Close|Close current file"), -1);
+    FileSave1 =
+        NewAction(this, L, "FileSave1", "File", QStringLiteral("&Save"),
+                  QStringLiteral("Save|Save current file"), 8, QKeySequence(Qt::CTRL | Qt::Key_S));
+    FileSaveAs1 = NewAction(this, L, "FileSaveAs1", "File", QStringLiteral("Save &As..."),
+                            QStringLiteral("Save As|Save current file with different name"), -1);
+    FileExit1 = NewAction(this, L, "FileExit1", "File", QStringLiteral("E&xit"),
+                          QStringLiteral("Exit|Exit application"), -1);
+    EditCut1 = NewAction(this, L, "EditCut1", "Edit", QStringLiteral("Cu&t"),
+                         QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"), 0,
+                         QKeySequence(Qt::CTRL | Qt::Key_X));
+    EditCopy1 = NewAction(this, L, "EditCopy1", "Edit", QStringLiteral("&Copy"),
+                          QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"),
+                          1, QKeySequence(Qt::CTRL | Qt::Key_C));
+    EditPaste1 = NewAction(this, L, "EditPaste1", "Edit", QStringLiteral("&Paste"),
+                           QStringLiteral("Paste|Inserts Clipboard contents"), 2,
+                           QKeySequence(Qt::CTRL | Qt::Key_V));
+    WindowCascade1 = NewAction(this, L, "WindowCascade1", "Window", QStringLiteral("&Cascade"),
+                               QStringLiteral("Cascade"), 17);
+    WindowTileHorizontal1 =
+        NewAction(this, L, "WindowTileHorizontal1", "Window", QStringLiteral("Tile &Horizontally"),
+                  QStringLiteral("Tile Horizontally"), 15);
+    WindowTileVertical1 =
+        NewAction(this, L, "WindowTileVertical1", "Window", QStringLiteral("Tile &Vertically"),
+                  QStringLiteral("Tile Vertically"), 16);
+    WindowMinimizeAll1 =
+        NewAction(this, L, "WindowMinimizeAll1", "Window", QStringLiteral("&Minimize All"),
+                  QStringLiteral("Minimize All"), -1);
+    WindowArrangeAll1 =
+        NewAction(this, L, "WindowArrangeAll1", "Window", QStringLiteral("&Arrange All"),
+                  QStringLiteral("Arrange All"), -1);
+    actAbout = NewAction(
+        this, L, "actAbout", "Help", QStringLiteral("&About..."),
+        QStringLiteral("About|Displays program information, version number, and copyright"), -1,
+        QKeySequence(Qt::CTRL | Qt::Key_F1));
+
+    // Save and Save As have no handler: hidden and never available.
+    for (QAction* Unused : {FileSave1, FileSaveAs1}) {
+        Unused->setVisible(false);
+        Unused->setEnabled(false);
+    }
+
+    connect(FileNew1, &QAction::triggered, this,
+            Guarded(this, [this](bool) { FileNew1Execute(); }));
+    connect(FileOpen1, &QAction::triggered, this,
+            Guarded(this, [this](bool) { FileOpen1Execute(); }));
+    connect(FileClose1, &QAction::triggered, this, Guarded(this, [this](bool) {
+                if (QMdiSubWindow* Active = MDIClient->currentSubWindow())
+                    Active->close(); // as the window's own close button: its close step runs
+            }));
+    connect(FileExit1, &QAction::triggered, this,
+            Guarded(this, [this](bool) { FileExit1Execute(); }));
+    connect(EditCut1, &QAction::triggered, this, [this] { EditCommand("cut"); });
+    connect(EditCopy1, &QAction::triggered, this, [this] { EditCommand("copy"); });
+    connect(EditPaste1, &QAction::triggered, this, [this] { EditCommand("paste"); });
+    connect(WindowCascade1, &QAction::triggered, MDIClient, &QMdiArea::cascadeSubWindows);
+    connect(WindowTileHorizontal1, &QAction::triggered, this, &TfrmMain::TileHorizontally);
+    connect(WindowTileVertical1, &QAction::triggered, this, &TfrmMain::TileVertically);
+    connect(WindowMinimizeAll1, &QAction::triggered, this, &TfrmMain::MinimizeAll);
+    connect(WindowArrangeAll1, &QAction::triggered, this, &TfrmMain::ArrangeIcons);
+    connect(actAbout, &QAction::triggered, this,
+            Guarded(this, [this](bool) { actAboutExecute(); }));
+    addActions(ActionList1); // the shortcuts work wherever the focus is in the frame
+}
+
+void TfrmMain::CreateMenus() {
+    const auto NewMenu = [this](const char* Name, const QString& Caption, const QString& Hint) {
+        QMenu* Menu = menuBar()->addMenu(Caption);
+        Menu->setObjectName(QLatin1String(Name));
+        Menu->menuAction()->setObjectName(QLatin1String(Name));
+        Menu->menuAction()->setStatusTip(Hint);
+        Menu->setToolTipsVisible(false);
+        connect(Menu, &QMenu::aboutToShow, this, &TfrmMain::UpdateActions);
+        return Menu;
+    };
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    File1 = NewMenu("File1", QStringLiteral("&File"), QStringLiteral("File related commands"));
+    File1->addActions({FileNew1, FileOpen1, FileClose1, FileSave1, FileSaveAs1});
+    File1->addSeparator()->setObjectName(QStringLiteral("N1"));
+    File1->addAction(FileExit1);
+
+    Edit1 = NewMenu("Edit1", QStringLiteral("&Edit"), QStringLiteral("Edit commands"));
+    Edit1->addActions({EditCut1, EditCopy1, EditPaste1});
+
+    Window1 =
+        NewMenu("Window1", QStringLiteral("&Window"), QStringLiteral("Window related commands"));
+    Window1->addActions({WindowCascade1, WindowTileHorizontal1, WindowTileVertical1,
+                         WindowMinimizeAll1, WindowArrangeAll1});
+    connect(Window1, &QMenu::aboutToShow, this, &TfrmMain::UpdateWindowMenu);
+
+    Help1 = NewMenu("Help1", QStringLiteral("&Help"), QStringLiteral("Help topics"));
+    Help1->addAction(actAbout);
+}
+
+void TfrmMain::CreateToolBar() {
+    ToolBar2 = new QToolBar(this);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    ToolBar2->setMovable(false);
+    ToolBar2->setFloatable(false);
+    ToolBar2->setFixedHeight(30);
+    ToolBar2->setIconSize(QSize(16, 16));
+    ToolBar2->setContentsMargins(5, 0, 0, 0);
+    ToolBar2->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, ToolBar2);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    const auto Button = [this](const char* Name, QAction* Action) {
+        ToolBar2->addAction(Action);
+        QWidget* Widget = ToolBar2->widgetForAction(Action);
+        Widget->setObjectName(QLatin1String(Name));
+        Widget->setFixedWidth(23);
+    };
+    const auto Separator = [this](const char* Name) {
+        ToolBar2->addSeparator()->setObjectName(QLatin1String(Name));
+    };
+    Button("ToolButton9", FileNew1);
+    Button("ToolButton1", FileOpen1);
+    Button("ToolButton2", FileSave1);
+    Separator("ToolButton3");
+    Button("ToolButton4", EditCut1);
+    Button("ToolButton5", EditCopy1);
+    Button("ToolButton6", EditPaste1);
+    Separator("ToolButton7");
+    Button("ToolButton8", WindowCascade1);
+    Button("ToolButton10", WindowTileHorizontal1);
+    Button("ToolButton11", WindowTileVertical1);
+}
+
+// ---- dispatch ----------------------------------------------------------------------
+
+void TfrmMain::OpenFileByName(const QString& FileName) {
+    OpenFileByName(BytesOf(FileName));
+}
+
+void TfrmMain::OpenFileByName(const std::string& FileName) {
+    const TFileKind Kind = FileKindOf(FileName);
+    const QString Caption = TextOf(LowerCaseFileName(ExtractFileName(FileName)));
+    switch (Kind) {
+    case TFileKind::fkHiScore: {
+        auto* Window = new TfrmMDIHiScore(MDIClient);
+        Window->setWindowTitle(Caption);
+        Window->OpenFile(FileName);
+        break;
+    }
+    case TFileKind::fkPCXImage:
+        frmChildPCXImage = new TfrmChildPCXImage(MDIClient);
+        frmChildPCXImage->setWindowTitle(Caption);
+        frmChildPCXImage->OpenFile(FileName);
+        break;
+    case TFileKind::fkSound:
+    case TFileKind::fkVideo:
+    case TFileKind::fkData: {
+        auto* Window = new TfrmMDIChildFiles(MDIClient, ArchiveClassOf(Kind));
+        Window->Archive()->TempPath = TempPath;
+        Window->setWindowTitle(Caption);
+        Window->LoadArchive(FileName);
+        // Bound only once the load has returned.
+        QPointer<TfrmMain> Self(this);
+        Window->OnOpenEntry = [Self](THMM3CustomArchive& Archive, const std::string& Name,
+                                     THMM3ArchiveEntry& Entry) {
+            if (Self)
+                Self->OpenArchiveEntry(Archive, Name, Entry);
+        };
+        Window->OnBeforeMake = [Self](QObject* Sender) {
+            if (Self)
+                Self->ArchiveBeforeMake(Sender);
+        };
+        break;
+    }
+    case TFileKind::fkNone:
+        Dialogs().ShowMessage(this, QStringLiteral("Not implement"));
+        break;
+    }
+    UpdateActions();
+}
+
+TfrmMDIChild* TfrmMain::CreateTextWindow(const QString& Caption) {
+    auto* Window = new TfrmMDIChild(MDIClient);
+    Window->setWindowTitle(Caption);
+    UpdateActions();
+    return Window;
+}
+
+void TfrmMain::OpenArchiveEntry(THMM3CustomArchive&, const std::string& FileName,
+                                THMM3ArchiveEntry&) {
+    if (UpperCaseFileName(ExtractExtensionWithoutDot(FileName)) != "TXT")
+        return;
+    // The entry's text, read before the window opens, so a failed read leaves none behind.
+    TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
+    std::string Bytes(static_cast<size_t>(Stream.Size()), '\0');
+    Bytes.resize(
+        static_cast<size_t>(Stream.Read(Bytes.data(), static_cast<int64_t>(Bytes.size()))));
+    QString Text = TfrmMDIHiScore::NameToText(Bytes); // the game's Windows-1252 text
+    Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    TfrmMDIChild* Window = CreateTextWindow(TextOf(FileName));
+    Window->Memo1->setPlainText(Text);
+}
+
+void TfrmMain::ArchiveBeforeMake(QObject*) {}
+
+// ---- commands ----------------------------------------------------------------------
+
+void TfrmMain::FileNew1Execute() {
+    const auto Count = MDIClient->subWindowList().size();
+    CreateTextWindow(QStringLiteral("NONAME") + QString::number(Count + 1));
+}
+
+void TfrmMain::FileOpen1Execute() {
+    TFileDialogOptions Options;
+    const QStringList Filters = QtFilters(OpenDialogFilter);
+    Options.Filter = Filters.join(QStringLiteral(";;"));
+    Options.SelectedFilter = Filters.value(OpenDialogFilterIndex - 1);
+    Options.FileMustExist = false;
+    const QString Chosen = Dialogs().GetOpenFileName(this, Options);
+    if (Chosen.isEmpty())
+        return;
+    OpenFileByName(Chosen);
+}
+
+void TfrmMain::actAboutExecute() {
+    if (frmAboutBox)
+        frmAboutBox->exec();
+}
+
+void TfrmMain::FileExit1Execute() {
+    close();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* Event) {
+    // A browser in the middle of a load or "Make" still uses its window and archive.
+    for (QMdiSubWindow* Window : MDIClient->subWindowList()) {
+        auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Window->widget());
+        if (Browser != nullptr && Browser->Busy()) {
+            Event->ignore();
+            return;
+        }
+    }
+    Event->accept();
+}
+
+void TfrmMain::EditCommand(const char* Slot) {
+    if (QWidget* Editor = TextEditor(QApplication::focusWidget()))
+        QMetaObject::invokeMethod(Editor, Slot);
+    UpdateActions();
+}
+
+// ---- availability ------------------------------------------------------------------
+
+void TfrmMain::UpdateActions() {
+    FUpdatePending = false;
+    const bool HasChildren = !MDIClient->subWindowList().isEmpty();
+    FileClose1->setEnabled(MDIClient->currentSubWindow() != nullptr);
+    for (QAction* Action : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1,
+                            WindowMinimizeAll1, WindowArrangeAll1})
+        Action->setEnabled(HasChildren);
+
+    QWidget* Focus = QApplication::focusWidget();
+    QWidget* Editor = Focus != nullptr && isAncestorOf(Focus) ? TextEditor(Focus) : nullptr;
+    const bool Selected = Editor != nullptr && HasSelectedText(Editor);
+    EditCut1->setEnabled(Selected);
+    EditCopy1->setEnabled(Selected);
+    const QMimeData* Clipboard = QApplication::clipboard()->mimeData();
+    EditPaste1->setEnabled(Editor != nullptr && Clipboard != nullptr && Clipboard->hasText());
+}
+
+void TfrmMain::FocusChanged(QWidget* Now) {
+    if (FWatchedEditor)
+        FWatchedEditor->disconnect(this);
+    FWatchedEditor = TextEditor(Now);
+    if (auto* Line = qobject_cast<QLineEdit*>(FWatchedEditor))
+        connect(Line, &QLineEdit::selectionChanged, this, &TfrmMain::UpdateActions);
+    else if (auto* Plain = qobject_cast<QPlainTextEdit*>(FWatchedEditor))
+        connect(Plain, &QPlainTextEdit::selectionChanged, this, &TfrmMain::UpdateActions);
+    else if (auto* Rich = qobject_cast<QTextEdit*>(FWatchedEditor))
+        connect(Rich, &QTextEdit::selectionChanged, this, &TfrmMain::UpdateActions);
+    UpdateActions();
+}
+
+bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event) {
+    // A child window came or went: update once the area's list has caught up.
+    if (Watched == MDIClient->viewport() &&
+        (Event->type() == QEvent::ChildAdded || Event->type() == QEvent::ChildRemoved) &&
+        !FUpdatePending) {
+        FUpdatePending = true;
+        QTimer::singleShot(0, this, [this] {
+            UpdateActions();
+            UpdateWindowMenu();
+        });
+    }
+    return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TfrmMain::UpdateWindowMenu() {
+    for (QAction* Item : FWindowListItems) {
+        Window1->removeAction(Item);
+        delete Item;
+    }
+    FWindowListItems.clear();
+    const QList<QMdiSubWindow*> Windows = MDIClient->subWindowList();
+    if (Windows.isEmpty())
+        return;
+    FWindowListItems.append(Window1->addSeparator());
+    for (qsizetype i = 0; i < Windows.size(); ++i) {
+        QMdiSubWindow* Window = Windows[i];
+        QString Title = Window->widget() ? Window->widget()->windowTitle() : Window->windowTitle();
+        Title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* Item = Window1->addAction(
+            (i < 9 ? QStringLiteral("&%1 ") : QStringLiteral("%1 ")).arg(i + 1) + Title);
+        Item->setCheckable(true);
+        Item->setChecked(Window == MDIClient->activeSubWindow());
+        QPointer<QMdiSubWindow> Target(Window);
+        connect(Item, &QAction::triggered, this, [this, Target] {
+            if (Target)
+                MDIClient->setActiveSubWindow(Target);
+        });
+        FWindowListItems.append(Item);
+    }
+}
+
+// ---- window arrangements ------------------------------------------------------------
+
+QList<QMdiSubWindow*> TfrmMain::TiledWindows() const {
+    QList<QMdiSubWindow*> Windows;
+    for (QMdiSubWindow* Window : MDIClient->subWindowList())
+        if (!Window->isMinimized() && !Window->isHidden())
+            Windows.append(Window);
+    return Windows;
+}
+
+void TfrmMain::TileHorizontally() {
+    const QList<QMdiSubWindow*> Windows = TiledWindows();
+    if (Windows.isEmpty())
+        return;
+    const QRect Area = MDIClient->viewport()->rect();
+    const int Count = static_cast<int>(Windows.size());
+    for (int i = 0; i < Count; ++i) {
+        if (Windows[i]->isMaximized())
+            Windows[i]->showNormal();
+        const int Top = Area.height() * i / Count;
+        const int Bottom = Area.height() * (i + 1) / Count;
+        Windows[i]->setGeometry(0, Top, Area.width(), Bottom - Top);
+    }
+}
+
+void TfrmMain::TileVertically() {
+    const QList<QMdiSubWindow*> Windows = TiledWindows();
+    if (Windows.isEmpty())
+        return;
+    const QRect Area = MDIClient->viewport()->rect();
+    const int Count = static_cast<int>(Windows.size());
+    for (int i = 0; i < Count; ++i) {
+        if (Windows[i]->isMaximized())
+            Windows[i]->showNormal();
+        const int Left = Area.width() * i / Count;
+        const int Right = Area.width() * (i + 1) / Count;
+        Windows[i]->setGeometry(Left, 0, Right - Left, Area.height());
+    }
+}
+
+void TfrmMain::MinimizeAll() {
+    for (QMdiSubWindow* Window : MDIClient->subWindowList())
+        Window->showMinimized();
+    ArrangeIcons();
+}
+
+void TfrmMain::ArrangeIcons() {
+    const QRect Area = MDIClient->viewport()->rect();
+    int Left = 0;
+    int Bottom = Area.bottom() + 1;
+    for (QMdiSubWindow* Window : MDIClient->subWindowList()) {
+        if (!Window->isMinimized())
+            continue;
+        const QSize Size = Window->size();
+        if (Left > 0 && Left + Size.width() > Area.width()) {
+            Left = 0;
+            Bottom -= Size.height();
+        }
+        Window->move(Left, Bottom - Size.height());
+        Left += Size.width();
+    }
+}
+
+} // namespace varnholt

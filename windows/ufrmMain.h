@@ -1,0 +1,124 @@
+// The main window: the MDI frame in which every other window opens, with the main menu,
+// the tool bar, the status bar with hints and the commands they share. It prepares the
+// workspace root at start-up and turns a chosen file into a child window of its kind.
+#pragma once
+
+#include "model/CustomArchive.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class QStatusBar;
+
+namespace varnholt {
+
+class TWorkspaceSession;
+class TfrmMDIChild;
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // The Open dialog's filter as pairs of description and pattern separated by "|"; the
+    // dialog shows it as QtFilters() gives it, with entry OpenDialogFilterIndex (1-based)
+    // preselected.
+    static const QString OpenDialogFilter;
+    static constexpr int OpenDialogFilterIndex = 4;
+    // Filter (pairs separated by "|", patterns by ";") in Qt's form: one "Description
+    // (patterns separated by spaces)" per pair; "*.*" means every file.
+    static QStringList QtFilters(const QString& Filter);
+
+    // ExecutableFile: the running executable, whose folder holds the workspace root.
+    explicit TfrmMain(const std::string& ExecutableFile);
+    ~TfrmMain() override;
+
+    // The executable's folder with a trailing "/".
+    std::string AppPath;
+    // The folder whose sessions the start-up wipe clears: AppPath + "Temp", or the user's
+    // cache folder + "varnholt/Temp" when that cannot be written.
+    std::string WorkspaceRoot;
+    // This copy's session folder under the root (trailing "/"): every archive's TempPath.
+    std::string TempPath;
+
+    void OpenFileByName(const std::string& FileName);
+    void OpenFileByName(const QString& FileName);
+    void OpenFileByName(const char* FileName) { OpenFileByName(std::string(FileName)); }
+    TfrmMDIChild* CreateTextWindow(const QString& Caption);
+    void OpenArchiveEntry(THMM3CustomArchive& Archive, const std::string& FileName,
+                          THMM3ArchiveEntry& Entry);
+    void ArchiveBeforeMake(QObject* Sender);
+
+    void FileNew1Execute();
+    void FileOpen1Execute();
+    void actAboutExecute();
+    void FileExit1Execute();
+
+    // Brings the commands' availability up to date with the child windows, the focused
+    // control and the clipboard.
+    void UpdateActions();
+    // The window arrangements.
+    void TileHorizontally();
+    void TileVertically();
+    void MinimizeAll();
+    void ArrangeIcons();
+
+    QMdiArea* MDIClient;
+    QToolBar* ToolBar2;
+    QStatusBar* StatusBar;
+    QMenu* File1;
+    QMenu* Edit1;
+    QMenu* Window1;
+    QMenu* Help1;
+
+    QAction* FileNew1;
+    QAction* FileOpen1;
+    QAction* FileClose1;
+    QAction* FileSave1;
+    QAction* FileSaveAs1;
+    QAction* FileExit1;
+    QAction* EditCut1;
+    QAction* EditCopy1;
+    QAction* EditPaste1;
+    QAction* WindowCascade1;
+    QAction* WindowTileHorizontal1;
+    QAction* WindowTileVertical1;
+    QAction* WindowMinimizeAll1;
+    QAction* WindowArrangeAll1;
+    QAction* actAbout;
+    // The commands in the order of ActionList1.
+    QList<QAction*> ActionList1;
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void FormCreate(const std::string& ExecutableFile);
+    bool PrepareWorkspaceRoot(const std::string& Root);
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void UpdateWindowMenu();
+    void FocusChanged(QWidget* Now);
+    void EditCommand(const char* Slot);
+    QList<QMdiSubWindow*> TiledWindows() const;
+
+    std::unique_ptr<TWorkspaceSession> FSession;
+    QPointer<QWidget> FWatchedEditor; // the focused editor whose selection is followed
+    QList<QAction*> FWindowListItems;
+    bool FUpdatePending = false;
+};
+
+// The main window, set at start-up.
+extern QPointer<TfrmMain> frmMain;
+
+} // namespace varnholt
