@@ -108,6 +108,11 @@ void TfrmProgress::FormCreate() {
 
 void TfrmProgress::UpdateProgress(const std::string& Name, TProgressStage Stage, int32_t Index,
                                   int32_t Total) {
+    // Between two rounds of event processing the window does not paint: the bar would
+    // otherwise repaint itself at once on every step.
+    const bool ProcessEvents = !FSinceEvents.isValid() || FSinceEvents.elapsed() >= EventInterval ||
+                               Index <= 1 || Index >= Total;
+    setUpdatesEnabled(false);
     lbFileName->setText(QFile::decodeName(QByteArray::fromStdString(Name)));
     if (const QString Text = StageText(Stage); !Text.isEmpty())
         lbStatus->setText(Text);
@@ -122,8 +127,8 @@ void TfrmProgress::UpdateProgress(const std::string& Name, TProgressStage Stage,
         ProgressBar1->setValue(Maximum);
     ProgressBar1->setMaximum(Maximum);
 
-    if (!FSinceEvents.isValid() || FSinceEvents.elapsed() >= EventInterval || Index <= 1 ||
-        Index >= Total) {
+    if (ProcessEvents) {
+        setUpdatesEnabled(true); // schedules one repaint of the whole window
         QCoreApplication::processEvents();
         FSinceEvents.start();
     }
