@@ -1,5 +1,7 @@
 #include "FormSupport.h"
 
+#include <QPushButton>
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
@@ -39,6 +41,22 @@ void TBevel::paintEvent(QPaintEvent*) {
     Canvas.drawLine(0, 0, 0, height() - 1);
     Canvas.setPen(palette().color(QPalette::Light));
     Canvas.drawLine(1, 0, 1, height() - 1);
+}
+
+QPushButton* NewToolButton(QWidget* Parent, const char* Name, const QString& Caption,
+                           const QRect& Place) {
+    auto* Button = new QPushButton(Caption, Parent);
+    Button->setObjectName(QLatin1String(Name));
+    Button->setGeometry(Place);
+    Button->setFocusPolicy(Qt::NoFocus);
+    return Button;
+}
+
+QWidget* NewBevel(QWidget* Parent, const char* Name, int Left) {
+    auto* Bevel = new TBevel(Parent);
+    Bevel->setObjectName(QLatin1String(Name));
+    Bevel->setGeometry(Left, 2, 9, 21);
+    return Bevel;
 }
 
 } // namespace varnholt

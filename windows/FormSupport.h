@@ -3,7 +3,11 @@
 #pragma once
 
 #include <QFont>
+#include <QRect>
+#include <QString>
 #include <QWidget>
+
+class QPushButton;
 
 namespace varnholt {
 
@@ -20,6 +24,13 @@ public:
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
+
+// A tool-bar button named Name at Place; it takes no focus, so the focus stays in the
+// window's main control.
+QPushButton* NewToolButton(QWidget* Parent, const char* Name, const QString& Caption,
+                           const QRect& Place);
+// A tool-bar separator (TBevel) named Name at Left.
+QWidget* NewBevel(QWidget* Parent, const char* Name, int Left);
 
 // A vertical separator: a sunken line along the widget's left edge.
 class TBevel : public QWidget {

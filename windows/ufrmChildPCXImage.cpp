@@ -30,22 +30,6 @@ std::string PathBytes(const QString& Name) {
     return QFile::encodeName(Name).toStdString();
 }
 
-QPushButton* NewToolButton(QWidget* Parent, const char* Name, const QString& Caption,
-                           const QRect& Place) {
-    auto* Button = new QPushButton(Caption, Parent);
-    Button->setObjectName(QLatin1String(Name));
-    Button->setGeometry(Place);
-    Button->setFocusPolicy(Qt::NoFocus);
-    return Button;
-}
-
-QWidget* NewBevel(QWidget* Parent, const char* Name, int Left) {
-    auto* Bevel = new TBevel(Parent);
-    Bevel->setObjectName(QLatin1String(Name));
-    Bevel->setGeometry(Left, 2, 9, 21);
-    return Bevel;
-}
-
 // The folder part of a file name, with its trailing "/".
 QString FolderOf(const QString& Name) {
     const qsizetype Slash = Name.lastIndexOf(QLatin1Char('/'));

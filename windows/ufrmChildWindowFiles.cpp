@@ -52,19 +52,9 @@ QString EntryName(const THMM3ArchiveEntry& Entry) {
     return QFile::decodeName(QByteArray::fromStdString(Entry.NameText()));
 }
 
+// The tool-bar buttons of the browser are 57 x 22 pixels.
 QPushButton* NewToolButton(QWidget* Parent, const char* Name, const QString& Caption, int Left) {
-    auto* Button = new QPushButton(Caption, Parent);
-    Button->setObjectName(QLatin1String(Name));
-    Button->setGeometry(Left, 2, 57, 22);
-    Button->setFocusPolicy(Qt::NoFocus); // tool-bar buttons leave the focus in the list
-    return Button;
-}
-
-QWidget* NewBevel(QWidget* Parent, const char* Name, int Left) {
-    auto* Bevel = new TBevel(Parent);
-    Bevel->setObjectName(QLatin1String(Name));
-    Bevel->setGeometry(Left, 2, 9, 21);
-    return Bevel;
+    return varnholt::NewToolButton(Parent, Name, Caption, {Left, 2, 57, 22});
 }
 
 QLabel* NewFixedLabel(QWidget* Parent, const char* Name, const QString& Caption,

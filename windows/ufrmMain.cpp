@@ -536,32 +536,31 @@ QList<QMdiSubWindow*> TfrmMain::TiledWindows() const {
 }
 
 void TfrmMain::TileHorizontally() {
-    const QList<QMdiSubWindow*> Windows = TiledWindows();
-    if (Windows.isEmpty())
-        return;
-    const QRect Area = MDIClient->viewport()->rect();
-    const int Count = static_cast<int>(Windows.size());
-    for (int i = 0; i < Count; ++i) {
-        if (Windows[i]->isMaximized())
-            Windows[i]->showNormal();
-        const int Top = Area.height() * i / Count;
-        const int Bottom = Area.height() * (i + 1) / Count;
-        Windows[i]->setGeometry(0, Top, Area.width(), Bottom - Top);
-    }
+    Tile(Qt::Vertical);
 }
 
 void TfrmMain::TileVertically() {
+    Tile(Qt::Horizontal);
+}
+
+// Splits the client area into equal bands, one per shown window, stacked along Direction.
+void TfrmMain::Tile(Qt::Orientation Direction) {
     const QList<QMdiSubWindow*> Windows = TiledWindows();
     if (Windows.isEmpty())
         return;
     const QRect Area = MDIClient->viewport()->rect();
+    const bool Stacked = Direction == Qt::Vertical;
+    const int Length = Stacked ? Area.height() : Area.width();
     const int Count = static_cast<int>(Windows.size());
     for (int i = 0; i < Count; ++i) {
         if (Windows[i]->isMaximized())
             Windows[i]->showNormal();
-        const int Left = Area.width() * i / Count;
-        const int Right = Area.width() * (i + 1) / Count;
-        Windows[i]->setGeometry(Left, 0, Right - Left, Area.height());
+        const int From = Length * i / Count;
+        const int To = Length * (i + 1) / Count;
+        if (Stacked)
+            Windows[i]->setGeometry(0, From, Area.width(), To - From);
+        else
+            Windows[i]->setGeometry(From, 0, To - From, Area.height());
     }
 }
 

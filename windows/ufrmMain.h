@@ -111,6 +111,7 @@ private:
     void FocusChanged(QWidget* Now);
     void EditCommand(const char* Slot);
     QList<QMdiSubWindow*> TiledWindows() const;
+    void Tile(Qt::Orientation Direction);
 
     std::unique_ptr<TWorkspaceSession> FSession;
     QPointer<QWidget> FWatchedEditor; // the focused editor whose selection is followed
