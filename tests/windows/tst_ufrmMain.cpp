@@ -1,6 +1,7 @@
 // The main window: start-up and the workspace root, the dispatch of a file to the window
 // of its kind, New and its numbering, text entries of archives, the command set with its
 // availability and hints, the menus and the tool bar, the Open dialog, the arrangements.
+#include "ArchiveImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -47,23 +48,10 @@ QString Q(const std::string& Path) {
 
 // A LOD archive of plain (unpacked) entries.
 TBytes LodBytes(const std::vector<std::pair<std::string, std::string>>& Items) {
-    TBytes Bytes;
-    PutInt32(Bytes, THMM3DataFile::Magic);
-    PutInt32(Bytes, 200);
-    PutInt32(Bytes, static_cast<int32_t>(Items.size()));
-    Bytes.resize(Bytes.size() + 80, 0);
-    int32_t Offset = 92 + 32 * static_cast<int32_t>(Items.size());
-    for (const auto& [Name, Data] : Items) {
-        PutField(Bytes, Name, 16);
-        PutInt32(Bytes, Offset);
-        PutInt32(Bytes, static_cast<int32_t>(Data.size()));
-        PutInt32(Bytes, 0);
-        PutInt32(Bytes, 0);
-        Offset += static_cast<int32_t>(Data.size());
-    }
-    for (const auto& Item : Items)
-        PutBytes(Bytes, Item.second);
-    return Bytes;
+    std::vector<TLodEntry> Entries;
+    for (const auto& [Name, Data] : Items)
+        Entries.push_back({Name, BytesOf(Data)});
+    return BuildLod(Entries, TBytes{200, 0, 0, 0});
 }
 
 QStringList Names(const QList<QAction*>& Actions) {

@@ -1,0 +1,28 @@
+// Small archive images in the layouts this system writes, for fixtures.
+#pragma once
+
+#include "TestFiles.h"
+
+#include <string>
+#include <vector>
+
+namespace varnholt::test {
+
+struct TEntrySpec {
+    std::string Name; // the raw name field (padded with NULs to the field's width)
+    TBytes Data;      // the bytes stored in the archive
+};
+
+// The layouts this system writes: directory after the header, data back to back.
+TBytes BuildSnd(const std::vector<TEntrySpec>& Entries);
+TBytes BuildVid(const std::vector<TEntrySpec>& Entries);
+// Entries with Packed set are stored deflated (level 6) and recorded with their packed size.
+struct TLodEntry {
+    std::string Name;
+    TBytes Data; // unpacked content
+    bool Packed = false;
+};
+TBytes BuildLod(const std::vector<TLodEntry>& Entries, const TBytes& HeaderValue = TBytes(4, 0),
+                const TBytes& HeaderBlock = TBytes(80, 0));
+
+} // namespace varnholt::test
