@@ -1,6 +1,7 @@
 // The workspace rules every archive kind shares: stamp, folders, info file, clearing,
 // errors, and saving that never leaves a damaged archive behind.
 #include "ArchiveTestSupport.h"
+#include "ChildProcess.h"
 
 #include "model/DataFile.h"
 #include "model/SoundFile.h"
@@ -10,8 +11,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace varnholt::test {
@@ -161,42 +160,33 @@ TEST_F(FailedMake, TargetFolderMissingOrTargetAFolder) {
 TEST_F(FailedMake, DiskFull) {
     // A file-size limit stands in for a full disk; the save runs in a child process.
     WriteFileBytes(Archive->WorkPath() + "b.txt", TBytes(200000, 'x'));
-    const pid_t Child = ::fork();
-    ASSERT_GE(Child, 0);
-    if (Child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit Limit{100000, 100000};
-        ::setrlimit(RLIMIT_FSIZE, &Limit);
-        try {
-            Archive->SaveToFile(ArchivePath("d.lod"));
-        } catch (const EWriteError& Error) {
-            ::_exit(std::string(Error.what()) == "Stream write error" ? 0 : 2);
-        } catch (...) {
-            ::_exit(3);
-        }
-        ::_exit(1);
-    }
-    int Status = 0;
-    ::waitpid(Child, &Status, 0);
-    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+    const TChildEnd End = RunInChild(
+        [this] {
+            try {
+                Archive->SaveToFile(ArchivePath("d.lod"));
+            } catch (const EWriteError& Error) {
+                return std::string(Error.what()) == "Stream write error" ? 0 : 2;
+            } catch (...) {
+                return 3;
+            }
+            return 1;
+        },
+        [] { LimitFileSizeQuietly(100000); });
+    EXPECT_EQ(End.Exit, 0);
     ExpectNothingLost();
 }
 
 TEST_F(FailedMake, KilledWhileWritingLeavesTheOldArchiveAndNoTemporary) {
     WriteFileBytes(Archive->WorkPath() + "b.txt", TBytes(300000, 'x'));
-    const pid_t Child = ::fork();
-    ASSERT_GE(Child, 0);
-    if (Child == 0) {
+    const TChildEnd End = RunInChild([this] {
         Archive->OnProgress = [](const std::string&, TProgressStage Stage, int32_t Index, int32_t) {
             if (Stage == psWriteData && Index == 2)
                 std::raise(SIGKILL);
         };
         Archive->SaveToFile(ArchivePath("d.lod"));
-        ::_exit(0);
-    }
-    int Status = 0;
-    ::waitpid(Child, &Status, 0);
-    EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL) << Status;
+        return 0;
+    });
+    EXPECT_EQ(End.Signal, SIGKILL);
     ExpectNothingLost();
 }
 

@@ -1,9 +1,8 @@
 // varnholt-cli list, unpack and pack, driven as a user would drive them.
 #include "ArchiveTestSupport.h"
+#include "ChildProcess.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace varnholt::test {
@@ -11,37 +10,11 @@ namespace {
 
 using namespace std::string_literals;
 
-struct TRun {
-    int Exit;
-    std::string Out;
-    std::string Err;
-};
+using TRun = TChildEnd;
 
 class CliArchive : public ::testing::Test {
 protected:
-    TRun Run(const std::vector<std::string>& Args) {
-        const std::string OutPath = Scratch / ".out", ErrPath = Scratch / ".err";
-        const pid_t Child = ::fork();
-        if (Child == 0) {
-            const int Out = ::open(OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int Err = ::open(ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(Out, 1);
-            ::dup2(Err, 2);
-            std::vector<char*> Argv{const_cast<char*>(VARNHOLT_CLI)};
-            for (const std::string& Arg : Args)
-                Argv.push_back(const_cast<char*>(Arg.c_str()));
-            Argv.push_back(nullptr);
-            ::execv(VARNHOLT_CLI, Argv.data());
-            ::_exit(127);
-        }
-        int Status = 0;
-        ::waitpid(Child, &Status, 0);
-        const TBytes Out = ReadFileBytes(OutPath), Err = ReadFileBytes(ErrPath);
-        ::unlink(OutPath.c_str());
-        ::unlink(ErrPath.c_str());
-        return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, std::string(Out.begin(), Out.end()),
-                std::string(Err.begin(), Err.end())};
-    }
+    TRun Run(const std::vector<std::string>& Args) { return RunProgram(VARNHOLT_CLI, Args); }
     TScratchFolder Scratch;
 };
 

@@ -1,4 +1,5 @@
 // varnholt-cli's image and high-score commands, run as a separate process.
+#include "ChildProcess.h"
 #include "PCXTestImages.h"
 #include "TestFiles.h"
 
@@ -8,46 +9,21 @@
 
 #include <cstdio>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace varnholt::test {
 namespace {
-
-struct TRun {
-    int Code;
-    std::string Out;
-};
-
-std::string Quoted(const std::string& Text) {
-    std::string Q = "'";
-    for (char C : Text)
-        Q += C == '\'' ? std::string("'\\''") : std::string(1, C);
-    return Q + "'";
-}
 
 class CliImageTest : public ::testing::Test {
 protected:
     TScratchFolder Folder;
 
-    TRun Run(const std::vector<std::string>& Args) {
-        std::string Command = Quoted(VARNHOLT_CLI);
-        for (const std::string& A : Args)
-            Command += " " + Quoted(A);
-        Command += " 2>" + Quoted(Folder / "stderr.txt");
-        std::FILE* Pipe = ::popen(Command.c_str(), "r");
-        if (Pipe == nullptr)
-            return {-1, ""};
-        std::string Out;
-        char Chunk[4096];
-        for (size_t N; (N = std::fread(Chunk, 1, sizeof Chunk, Pipe)) > 0;)
-            Out.append(Chunk, N);
-        const int Status = ::pclose(Pipe);
-        return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, Out};
+    TChildEnd Run(const std::vector<std::string>& Args) {
+        LastRun = RunProgram(VARNHOLT_CLI, Args);
+        return LastRun;
     }
-    std::string Errors() {
-        const TBytes B = ReadFileBytes(Folder / "stderr.txt");
-        return std::string(B.begin(), B.end());
-    }
+    // What the last run wrote to standard error.
+    const std::string& Errors() const { return LastRun.Err; }
+    TChildEnd LastRun;
     std::string Put(const std::string& Name, const TBytes& Bytes) {
         WriteFileBytes(Folder / Name, Bytes);
         return Folder / Name;
@@ -65,8 +41,8 @@ TEST_F(CliImageTest, PcxInfoPrintsTheStatusText) {
         {"invalid.pcx", TBytes(40, 1), "0x0 unknown pixel format\n"},
     };
     for (const auto& Case : Cases) {
-        const TRun R = Run({"pcx-info", Put(Case.Name, Case.Content)});
-        EXPECT_EQ(R.Code, 0) << Case.Name;
+        const TChildEnd R = Run({"pcx-info", Put(Case.Name, Case.Content)});
+        EXPECT_EQ(R.Exit, 0) << Case.Name;
         EXPECT_EQ(R.Out, Case.Text);
     }
     EXPECT_EQ(Run({"pcx-info", Folder / "missing.pcx"}).Out, "0x0 unknown pixel format\n");
@@ -77,12 +53,12 @@ TEST_F(CliImageTest, PcxToBmpWritesTheExportOrFailsWithoutOutput) {
                                PCX24(2, 2, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}})}) {
         THMM3PCXImage Image;
         LoadImage(Image, File);
-        ASSERT_EQ(Run({"pcx-to-bmp", Put("in.pcx", File), Folder / "out.bmp"}).Code, 0);
+        ASSERT_EQ(Run({"pcx-to-bmp", Put("in.pcx", File), Folder / "out.bmp"}).Exit, 0);
         EXPECT_EQ(ReadFileBytes(Folder / "out.bmp"), BitmapBytes(Image));
     }
     for (const std::string& In : {Put("bad.pcx", TBytes(20, 0)), Folder / "missing.pcx"}) {
-        const TRun R = Run({"pcx-to-bmp", In, Folder / "none.bmp"});
-        EXPECT_EQ(R.Code, 1);
+        const TChildEnd R = Run({"pcx-to-bmp", In, Folder / "none.bmp"});
+        EXPECT_EQ(R.Exit, 1);
         EXPECT_FALSE(Errors().empty());
         EXPECT_FALSE(PathExists(Folder / "none.bmp"));
     }
@@ -91,8 +67,8 @@ TEST_F(CliImageTest, PcxToBmpWritesTheExportOrFailsWithoutOutput) {
 TEST_F(CliImageTest, BmpToPcxTakesBackWhatPcxToBmpWrote) {
     for (const TBytes& File :
          {PCX8(5, 3, TBytes(15, 200), RampPalette()), PCX24(1, 2, {{10, 20, 30}, {40, 50, 60}})}) {
-        ASSERT_EQ(Run({"pcx-to-bmp", Put("in.pcx", File), Folder / "mid.bmp"}).Code, 0);
-        ASSERT_EQ(Run({"bmp-to-pcx", Folder / "mid.bmp", Folder / "out.pcx"}).Code, 0);
+        ASSERT_EQ(Run({"pcx-to-bmp", Put("in.pcx", File), Folder / "mid.bmp"}).Exit, 0);
+        ASSERT_EQ(Run({"bmp-to-pcx", Folder / "mid.bmp", Folder / "out.pcx"}).Exit, 0);
         EXPECT_EQ(ReadFileBytes(Folder / "out.pcx"), File);
     }
 }
@@ -105,26 +81,25 @@ TEST_F(CliImageTest, BmpToPcxFailsOnWhatIsNoBitmapAndLeavesTheOutputAlone) {
     for (const std::string& In :
          {Put("text.bmp", BytesOf("not a bitmap at all, just some text")), Put("in.pcx", Old),
           Put("empty.bmp", EmptyBmp), Folder / "missing.bmp"}) {
-        const TRun R = Run({"bmp-to-pcx", In, Out});
-        EXPECT_EQ(R.Code, 1) << In;
+        const TChildEnd R = Run({"bmp-to-pcx", In, Out});
+        EXPECT_EQ(R.Exit, 1) << In;
         EXPECT_FALSE(Errors().empty());
         EXPECT_EQ(ReadFileBytes(Out), Old) << In;
     }
-    const std::vector<std::string> Left = {"empty.bmp", "in.pcx", "out.pcx", "stderr.txt",
-                                           "text.bmp"};
+    const std::vector<std::string> Left = {"empty.bmp", "in.pcx", "out.pcx", "text.bmp"};
     EXPECT_EQ(FolderNames(Folder.Path()), Left); // no temporary left behind
 }
 
 TEST_F(CliImageTest, PcxConvertSwitchesThePixelFormat) {
     const TPCXPalette Ramp = RampPalette();
-    ASSERT_EQ(Run({"pcx-convert", Put("in.pcx", PCX8(2, 1, {3, 3}, Ramp)), Folder / "24.pcx"}).Code,
+    ASSERT_EQ(Run({"pcx-convert", Put("in.pcx", PCX8(2, 1, {3, 3}, Ramp)), Folder / "24.pcx"}).Exit,
               0);
     EXPECT_EQ(ReadFileBytes(Folder / "24.pcx"), PCX24(2, 1, {Ramp[3], Ramp[3]}));
-    ASSERT_EQ(Run({"pcx-convert", Folder / "24.pcx", Folder / "8.pcx"}).Code, 0);
+    ASSERT_EQ(Run({"pcx-convert", Folder / "24.pcx", Folder / "8.pcx"}).Exit, 0);
     TPCXPalette One{};
     One[0] = Ramp[3];
     EXPECT_EQ(ReadFileBytes(Folder / "8.pcx"), PCX8(2, 1, {0, 0}, One));
-    EXPECT_EQ(Run({"pcx-convert", Put("bad.pcx", {1, 2}), Folder / "no.pcx"}).Code, 1);
+    EXPECT_EQ(Run({"pcx-convert", Put("bad.pcx", {1, 2}), Folder / "no.pcx"}).Exit, 1);
     EXPECT_FALSE(PathExists(Folder / "no.pcx"));
 }
 
@@ -148,8 +123,8 @@ protected:
 };
 
 TEST_F(CliHiScoreTest, HiScoreListsBothTablesAsTheGridShowsThem) {
-    const TRun R = Run({"hiscore", Name});
-    ASSERT_EQ(R.Code, 0);
+    const TChildEnd R = Run({"hiscore", Name});
+    ASSERT_EQ(R.Exit, 0);
     std::vector<std::string> Lines;
     std::istringstream In(R.Out);
     for (std::string Line; std::getline(In, Line);)
@@ -160,7 +135,7 @@ TEST_F(CliHiScoreTest, HiScoreListsBothTablesAsTheGridShowsThem) {
     EXPECT_EQ(Lines[10], "Company\t10\t\t\t0\t0\t0\t0");
     EXPECT_EQ(Lines[11], "Standart\t0\t\t\t0\t0\t0\t0");
     EXPECT_EQ(Lines[21], "Standart\t10\tCatherine\tErathia\t1\t2\t3\t0");
-    EXPECT_EQ(Run({"hiscore", Folder / "missing.dat"}).Code, 1);
+    EXPECT_EQ(Run({"hiscore", Folder / "missing.dat"}).Exit, 1);
     EXPECT_NE(Errors().find("Cannot open file"), std::string::npos);
 }
 
@@ -177,9 +152,9 @@ TEST_F(CliHiScoreTest, HiScoreSetConvertsNumbersAsTheGridDoes) {
     };
     for (const auto& Case : Cases) {
         SetUp();
-        const TRun R = Run(
+        const TChildEnd R = Run(
             {"hiscore-set", Name, "Company", "0", "P", "M", Case.Days, Case.Score, Case.Heroes});
-        ASSERT_EQ(R.Code, 0) << Errors();
+        ASSERT_EQ(R.Exit, 0) << Errors();
         const THHM3HiScoreRecord Rec = Record(true, 0);
         EXPECT_EQ(Rec.Days, Case.StoredDays) << Case.Days;
         EXPECT_EQ(Rec.HiScore, Case.StoredScore) << Case.Score;
@@ -192,7 +167,7 @@ TEST_F(CliHiScoreTest, HiScoreSetCutsNamesAndTouchesOnlyItsRecord) {
     const TBytes Before = ReadFileBytes(Name);
     ASSERT_EQ(Run({"hiscore-set", Name, "Standart", "4", std::string(50, 'p'), std::string(50, 'm'),
                    "1", "2", "3"})
-                  .Code,
+                  .Exit,
               0);
     const THHM3HiScoreRecord Rec = Record(false, 4);
     EXPECT_EQ(Rec.PlayerName(), std::string(41, 'p'));
@@ -213,10 +188,10 @@ TEST_F(CliHiScoreTest, HiScoreSetRefusesBadArgumentsAndMissingFiles) {
         {"hiscore-set", Name, "Company", "0", "p", "m", "1", "2"},
     };
     for (const auto& Args : Usage)
-        EXPECT_EQ(Run(Args).Code, 2) << Args[2] << " " << Args[3];
+        EXPECT_EQ(Run(Args).Exit, 2) << Args[2] << " " << Args[3];
     EXPECT_EQ(ReadFileBytes(Name), Before);
     EXPECT_EQ(
-        Run({"hiscore-set", Folder / "missing.dat", "Company", "0", "p", "m", "1", "2", "3"}).Code,
+        Run({"hiscore-set", Folder / "missing.dat", "Company", "0", "p", "m", "1", "2", "3"}).Exit,
         1);
     EXPECT_FALSE(PathExists(Folder / "missing.dat"));
 }

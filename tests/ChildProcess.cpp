@@ -1,0 +1,99 @@
+#include "ChildProcess.h"
+
+#include <csignal>
+#include <cstdio>
+#include <grp.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace varnholt::test {
+
+namespace {
+
+std::string ReadAll(std::FILE* File) {
+    std::string Text;
+    std::rewind(File);
+    char Chunk[4096];
+    for (size_t N; (N = std::fread(Chunk, 1, sizeof Chunk, File)) > 0;)
+        Text.append(Chunk, N);
+    std::fclose(File);
+    return Text;
+}
+
+TChildEnd Run(const std::function<int()>& Body, const std::function<void()>& Prepare) {
+    // Unnamed files rather than pipes: the child may write much and the parent only reads
+    // after it ended.
+    std::FILE* Out = std::tmpfile();
+    std::FILE* Err = std::tmpfile();
+    if (Out == nullptr || Err == nullptr)
+        throw std::runtime_error("cannot create the files for a child's output");
+    std::fflush(nullptr);
+    const pid_t Child = ::fork();
+    if (Child < 0)
+        throw std::runtime_error("cannot fork");
+    if (Child == 0) {
+        ::dup2(::fileno(Out), STDOUT_FILENO);
+        ::dup2(::fileno(Err), STDERR_FILENO);
+        const rlimit NoCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &NoCore);
+        if (Prepare)
+            Prepare();
+        const int Code = Body();
+        std::fflush(nullptr);
+        ::_exit(Code);
+    }
+    int Status = 0;
+    rusage Usage{};
+    ::wait4(Child, &Status, 0, &Usage);
+    TChildEnd End;
+    End.Exit = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    End.Signal = WIFSIGNALED(Status) ? WTERMSIG(Status) : 0;
+    End.Out = ReadAll(Out);
+    End.Err = ReadAll(Err);
+    End.PeakRssKiB = Usage.ru_maxrss;
+    return End;
+}
+
+} // namespace
+
+TChildEnd RunInChild(const std::function<int()>& Body, const std::function<void()>& Prepare) {
+    return Run(Body, Prepare);
+}
+
+TChildEnd RunProgram(const std::string& Program, const std::vector<std::string>& Args,
+                     const std::function<void()>& Prepare) {
+    return Run(
+        [&] {
+            std::vector<char*> Argv{const_cast<char*>(Program.c_str())};
+            for (const std::string& Arg : Args)
+                Argv.push_back(const_cast<char*>(Arg.c_str()));
+            Argv.push_back(nullptr);
+            ::execv(Program.c_str(), Argv.data());
+            std::perror(Program.c_str());
+            return 127;
+        },
+        Prepare);
+}
+
+void LimitFileSizeQuietly(rlim_t Bytes) {
+    std::signal(SIGXFSZ, SIG_IGN); // an ignored signal stays ignored across exec
+    const rlimit Limit{Bytes, Bytes};
+    ::setrlimit(RLIMIT_FSIZE, &Limit);
+}
+
+void LimitFileSizeFatally(rlim_t Bytes) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit Limit{Bytes, Bytes};
+    ::setrlimit(RLIMIT_FSIZE, &Limit);
+}
+
+void DropRootPrivileges() {
+    if (::geteuid() != 0)
+        return;
+    const gid_t Nobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+        ::_exit(126);
+}
+
+} // namespace varnholt::test

@@ -1,0 +1,40 @@
+// Running code or a program in a child process, so that a test can give it limits, another
+// identity or a violent end without harming the test process itself.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace varnholt::test {
+
+// How a child ended: its exit code (or -1), the signal that ended it (or 0), what it wrote
+// to standard output and error, and its peak resident memory in KiB.
+struct TChildEnd {
+    int Exit = -1;
+    int Signal = 0;
+    std::string Out;
+    std::string Err;
+    long PeakRssKiB = 0;
+};
+
+// Runs Body in a forked child after Prepare; Body's result is the child's exit code.
+TChildEnd RunInChild(const std::function<int()>& Body,
+                     const std::function<void()>& Prepare = nullptr);
+
+// Runs Program with Args in a child after Prepare (in the child, before the exec).
+TChildEnd RunProgram(const std::string& Program, const std::vector<std::string>& Args,
+                     const std::function<void()>& Prepare = nullptr);
+
+// For Prepare: file writes beyond Bytes fail with EFBIG instead of raising SIGXFSZ, as on a
+// full disk.
+void LimitFileSizeQuietly(rlim_t Bytes);
+// For Prepare: the first write beyond Bytes ends the process with SIGXFSZ, mid-write and
+// without any clean-up, as a kill at that moment would.
+void LimitFileSizeFatally(rlim_t Bytes);
+// For Prepare: runs as the unprivileged user "nobody" when started as root, so that file
+// permissions apply to the child.
+void DropRootPrivileges();
+
+} // namespace varnholt::test

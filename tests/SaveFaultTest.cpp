@@ -1,0 +1,271 @@
+// Every way of saving a file, each meeting the faults a save meets in the field: a workspace
+// file gone half-way, a folder that cannot be written, a full disk, and the process killed
+// while writing. After each the file the user had is byte-identical, and no temporary is left
+// behind (after a kill, none that the next save does not clear).
+#include "ArchiveTestSupport.h"
+#include "ChildProcess.h"
+#include "PCXTestImages.h"
+
+#include "model/DataFile.h"
+#include "model/HiScoreFile.h"
+#include "model/PCXImage.h"
+#include "platform/Bitmap.h"
+
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/stat.h>
+
+namespace varnholt::test {
+namespace {
+
+TBytes Noise(size_t Size, unsigned Seed) {
+    std::mt19937 Random(Seed);
+    TBytes Bytes(Size);
+    for (uint8_t& Byte : Bytes)
+        Byte = static_cast<uint8_t>(Random());
+    return Bytes;
+}
+
+enum class TFault { None, MissingFile, UnwritableFolder, DiskFull, Killed };
+
+const char* FaultName(TFault Fault) {
+    switch (Fault) {
+    case TFault::None:
+        return "NoFault";
+    case TFault::MissingFile:
+        return "WorkspaceFileMissingHalfWay";
+    case TFault::UnwritableFolder:
+        return "UnwritableFolder";
+    case TFault::DiskFull:
+        return "DiskFull";
+    case TFault::Killed:
+        return "KilledWhileWriting";
+    }
+    return "";
+}
+
+class SaveFault;
+using TSave = std::function<TChildEnd(SaveFault&, const std::function<void()>& Fault)>;
+
+// One way of saving: what it saves over, and how.
+struct TSavePath {
+    const char* Label;
+    std::string Target;          // the file in the target folder
+    rlim_t Room;                 // a file-size limit well below the size of the new file
+    bool ReadsWorkspace;         // whether it reads files that can go missing
+    void (*Prepare)(SaveFault&); // in the test process: the original file and the new content
+    TSave Save;
+};
+
+struct TSaveFaultCase {
+    TSavePath Path;
+    TFault Fault;
+};
+
+void PrintTo(const TSaveFaultCase& Case, std::ostream* Out) {
+    *Out << Case.Path.Label << " with " << FaultName(Case.Fault);
+}
+
+// Runs Body (a save through the model) in a child; an exception's text goes to its stderr.
+TChildEnd SaveInChild(const std::function<void()>& Body, const std::function<void()>& Fault) {
+    return RunInChild(
+        [&] {
+            try {
+                Body();
+                return 0;
+            } catch (const std::exception& Error) {
+                std::fprintf(stderr, "%s\n", Error.what());
+                return 1;
+            }
+        },
+        Fault);
+}
+
+class SaveFault : public ArchiveFixture, public ::testing::WithParamInterface<TSaveFaultCase> {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        // Readable by the unprivileged user the unwritable-folder case runs as.
+        ::chmod(Scratch.Path().c_str(), 0755);
+        ASSERT_EQ(::mkdir(Folder().c_str(), 0755), 0);
+        GetParam().Path.Prepare(*this);
+        Original = ReadFileBytes(Target());
+        OriginalNames = FolderNames(Folder());
+    }
+
+public:
+    std::string ScratchPath(const std::string& Name) const { return Scratch / Name; }
+    std::string Folder() const { return Scratch / "out/"; }
+    std::string Target() const { return Folder() + GetParam().Path.Target; }
+    // Loads the LOD in the target folder into a workspace and changes a file there.
+    void LoadArchive() {
+        WriteFileBytes(Target(),
+                       BuildLod({{"a.bin", Noise(150000, 1), true}, {"b.txt", BytesOf("second")}}));
+        Archive = THMM3DataFile::Create();
+        Archive->TempPath = TempRoot();
+        Archive->LoadFromFile(Target());
+        Workspace = Archive->WorkPath();
+        WriteFileBytes(Workspace + "a.bin", Noise(150000, 2));
+    }
+    // The command-line tool, copied where the unprivileged user can run it.
+    std::string Cli() {
+        const std::string Copy = Scratch / "varnholt-cli";
+        if (!PathExists(Copy)) {
+            WriteFileBytes(Copy, ReadFileBytes(VARNHOLT_CLI));
+            ::chmod(Copy.c_str(), 0755);
+        }
+        return Copy;
+    }
+
+    TBytes Original;
+    std::vector<std::string> OriginalNames;
+    std::unique_ptr<THMM3CustomArchive> Archive;
+    std::string Workspace; // holds the files the save reads, with a trailing "/"
+    THMM3PCXImage Image;
+    TBitmap Bitmap;
+    THHM3HiScoreFile Scores;
+};
+
+const TSavePath kMake{"Make",
+                      "d.lod",
+                      64 << 10,
+                      true,
+                      [](SaveFault& F) { F.LoadArchive(); },
+                      [](SaveFault& F, const std::function<void()>& Fault) {
+                          return SaveInChild([&] { F.Archive->SaveToFile(F.Target()); }, Fault);
+                      }};
+
+const TSavePath kPack{
+    "Pack",
+    "d.lod",
+    64 << 10,
+    true,
+    [](SaveFault& F) {
+        F.LoadArchive();
+        F.Workspace = F.ScratchPath("dir/");
+        ASSERT_EQ(RunProgram(F.Cli(), {"unpack", F.Target(), F.Workspace}).Exit, 0);
+        WriteFileBytes(F.Workspace + "a.bin", Noise(150000, 3));
+    },
+    [](SaveFault& F, const std::function<void()>& Fault) {
+        return RunProgram(F.Cli(), {"pack", F.Target(), F.Workspace}, Fault);
+    }};
+
+const TSavePath kPCXSave{"PCXSave",
+                         "p.pcx",
+                         64 << 10,
+                         false,
+                         [](SaveFault& F) {
+                             WriteFileBytes(F.Target(),
+                                            PCX8(300, 300, Noise(300 * 300, 4), RampPalette()));
+                             F.Image.LoadFromFile(F.Target());
+                             ASSERT_TRUE(F.Image.ConvertTo24Bit());
+                         },
+                         [](SaveFault& F, const std::function<void()>& Fault) {
+                             return SaveInChild([&] { F.Image.SaveToFile(F.Target()); }, Fault);
+                         }};
+
+const TSavePath kHiScoreMake{"HiScoreMake",
+                             "hiscore.dat",
+                             1000,
+                             false,
+                             [](SaveFault& F) {
+                                 WriteFileBytes(F.Target(), Noise(THHM3HiScoreFile::kFileSize, 5));
+                                 F.Scores.LoadFromFile(F.Target());
+                                 F.Scores.SetCompanyRecord(0, "Gelu", "Arrogance", 120, 900, 3);
+                             },
+                             [](SaveFault& F, const std::function<void()>& Fault) {
+                                 return SaveInChild([&] { F.Scores.SaveToFile(F.Target()); },
+                                                    Fault);
+                             }};
+
+const TSavePath kSaveAsBitmap{"SaveAsBitmap",
+                              "p.bmp",
+                              64 << 10,
+                              false,
+                              [](SaveFault& F) {
+                                  WriteFileBytes(F.Target(), BytesOf("an earlier export"));
+                                  LoadImage(F.Image, PCX24(300, 300, Noise(3 * 300 * 300, 6)));
+                                  CopyToBitmap(F.Image, F.Bitmap);
+                                  ASSERT_FALSE(F.Bitmap.Empty());
+                              },
+                              [](SaveFault& F, const std::function<void()>& Fault) {
+                                  return SaveInChild([&] { F.Bitmap.SaveToFile(F.Target()); },
+                                                     Fault);
+                              }};
+
+TEST_P(SaveFault, LeavesThePreviousFileAndNoTemporary) {
+    const TSaveFaultCase& Case = GetParam();
+    std::function<void()> Fault;
+    std::string Expected;
+    switch (Case.Fault) {
+    case TFault::None:
+        break;
+    case TFault::MissingFile:
+        ASSERT_EQ(::unlink((Workspace + "b.txt").c_str()), 0);
+        Expected = "Cannot open file \"" + Workspace + "b.txt\"";
+        break;
+    case TFault::UnwritableFolder:
+        // The file itself may be written: only the folder refuses the temporary.
+        ::chmod(Target().c_str(), 0666);
+        ::chmod(Folder().c_str(), 0555);
+        Fault = DropRootPrivileges;
+        Expected = "Cannot create file \"" + Target() + "\". Permission denied";
+        break;
+    case TFault::DiskFull:
+        Fault = [&] { LimitFileSizeQuietly(Case.Path.Room); };
+        Expected = "Stream write error";
+        break;
+    case TFault::Killed:
+        Fault = [&] { LimitFileSizeFatally(Case.Path.Room); };
+        break;
+    }
+
+    const TChildEnd End = Case.Path.Save(*this, Fault);
+    ::chmod(Folder().c_str(), 0755);
+    if (Case.Fault == TFault::None) {
+        // The save itself works, and writes more than the limits above let through.
+        EXPECT_EQ(End.Exit, 0) << End.Err;
+        const TBytes Saved = ReadFileBytes(Target());
+        EXPECT_NE(Saved, Original);
+        EXPECT_GT(Saved.size(), Case.Path.Room);
+        EXPECT_EQ(FolderNames(Folder()), OriginalNames);
+        return;
+    }
+    if (Case.Fault == TFault::Killed) {
+        EXPECT_EQ(End.Signal, SIGXFSZ) << End.Err;
+    } else {
+        EXPECT_EQ(End.Exit, 1) << End.Err;
+        EXPECT_NE(End.Err.find(Expected), std::string::npos) << End.Err;
+    }
+    EXPECT_EQ(ReadFileBytes(Target()), Original);
+
+    // What a killed save may leave is a named temporary; the next save clears it.
+    std::vector<std::string> Left = FolderNames(Folder());
+    if (Case.Fault == TFault::Killed && Left != OriginalNames) {
+        const TChildEnd Next = Case.Path.Save(*this, nullptr);
+        EXPECT_EQ(Next.Exit, 0) << Next.Err;
+        Left = FolderNames(Folder());
+    }
+    EXPECT_EQ(Left, OriginalNames);
+}
+
+std::vector<TSaveFaultCase> AllCases() {
+    std::vector<TSaveFaultCase> Cases;
+    for (const TSavePath& Path : {kMake, kPack, kPCXSave, kHiScoreMake, kSaveAsBitmap})
+        for (TFault Fault : {TFault::None, TFault::MissingFile, TFault::UnwritableFolder,
+                             TFault::DiskFull, TFault::Killed})
+            if (Fault != TFault::MissingFile || Path.ReadsWorkspace)
+                Cases.push_back({Path, Fault});
+    return Cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySavePath, SaveFault, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<TSaveFaultCase>& Info) {
+                             return std::string(Info.param.Path.Label) + "_" +
+                                    FaultName(Info.param.Fault);
+                         });
+
+} // namespace
+} // namespace varnholt::test
