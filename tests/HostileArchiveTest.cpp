@@ -2,6 +2,7 @@
 // the file, offsets before the archive's start, a packed entry that inflates without end.
 // Each loads quickly, writes only inside its workspace, and reports what the format says.
 #include "ArchiveTestSupport.h"
+#include "ChildProcess.h"
 
 #include "model/DataFile.h"
 #include "model/SoundFile.h"
@@ -9,6 +10,7 @@
 #include "platform/Errors.h"
 
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -106,6 +108,32 @@ TEST_P(HostileArchive, StaysInsideItsWorkspace) {
     }
 }
 
+// The load's peak memory, measured in a child process against a child that does nothing,
+// grows by no more than the file's size and a constant: buffers, zlib states and the
+// helper thread's stack, never an amount the file's numbers ask for.
+TEST_P(HostileArchive, MemoryStaysWithinTheFileSizeAndAConstant) {
+    const THostileCase& Case = GetParam();
+    const TBytes Bytes = Case.Build();
+    WriteFileBytes(ArchivePath("hostile"), Bytes);
+    auto Archive = Case.Kind();
+    Archive->TempPath = TempRoot();
+    const TChildEnd Idle = RunInChild([] { return 0; });
+    const TChildEnd Loaded = RunInChild([&] {
+        try {
+            Archive->LoadFromFile(ArchivePath("hostile"));
+        } catch (const EZDecompressionError&) {
+        }
+        return 0;
+    });
+    ASSERT_EQ(Loaded.Exit, 0) << Loaded.Err;
+    const long GrowthKiB = Loaded.PeakRssKiB - Idle.PeakRssKiB;
+    RecordProperty("PeakRssGrowthKiB", std::to_string(GrowthKiB));
+    std::printf("%s: %zu bytes, peak memory %ld KiB, %ld KiB above an idle child\n", Case.Label,
+                Bytes.size(), Loaded.PeakRssKiB, GrowthKiB);
+    const long ConstantKiB = 16 << 10;
+    EXPECT_LE(GrowthKiB, long(Bytes.size() / 1024) + ConstantKiB);
+}
+
 const int32_t Max = INT32_MAX;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -181,6 +209,14 @@ INSTANTIATE_TEST_SUITE_P(
                      [] {
                          return LodRecords({{"bomb.bin", 124, Max, 1 << 20}}, 1,
                                            Deflate(TBytes(64 << 20, 0), 9));
+                     },
+                     1,
+                     {"bomb.bin"}},
+        THostileCase{"InflatesFarBeyondASmallSize",
+                     &THMM3DataFile::Create,
+                     [] {
+                         const TBytes Bomb = Deflate(TBytes(64 << 20, 0), 9);
+                         return LodRecords({{"bomb.bin", 124, 100, int32_t(Bomb.size())}}, 1, Bomb);
                      },
                      1,
                      {"bomb.bin"}}),
