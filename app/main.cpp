@@ -1,5 +1,6 @@
 // Varnholt's start: the application object, the main window, the hidden About box, then
-// the message loop until the main window is closed.
+// the message loop until the main window is closed (by the user or at the system's request).
+#include "platform/TerminationRequest.h"
 #include "platform/VersionInfo.h"
 #include "windows/ActionImages.h"
 #include "windows/ufrmAbout.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
@@ -20,6 +22,17 @@ int main(int argc, char* argv[]) {
     frmMain = &MainForm;
     TfrmAboutBox AboutBox(&MainForm, Executable);
     frmAboutBox = &AboutBox;
+
+    // Asked to end by the system (log-out, kill, Ctrl+C): close as the user would, so that
+    // the workspaces go with the windows.
+    const int Requests = WatchTerminationRequests();
+    if (Requests >= 0) {
+        auto* Notifier = new QSocketNotifier(Requests, QSocketNotifier::Read, &MainForm);
+        QObject::connect(Notifier, &QSocketNotifier::activated, &MainForm, [&MainForm, Requests] {
+            if (TakeTerminationRequests(Requests))
+                MainForm.close();
+        });
+    }
 
     MainForm.showMaximized();
     // Without a window manager nobody maximises the frame: it takes the screen itself.

@@ -21,11 +21,12 @@ std::string ReadAll(std::FILE* File) {
     return Text;
 }
 
-TChildEnd Run(const std::function<int()>& Body, const std::function<void()>& Prepare) {
-    // Unnamed files rather than pipes: the child may write much and the parent only reads
-    // after it ended.
-    std::FILE* Out = std::tmpfile();
-    std::FILE* Err = std::tmpfile();
+// Starts Body in a child whose output goes to Out and Err: unnamed files rather than pipes,
+// as the child may write much and the parent reads only after it ended.
+pid_t Start(const std::function<int()>& Body, const std::function<void()>& Prepare, std::FILE*& Out,
+            std::FILE*& Err) {
+    Out = std::tmpfile();
+    Err = std::tmpfile();
     if (Out == nullptr || Err == nullptr)
         throw std::runtime_error("cannot create the files for a child's output");
     std::fflush(nullptr);
@@ -43,9 +44,10 @@ TChildEnd Run(const std::function<int()>& Body, const std::function<void()>& Pre
         std::fflush(nullptr);
         ::_exit(Code);
     }
-    int Status = 0;
-    rusage Usage{};
-    ::wait4(Child, &Status, 0, &Usage);
+    return Child;
+}
+
+TChildEnd Finish(int Status, const rusage& Usage, std::FILE* Out, std::FILE* Err) {
     TChildEnd End;
     End.Exit = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
     End.Signal = WIFSIGNALED(Status) ? WTERMSIG(Status) : 0;
@@ -53,6 +55,25 @@ TChildEnd Run(const std::function<int()>& Body, const std::function<void()>& Pre
     End.Err = ReadAll(Err);
     End.PeakRssKiB = Usage.ru_maxrss;
     return End;
+}
+
+TChildEnd Run(const std::function<int()>& Body, const std::function<void()>& Prepare) {
+    std::FILE *Out = nullptr, *Err = nullptr;
+    const pid_t Child = Start(Body, Prepare, Out, Err);
+    int Status = 0;
+    rusage Usage{};
+    ::wait4(Child, &Status, 0, &Usage);
+    return Finish(Status, Usage, Out, Err);
+}
+
+int Exec(const std::string& Program, const std::vector<std::string>& Args) {
+    std::vector<char*> Argv{const_cast<char*>(Program.c_str())};
+    for (const std::string& Arg : Args)
+        Argv.push_back(const_cast<char*>(Arg.c_str()));
+    Argv.push_back(nullptr);
+    ::execv(Program.c_str(), Argv.data());
+    std::perror(Program.c_str());
+    return 127;
 }
 
 } // namespace
@@ -63,17 +84,29 @@ TChildEnd RunInChild(const std::function<int()>& Body, const std::function<void(
 
 TChildEnd RunProgram(const std::string& Program, const std::vector<std::string>& Args,
                      const std::function<void()>& Prepare) {
-    return Run(
-        [&] {
-            std::vector<char*> Argv{const_cast<char*>(Program.c_str())};
-            for (const std::string& Arg : Args)
-                Argv.push_back(const_cast<char*>(Arg.c_str()));
-            Argv.push_back(nullptr);
-            ::execv(Program.c_str(), Argv.data());
-            std::perror(Program.c_str());
-            return 127;
-        },
-        Prepare);
+    return Run([&] { return Exec(Program, Args); }, Prepare);
+}
+
+TRunningProgram::TRunningProgram(const std::string& Program, const std::vector<std::string>& Args) {
+    FPid = Start([&] { return Exec(Program, Args); }, nullptr, FOut, FErr);
+}
+
+TRunningProgram::~TRunningProgram() {
+    if (FPid > 0)
+        Stop(SIGKILL);
+}
+
+TChildEnd TRunningProgram::Stop(int Signal, int TimeoutSeconds) {
+    ::kill(FPid, Signal);
+    int Status = 0;
+    rusage Usage{};
+    for (int Waited = 0; ::wait4(FPid, &Status, WNOHANG, &Usage) == 0; ++Waited) {
+        if (Waited == TimeoutSeconds * 20)
+            ::kill(FPid, SIGKILL);
+        ::usleep(50000);
+    }
+    FPid = -1;
+    return Finish(Status, Usage, FOut, FErr);
 }
 
 void LimitFileSizeQuietly(rlim_t Bytes) {

@@ -2,6 +2,7 @@
 // identity or a violent end without harming the test process itself.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <sys/resource.h>
@@ -26,6 +27,25 @@ TChildEnd RunInChild(const std::function<int()>& Body,
 // Runs Program with Args in a child after Prepare (in the child, before the exec).
 TChildEnd RunProgram(const std::string& Program, const std::vector<std::string>& Args,
                      const std::function<void()>& Prepare = nullptr);
+
+// A program started in the background; ended with a signal by Stop, else killed when this
+// object goes.
+class TRunningProgram {
+public:
+    TRunningProgram(const std::string& Program, const std::vector<std::string>& Args);
+    ~TRunningProgram();
+    TRunningProgram(const TRunningProgram&) = delete;
+    TRunningProgram& operator=(const TRunningProgram&) = delete;
+
+    int Pid() const { return FPid; }
+    // Sends Signal and waits for the end (SIGKILL after TimeoutSeconds).
+    TChildEnd Stop(int Signal, int TimeoutSeconds = 60);
+
+private:
+    int FPid = -1;
+    std::FILE* FOut = nullptr;
+    std::FILE* FErr = nullptr;
+};
 
 // For Prepare: file writes beyond Bytes fail with EFBIG instead of raising SIGXFSZ, as on a
 // full disk.

@@ -1,0 +1,51 @@
+#include "TerminationRequest.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <initializer_list>
+#include <unistd.h>
+
+namespace varnholt {
+
+namespace {
+
+int WriteEnd = -1;
+
+void OnRequest(int) {
+    // Only what is safe in a signal handler: one write to a non-blocking pipe.
+    const int Saved = errno;
+    const char Byte = 1;
+    (void)!::write(WriteEnd, &Byte, 1);
+    errno = Saved;
+}
+
+} // namespace
+
+int WatchTerminationRequests() {
+    static int ReadEnd = -1;
+    if (ReadEnd >= 0)
+        return ReadEnd;
+    int Ends[2];
+    if (::pipe2(Ends, O_NONBLOCK | O_CLOEXEC) != 0)
+        return -1;
+    ReadEnd = Ends[0];
+    WriteEnd = Ends[1];
+    struct sigaction Action {};
+    Action.sa_handler = OnRequest;
+    sigemptyset(&Action.sa_mask);
+    Action.sa_flags = SA_RESTART;
+    for (int Signal : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(Signal, &Action, nullptr);
+    return ReadEnd;
+}
+
+bool TakeTerminationRequests(int Handle) {
+    bool Came = false;
+    char Bytes[64];
+    while (::read(Handle, Bytes, sizeof Bytes) > 0)
+        Came = true;
+    return Came;
+}
+
+} // namespace varnholt

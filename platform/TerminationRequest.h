@@ -1,0 +1,16 @@
+// The request to end that the system sends a running program: SIGTERM (log-out, shut-down,
+// kill), SIGHUP (its terminal closed) and SIGINT (Ctrl+C). Caught, they become a readable
+// handle, so that the program can close as the user would close it and its workspace goes
+// with it, instead of dying where it stands.
+#pragma once
+
+namespace varnholt {
+
+// Installs the handlers (once) and returns a handle that becomes readable when a request
+// came; -1 when that cannot be set up. Read it with TakeTerminationRequests.
+int WatchTerminationRequests();
+
+// Empties the handle; returns whether a request had come.
+bool TakeTerminationRequests(int Handle);
+
+} // namespace varnholt
