@@ -747,6 +747,32 @@ private slots:
         Main->FileExit1->trigger();
         QVERIFY(!Main->isVisible());
     }
+
+    // The browser still uses its window and archive while "Make" runs: the frame stays.
+    void exitRefusedWhileAnArchiveOperationRuns() {
+        TTestDialogs Dialogs;
+        const auto Main = NewMain();
+        Main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
+        const std::string Path = WriteFile("data.lod", LodBytes({{"a.txt", "alpha"}}));
+        Main->OpenFileByName(Path);
+        auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main).value(0));
+        QVERIFY(Browser);
+        bool Ran = false, VisibleAfterExit = false;
+        QTimer::singleShot(0, Main.get(), [&] {
+            Ran = Browser->Busy();
+            Main->FileExit1->trigger();
+            VisibleAfterExit = Main->isVisible();
+        });
+        Browser->sbtnMake->click();
+        QVERIFY(Ran);
+        QVERIFY(VisibleAfterExit);
+        QCOMPARE(Children(*Main).size(), 1);
+        QCOMPARE(Dialogs.Errors.size(), 0);
+
+        Main->FileExit1->trigger(); // done now
+        QVERIFY(!Main->isVisible());
+    }
 };
 
 QTEST_MAIN(TMainWindowTest)
