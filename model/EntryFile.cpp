@@ -18,9 +18,14 @@ TEntryFileWriter::TEntryFileWriter(const std::string& Path, bool ReportFailures)
     }
 }
 
-void TEntryFileWriter::Failed(int64_t Wanted, int64_t Done) const {
-    if (FReportFailures && Done != Wanted)
+void TEntryFileWriter::Failed(int64_t Wanted, int64_t Done) {
+    if (Done == Wanted)
+        return;
+    if (FReportFailures)
         throw EWriteError(kStreamWriteErrorText);
+    // Unreported, but never a cut-off file that a rebuild would take for the entry: the
+    // entry gets no file, and the rebuild stops at it.
+    Discard();
 }
 
 TEntryFileWriter::~TEntryFileWriter() = default;
@@ -61,6 +66,8 @@ void TEntryFileWriter::Finish(int64_t Size) {
     } catch (const Exception&) {
         if (FReportFailures)
             throw;
+        Discard();
+        return;
     }
     FFile.reset();
 }

@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -188,6 +189,35 @@ TEST_F(FailedMake, KilledWhileWritingLeavesTheOldArchiveAndNoTemporary) {
     });
     EXPECT_EQ(End.Signal, SIGKILL);
     ExpectNothingLost();
+}
+
+TEST_F(WorkspaceTest, DiskFullWhileUnpackingLeavesNoCutOffFileForMakeToTake) {
+    // The load runs in a child under a file-size limit that the second entry exceeds; the
+    // load reports nothing, and Make then stops at the entry instead of packing a part of it.
+    const TBytes Original =
+        BuildSnd({{"a.wav", TBytes(1000, 'a')}, {"b.wav", TBytes(300000, 'b')}});
+    WriteFileBytes(ArchivePath("s.snd"), Original);
+    auto Archive = THMM3SoundFile::Create();
+    Archive->TempPath = TempRoot();
+    const TChildEnd End = RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit Full{100000, RLIM_INFINITY}, Room{RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &Full);
+        Archive->LoadFromFile(ArchivePath("s.snd"));
+        ::setrlimit(RLIMIT_FSIZE, &Room);
+        try {
+            Archive->SaveToFile(ArchivePath("s.snd"));
+        } catch (const EFOpenError& Error) {
+            std::fputs(Error.what(), stderr);
+            return 0;
+        }
+        return 1;
+    });
+    EXPECT_EQ(End.Exit, 0) << End.Err;
+    EXPECT_EQ(End.Err,
+              "Cannot open file \"" + TempRoot() + "46371.75/b.wav\". No such file or directory");
+    EXPECT_EQ(FolderNames(TempRoot() + "46371.75"), std::vector<std::string>{"a.wav"});
+    EXPECT_EQ(ReadFileBytes(ArchivePath("s.snd")), Original);
 }
 
 TEST_F(FailedMake, StaleTemporariesGoWithTheNextSaveButALiveOneStays) {
