@@ -57,15 +57,6 @@ TChildEnd Finish(int Status, const rusage& Usage, std::FILE* Out, std::FILE* Err
     return End;
 }
 
-TChildEnd Run(const std::function<int()>& Body, const std::function<void()>& Prepare) {
-    std::FILE *Out = nullptr, *Err = nullptr;
-    const pid_t Child = Start(Body, Prepare, Out, Err);
-    int Status = 0;
-    rusage Usage{};
-    ::wait4(Child, &Status, 0, &Usage);
-    return Finish(Status, Usage, Out, Err);
-}
-
 int Exec(const std::string& Program, const std::vector<std::string>& Args) {
     std::vector<char*> Argv{const_cast<char*>(Program.c_str())};
     for (const std::string& Arg : Args)
@@ -79,12 +70,17 @@ int Exec(const std::string& Program, const std::vector<std::string>& Args) {
 } // namespace
 
 TChildEnd RunInChild(const std::function<int()>& Body, const std::function<void()>& Prepare) {
-    return Run(Body, Prepare);
+    std::FILE *Out = nullptr, *Err = nullptr;
+    const pid_t Child = Start(Body, Prepare, Out, Err);
+    int Status = 0;
+    rusage Usage{};
+    ::wait4(Child, &Status, 0, &Usage);
+    return Finish(Status, Usage, Out, Err);
 }
 
 TChildEnd RunProgram(const std::string& Program, const std::vector<std::string>& Args,
                      const std::function<void()>& Prepare) {
-    return Run([&] { return Exec(Program, Args); }, Prepare);
+    return RunInChild([&] { return Exec(Program, Args); }, Prepare);
 }
 
 TRunningProgram::TRunningProgram(const std::string& Program, const std::vector<std::string>& Args) {
