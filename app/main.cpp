@@ -13,6 +13,10 @@
 
 int main(int argc, char* argv[]) {
     using namespace varnholt;
+    // Asked to end by the system (log-out, kill, Ctrl+C): close as the user would, so that
+    // the workspaces go with the windows. Watched before the session's workspace is taken,
+    // so that a request during start-up waits in the handle instead of killing the program.
+    const int Requests = WatchTerminationRequests();
     QApplication Application(argc, argv);
     Application.setApplicationName("Varnholt"); // the title of the message boxes
     Application.setWindowIcon(ApplicationIcon());
@@ -23,9 +27,6 @@ int main(int argc, char* argv[]) {
     TfrmAboutBox AboutBox(&MainForm, Executable);
     frmAboutBox = &AboutBox;
 
-    // Asked to end by the system (log-out, kill, Ctrl+C): close as the user would, so that
-    // the workspaces go with the windows.
-    const int Requests = WatchTerminationRequests();
     if (Requests >= 0) {
         auto* Notifier = new QSocketNotifier(Requests, QSocketNotifier::Read, &MainForm);
         QObject::connect(Notifier, &QSocketNotifier::activated, &MainForm, [&MainForm, Requests] {

@@ -49,13 +49,16 @@ protected:
     }
 
     // The session folder a copy holds locked, once it has one (empty when it never does).
-    std::string SessionOf(const TRunningProgram& Copy) {
+    // Folders in Earlier were there before the copy started: its start-up wipe locks such a
+    // folder for a moment while it deletes it, but it is never the copy's session.
+    std::string SessionOf(const TRunningProgram& Copy, const std::vector<std::string>& Earlier) {
         const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < Deadline) {
             const std::vector<ino_t> Locked = LockedInodes(Copy.Pid());
             for (const std::string& Name : FolderNames(Root)) {
                 struct stat St {};
-                if (::lstat((Root + Name).c_str(), &St) == 0 && S_ISDIR(St.st_mode) &&
+                if (std::find(Earlier.begin(), Earlier.end(), Name) == Earlier.end() &&
+                    ::lstat((Root + Name).c_str(), &St) == 0 && S_ISDIR(St.st_mode) &&
                     std::find(Locked.begin(), Locked.end(), St.st_ino) != Locked.end())
                     return Root + Name + "/";
             }
@@ -74,16 +77,18 @@ TEST_F(TwoCopies, KeepTheirWorkspacesApart) {
     ForceDirectories(Root + "session-killed");
     WriteFileBytes(Root + "session-killed/entry.txt", BytesOf("left by a killed copy"));
 
+    const std::vector<std::string> BeforeFirst = FolderNames(Root);
     TRunningProgram First(Program, {});
-    const std::string FirstSession = SessionOf(First);
+    const std::string FirstSession = SessionOf(First, BeforeFirst);
     ASSERT_FALSE(FirstSession.empty()) << "the first copy took no session folder";
     EXPECT_FALSE(PathExists(Root + "session-killed"));
     // An archive's workspace, as the first copy has it while a browser is open.
     ForceDirectories(FirstSession + "sprites.lod.d");
     WriteFileBytes(FirstSession + "sprites.lod.d/entry.txt", BytesOf("being edited"));
 
+    const std::vector<std::string> BeforeSecond = FolderNames(Root);
     TRunningProgram Second(Program, {});
-    const std::string SecondSession = SessionOf(Second);
+    const std::string SecondSession = SessionOf(Second, BeforeSecond);
     ASSERT_FALSE(SecondSession.empty()) << "the second copy took no session folder";
     EXPECT_NE(SecondSession, FirstSession);
     EXPECT_EQ(ReadFileBytes(FirstSession + "sprites.lod.d/entry.txt"), BytesOf("being edited"));
