@@ -1,8 +1,8 @@
 // Writes one unpacked entry into its file. Failures to create or write a workspace file are
 // not reported: the entry then has no file (never a part of one), which shows when the
-// archive is rebuilt. A writer that reports them raises EFCreateError or EWriteError instead. The
-// file is extended with zeros to the entry's size without writing them, so hostile sizes cost no
-// disk space.
+// archive is rebuilt. A writer that reports them raises EFCreateError or EWriteError
+// instead. The file is extended with zeros to the entry's size without writing them, so
+// hostile sizes cost no disk space.
 #pragma once
 
 #include "platform/Streams.h"

@@ -200,11 +200,9 @@ TEST_F(WorkspaceTest, DiskFullWhileUnpackingLeavesNoCutOffFileForMakeToTake) {
     auto Archive = THMM3SoundFile::Create();
     Archive->TempPath = TempRoot();
     const TChildEnd End = RunInChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit Full{100000, RLIM_INFINITY}, Room{RLIM_INFINITY, RLIM_INFINITY};
-        ::setrlimit(RLIMIT_FSIZE, &Full);
+        LimitFileSizeQuietly(100000);
         Archive->LoadFromFile(ArchivePath("s.snd"));
-        ::setrlimit(RLIMIT_FSIZE, &Room);
+        LimitFileSizeQuietly(RLIM_INFINITY);
         try {
             Archive->SaveToFile(ArchivePath("s.snd"));
         } catch (const EFOpenError& Error) {

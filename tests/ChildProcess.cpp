@@ -105,16 +105,26 @@ TChildEnd TRunningProgram::Stop(int Signal, int TimeoutSeconds) {
     return Finish(Status, Usage, FOut, FErr);
 }
 
+namespace {
+
+// Only the soft limit, so that a child can lift it again.
+void LimitFileSize(rlim_t Bytes) {
+    rlimit Limit{};
+    ::getrlimit(RLIMIT_FSIZE, &Limit);
+    Limit.rlim_cur = Bytes;
+    ::setrlimit(RLIMIT_FSIZE, &Limit);
+}
+
+} // namespace
+
 void LimitFileSizeQuietly(rlim_t Bytes) {
     std::signal(SIGXFSZ, SIG_IGN); // an ignored signal stays ignored across exec
-    const rlimit Limit{Bytes, Bytes};
-    ::setrlimit(RLIMIT_FSIZE, &Limit);
+    LimitFileSize(Bytes);
 }
 
 void LimitFileSizeFatally(rlim_t Bytes) {
     std::signal(SIGXFSZ, SIG_DFL);
-    const rlimit Limit{Bytes, Bytes};
-    ::setrlimit(RLIMIT_FSIZE, &Limit);
+    LimitFileSize(Bytes);
 }
 
 void DropRootPrivileges() {

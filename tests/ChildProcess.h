@@ -48,7 +48,7 @@ private:
 };
 
 // For Prepare: file writes beyond Bytes fail with EFBIG instead of raising SIGXFSZ, as on a
-// full disk.
+// full disk. RLIM_INFINITY lifts the limit again.
 void LimitFileSizeQuietly(rlim_t Bytes);
 // For Prepare: the first write beyond Bytes ends the process with SIGXFSZ, mid-write and
 // without any clean-up, as a kill at that moment would.
