@@ -1,5 +1,6 @@
 // list, unpack and pack: the archive model driven from the command line.
 #include "Commands.h"
+#include "ProgressLine.h"
 
 #include "model/FileKind.h"
 #include "model/FileRoutines.h"
@@ -46,12 +47,16 @@ void WarnAboutUnsafeNames(const THMM3CustomArchive& Archive) {
 
 int Unpack(const TArguments& Args) {
     auto Archive = ArchiveFor(Args[0]);
+    TProgressLine Line("unpack");
+    ShowArchiveProgress(*Archive, Line);
     try {
         Archive->UnpackToFolder(Args[0], Args[1]);
     } catch (...) {
+        Line.Finish();
         WarnAboutUnsafeNames(*Archive);
         throw;
     }
+    Line.Complete();
     WarnAboutUnsafeNames(*Archive);
     return kExitOk;
 }
@@ -59,6 +64,8 @@ int Unpack(const TArguments& Args) {
 int Pack(const TArguments& Args) {
     auto Archive = ArchiveFor(Args[0]);
     Archive->ReadDirectoryFromFile(Args[0]);
+    TProgressLine Line("pack");
+    ShowArchiveProgress(*Archive, Line);
     Archive->SaveToFileFrom(Args.size() > 2 ? Args[2] : Args[0], Args[1]);
     return kExitOk;
 }

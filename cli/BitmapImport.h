@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 extern "C" {
 // As "Assign Bitmap..." then "Save": reads the bitmap In and writes the image Out. Returns
@@ -12,6 +13,11 @@ __attribute__((visibility("default"))) int VarnholtBmpToPcx(const char* In, cons
                                                             char* Message, size_t MessageSize);
 }
 
-// The library's file name, looked for beside the executable.
+// The library's file name, looked for beside the executable (as in the build tree) and
+// where the installation puts it.
 inline constexpr const char* kBitmapImportLibrary = "libvarnholt_bitmap_import.so";
 inline constexpr const char* kBitmapImportSymbol = "VarnholtBmpToPcx";
+
+// The full name of the library for the running executable: beside it when it is there,
+// else in the installation's library folder for Varnholt.
+std::string BitmapImportLibraryPath();

@@ -31,4 +31,7 @@ inline constexpr int kExitUsage = 2;
 std::span<const TCommand> ArchiveCommands();
 std::span<const TCommand> ImageCommands();
 
+// What the command Name does, in lines of text; null when there is no text for it.
+const char* CommandHelp(const char* Name);
+
 } // namespace varnholt::cli

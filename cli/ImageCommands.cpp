@@ -9,11 +9,9 @@
 #include "platform/Errors.h"
 #include "platform/SaveFile.h"
 
-#include <climits>
 #include <cstdio>
 #include <dlfcn.h>
 #include <strings.h>
-#include <unistd.h>
 
 namespace varnholt::cli {
 
@@ -46,18 +44,8 @@ int PcxToBmp(const TArguments& Args) {
     return kExitOk;
 }
 
-// The folder of the running executable, with a trailing "/".
-std::string ExecutableFolder() {
-    char Path[PATH_MAX];
-    const ssize_t Length = ::readlink("/proc/self/exe", Path, sizeof Path - 1);
-    if (Length <= 0)
-        return std::string();
-    const std::string Self(Path, static_cast<size_t>(Length));
-    return Self.substr(0, Self.rfind('/') + 1);
-}
-
 int BmpToPcx(const TArguments& Args) {
-    const std::string Library = ExecutableFolder() + kBitmapImportLibrary;
+    const std::string Library = BitmapImportLibraryPath();
     void* Handle = ::dlopen(Library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (Handle == nullptr)
         throw Exception(std::string("Cannot load the bitmap import: ") + ::dlerror());

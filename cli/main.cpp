@@ -3,6 +3,7 @@
 #include "Commands.h"
 
 #include "platform/Errors.h"
+#include "platform/VersionInfo.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,10 +18,17 @@ std::vector<std::span<const TCommand>> CommandGroups() {
 }
 
 void PrintUsage(std::FILE* To) {
-    std::fputs("usage: varnholt-cli COMMAND ARGUMENTS\n\ncommands:\n", To);
+    std::fputs("usage: varnholt-cli COMMAND ARGUMENTS\n"
+               "       varnholt-cli help [COMMAND]\n"
+               "       varnholt-cli --version\n\ncommands:\n",
+               To);
     for (const auto& Group : CommandGroups())
         for (const TCommand& Command : Group)
             std::fprintf(To, "  %-12s %s\n", Command.Name, Command.Usage);
+}
+
+void PrintCommandUsage(std::FILE* To, const TCommand& Command) {
+    std::fprintf(To, "usage: varnholt-cli %s %s\n", Command.Name, Command.Usage);
 }
 
 const TCommand* FindCommand(const char* Name) {
@@ -31,24 +39,56 @@ const TCommand* FindCommand(const char* Name) {
     return nullptr;
 }
 
+int UnknownCommand(const char* Name) {
+    std::fprintf(stderr, "varnholt-cli: unknown command \"%s\"\n\n", Name);
+    PrintUsage(stderr);
+    return kExitUsage;
+}
+
+// The version comes from the executable's own version block, as in the program's About box.
+int PrintVersion() {
+    const std::string Version = varnholt::FileVersionText(varnholt::ExecutableFileName());
+    std::printf("varnholt-cli %s\n", Version.empty() ? "unknown version" : Version.c_str());
+    return kExitOk;
+}
+
+int Help(int Count, char** Names) {
+    if (Count == 0) {
+        PrintUsage(stdout);
+        return kExitOk;
+    }
+    if (Count > 1) {
+        std::fputs("usage: varnholt-cli help [COMMAND]\n", stderr);
+        return kExitUsage;
+    }
+    const TCommand* Command = FindCommand(Names[0]);
+    if (Command == nullptr)
+        return UnknownCommand(Names[0]);
+    PrintCommandUsage(stdout, *Command);
+    if (const char* Text = CommandHelp(Command->Name))
+        std::printf("\n%s", Text);
+    return kExitOk;
+}
+
 int Run(int Argc, char** Argv) {
     if (Argc < 2) {
         PrintUsage(stderr);
         return kExitUsage;
     }
-    if (std::strcmp(Argv[1], "--help") == 0 || std::strcmp(Argv[1], "help") == 0) {
-        PrintUsage(stdout);
-        return kExitOk;
+    if (std::strcmp(Argv[1], "--version") == 0) {
+        if (Argc == 2)
+            return PrintVersion();
+        std::fputs("usage: varnholt-cli --version\n", stderr);
+        return kExitUsage;
     }
+    if (std::strcmp(Argv[1], "--help") == 0 || std::strcmp(Argv[1], "help") == 0)
+        return Help(Argc - 2, Argv + 2);
     const TCommand* Command = FindCommand(Argv[1]);
+    if (Command == nullptr)
+        return UnknownCommand(Argv[1]);
     const int Count = Argc - 2;
-    if (Command == nullptr || Count < Command->MinArgs || Count > Command->MaxArgs) {
-        if (Command == nullptr)
-            std::fprintf(stderr, "varnholt-cli: unknown command \"%s\"\n\n", Argv[1]);
-        else
-            std::fprintf(stderr, "usage: varnholt-cli %s %s\n", Command->Name, Command->Usage);
-        if (Command == nullptr)
-            PrintUsage(stderr);
+    if (Count < Command->MinArgs || Count > Command->MaxArgs) {
+        PrintCommandUsage(stderr, *Command);
         return kExitUsage;
     }
     return Command->Run(TArguments(Argv + 2, Argv + Argc));

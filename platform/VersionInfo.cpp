@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -211,6 +212,31 @@ bool VerQueryValue(const void* Data, std::uint32_t Size, std::string_view SubBlo
         Pos += ValueLength;
     }
     return false;
+}
+
+std::string FileVersionText(const std::string& FileName) {
+    const std::uint32_t Size = GetFileVersionInfoSize(FileName);
+    if (Size == 0)
+        return {};
+    std::vector<unsigned char> Buffer(Size);
+    if (!GetFileVersionInfo(FileName, Size, Buffer.data()))
+        return {};
+    const void* Value = nullptr;
+    std::uint32_t Length = 0;
+    VerQueryValue(Buffer.data(), Size, "\\VarFileInfo\\Translation", &Value, &Length);
+    if (Length < 4)
+        return {};
+    // The first translation: language and code page, each as 4 uppercase hex digits.
+    const auto* Words = static_cast<const unsigned char*>(Value);
+    char Block[9];
+    std::snprintf(Block, sizeof Block, "%04X%04X", Words[0] | (Words[1] << 8),
+                  Words[2] | (Words[3] << 8));
+    VerQueryValue(Buffer.data(), Size, std::string("\\StringFileInfo\\") + Block + "\\FileVersion",
+                  &Value, &Length);
+    if (Length == 0)
+        return {};
+    const auto* Text = static_cast<const char*>(Value);
+    return std::string(Text, ::strnlen(Text, Length));
 }
 
 } // namespace varnholt

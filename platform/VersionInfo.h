@@ -83,4 +83,9 @@ bool GetFileVersionInfo(const std::string& FileName, std::uint32_t Size, void* D
 bool VerQueryValue(const void* Data, std::uint32_t Size, std::string_view SubBlock,
                    const void** Value, std::uint32_t* Length);
 
+// The "FileVersion" text of the executable FileName, as the version block's first
+// translation spells it (up to its terminating zero); "" when the file has no block, the
+// translation is shorter than 4 bytes or that translation has no non-empty FileVersion.
+std::string FileVersionText(const std::string& FileName);
+
 } // namespace varnholt

@@ -11,9 +11,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include <cstring>
-#include <vector>
-
 namespace varnholt {
 
 QPointer<TfrmAboutBox> frmAboutBox;
@@ -119,34 +116,9 @@ TfrmAboutBox::TfrmAboutBox(QWidget* Owner, const std::string& ExecutableFile) : 
 }
 
 void TfrmAboutBox::FormCreate(const std::string& ExecutableFile) {
-    const uint32_t Size = GetFileVersionInfoSize(ExecutableFile);
-    if (Size > 0) {
-        std::vector<unsigned char> Buffer(Size);
-        if (GetFileVersionInfo(ExecutableFile, Size, Buffer.data())) {
-            const void* Value = nullptr;
-            uint32_t Length = 0;
-            VerQueryValue(Buffer.data(), Size, "\\VarFileInfo\\Translation", &Value, &Length);
-            if (Length >= 4) {
-                const auto* Words = static_cast<const unsigned char*>(Value);
-                const unsigned Language = Words[0] | (Words[1] << 8);
-                const unsigned CodePage = Words[2] | (Words[3] << 8);
-                const QString Block = QStringLiteral("%1%2")
-                                          .arg(Language, 4, 16, QLatin1Char('0'))
-                                          .arg(CodePage, 4, 16, QLatin1Char('0'))
-                                          .toUpper();
-                const std::string SubBlock =
-                    "\\StringFileInfo\\" + Block.toStdString() + "\\FileVersion";
-                VerQueryValue(Buffer.data(), Size, SubBlock, &Value, &Length);
-                if (Length > 0) {
-                    const auto* Text = static_cast<const char*>(Value);
-                    const auto* Zero = static_cast<const char*>(std::memchr(Text, 0, Length));
-                    const qsizetype TextLength = Zero ? Zero - Text : Length;
-                    Label2->setText(QStringLiteral("version ") +
-                                    QString::fromLocal8Bit(Text, TextLength));
-                }
-            }
-        }
-    }
+    const std::string Version = FileVersionText(ExecutableFile);
+    if (!Version.empty())
+        Label2->setText(QStringLiteral("version ") + QString::fromLocal8Bit(Version));
     ProgramIcon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
     Label2->setText(Label2->text() + QStringLiteral(" beta"));
 }

@@ -1,0 +1,54 @@
+// What each command does, as "varnholt-cli help COMMAND" explains it after the usage line.
+#include "Commands.h"
+
+#include <cstring>
+
+namespace varnholt::cli {
+
+namespace {
+
+struct THelp {
+    const char* Name;
+    const char* Text;
+};
+
+const THelp kHelp[] = {
+    {"list", "Prints one line per entry of ARCHIVE, in archive order:\n"
+             "NAME, SIZE, PACKEDSIZE and OFFSET, separated by tabs.\n"
+             "The archive kind comes from the extension (.lod, .snd, .vid, any letter case).\n"},
+    {"unpack", "Writes every entry of ARCHIVE with data into DIR, which is created.\n"
+               "An entry whose name is not a plain file name is skipped with a warning.\n"
+               "Shows a progress line on standard error when that is a terminal.\n"},
+    {"pack", "Rebuilds ARCHIVE, or writes OUT instead, from the files in DIR, one for each\n"
+             "entry in ARCHIVE's directory, in the same order; LOD entries that were\n"
+             "compressed are compressed again. The file is replaced only once the new\n"
+             "archive is complete. Shows a progress line on standard error when that is a\n"
+             "terminal.\n"},
+    {"pcx-info", "Prints the image's size and pixel format: \"WxH 8 bits\", \"WxH 24 bits\", or\n"
+                 "\"0x0 unknown pixel format\" when FILE is missing or no valid image.\n"},
+    {"pcx-to-bmp", "Exports the image IN as the Windows bitmap OUT: 8 bits with its palette, or\n"
+                   "24 bits.\n"},
+    {"bmp-to-pcx", "Imports the BMP file IN as the image OUT: 1, 4 or 8 bits per pixel give an\n"
+                   "8-bit image with the bitmap's colours as palette, 16, 24 or 32 bits a\n"
+                   "24-bit image.\n"},
+    {"pcx-convert", "Switches the image IN between 8-bit and 24-bit pixels and writes OUT. An\n"
+                    "8-bit palette takes the first 256 colours; any further colour takes the\n"
+                    "nearest of them.\n"},
+    {"hiscore", "Prints the 22 records of the high-score file FILE, one a line, separated by\n"
+                "tabs: TABLE INDEX PLAYER MAP DAYS HISCORE HEROES RESERVED.\n"},
+    {"hiscore-set", "Sets record INDEX (0 to 10) of TABLE (Company or Standart) and saves FILE.\n"
+                    "Numbers are decimal with an optional sign, or hexadecimal after $, x or\n"
+                    "0x; a number that does not convert keeps the stored value. Names are cut\n"
+                    "to 41 (player) and 43 (map) bytes, HISCORE is limited to 32767.\n"},
+};
+
+} // namespace
+
+const char* CommandHelp(const char* Name) {
+    for (const THelp& Help : kHelp)
+        if (std::strcmp(Help.Name, Name) == 0)
+            return Help.Text;
+    return nullptr;
+}
+
+} // namespace varnholt::cli

@@ -1,0 +1,94 @@
+#include "ProgressLine.h"
+
+#include "model/CustomArchive.h"
+
+#include <algorithm>
+#include <chrono>
+#include <unistd.h>
+
+namespace varnholt::cli {
+
+namespace {
+
+constexpr double kRedrawInterval = 0.1; // seconds
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+TProgressLine::TProgressLine(std::string Label, std::FILE* To)
+    : TProgressLine(std::move(Label), To, ::isatty(::fileno(To)) == 1, SteadySeconds) {}
+
+TProgressLine::TProgressLine(std::string Label, std::FILE* To, bool Enabled, TClock Clock)
+    : FLabel(std::move(Label)), FTo(To), FEnabled(Enabled), FClock(std::move(Clock)),
+      FStart(FEnabled ? FClock() : 0) {}
+
+TProgressLine::~TProgressLine() {
+    Finish();
+}
+
+void TProgressLine::Update(std::int64_t Done, std::int64_t Total, std::int64_t Bytes) {
+    if (!FEnabled)
+        return;
+    FDone = Done;
+    FTotal = Total;
+    FBytes = Bytes;
+    const double Now = FClock();
+    if (Done >= Total || FLastDraw < 0 || Now - FLastDraw >= kRedrawInterval) {
+        FLastDraw = Now;
+        Draw();
+    }
+}
+
+void TProgressLine::Finish() {
+    if (!FDrawn)
+        return;
+    Draw();
+    std::fputc('\n', FTo);
+    std::fflush(FTo);
+    FDrawn = false;
+    FEnabled = false;
+}
+
+void TProgressLine::Complete() {
+    FDone = FTotal;
+    Finish();
+}
+
+void TProgressLine::Draw() {
+    // A rate over less than a millisecond says nothing; it is shown as over one.
+    const double Seconds = std::max(FClock() - FStart, 0.001);
+    // "\r" returns to the line's start and "\033[K" clears what a longer earlier text left.
+    std::fprintf(FTo, "\r%s: %lld of %lld entries, %.1f MB/s\033[K", FLabel.c_str(),
+                 static_cast<long long>(FDone), static_cast<long long>(FTotal),
+                 static_cast<double>(FBytes) / 1e6 / Seconds);
+    std::fflush(FTo);
+    FDrawn = true;
+}
+
+void ShowArchiveProgress(THMM3CustomArchive& Archive, TProgressLine& Line) {
+    std::int64_t Bytes = 0;
+    Archive.OnProgress = [&Archive, &Line, Bytes](const std::string&, TProgressStage Stage,
+                                                  int32_t Index, int32_t Total) mutable {
+        if (Stage == psReadData) {
+            // Entry Index (counted from 1) has just been unpacked.
+            Bytes += std::max(Archive.GetEntry(Index - 1)->Size, 0);
+            Line.Update(Index, Total, Bytes);
+        } else if (Stage == psWriteData) {
+            // Entry Index is about to be written: the ones before it are in the archive,
+            // and hold their new sizes.
+            if (Index >= 2)
+                Bytes += Archive.GetEntry(Index - 2)->Size;
+            Line.Update(Index - 1, Total, Bytes);
+        } else if (Stage == psWriteHeader && Index == 1 && Total > 0) {
+            // The directory follows the last entry's data.
+            Bytes += Archive.GetEntry(Total - 1)->Size;
+            Line.Update(Total, Total, Bytes);
+        }
+    };
+}
+
+} // namespace varnholt::cli
