@@ -36,17 +36,19 @@ void TProgressLine::Update(std::int64_t Done, std::int64_t Total, std::int64_t B
     FDone = Done;
     FTotal = Total;
     FBytes = Bytes;
+    FChanged = true;
     const double Now = FClock();
     if (Done >= Total || FLastDraw < 0 || Now - FLastDraw >= kRedrawInterval) {
         FLastDraw = Now;
-        Draw();
+        Draw(Now);
     }
 }
 
 void TProgressLine::Finish() {
     if (!FDrawn)
         return;
-    Draw();
+    if (FChanged)
+        Draw(FClock());
     std::fputc('\n', FTo);
     std::fflush(FTo);
     FDrawn = false;
@@ -54,19 +56,23 @@ void TProgressLine::Finish() {
 }
 
 void TProgressLine::Complete() {
-    FDone = FTotal;
+    if (FDone != FTotal) {
+        FDone = FTotal;
+        FChanged = true;
+    }
     Finish();
 }
 
-void TProgressLine::Draw() {
+void TProgressLine::Draw(double Now) {
     // A rate over less than a millisecond says nothing; it is shown as over one.
-    const double Seconds = std::max(FClock() - FStart, 0.001);
+    const double Seconds = std::max(Now - FStart, 0.001);
     // "\r" returns to the line's start and "\033[K" clears what a longer earlier text left.
     std::fprintf(FTo, "\r%s: %lld of %lld entries, %.1f MB/s\033[K", FLabel.c_str(),
                  static_cast<long long>(FDone), static_cast<long long>(FTotal),
                  static_cast<double>(FBytes) / 1e6 / Seconds);
     std::fflush(FTo);
     FDrawn = true;
+    FChanged = false;
 }
 
 void ShowArchiveProgress(THMM3CustomArchive& Archive, TProgressLine& Line) {

@@ -37,7 +37,7 @@ public:
     void Complete();
 
 private:
-    void Draw();
+    void Draw(double Now);
 
     std::string FLabel;
     std::FILE* FTo;
@@ -45,7 +45,8 @@ private:
     TClock FClock;
     double FStart;
     double FLastDraw = -1;
-    bool FDrawn = false;
+    bool FDrawn = false;   // the line is on the terminal and not yet ended
+    bool FChanged = false; // the state differs from the one drawn last
     std::int64_t FDone = 0;
     std::int64_t FTotal = 0;
     std::int64_t FBytes = 0;
