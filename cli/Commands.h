@@ -30,5 +30,6 @@ inline constexpr int kExitUsage = 2;
 
 std::span<const TCommand> ArchiveCommands();
 std::span<const TCommand> ImageCommands();
+std::span<const TCommand> DefCommands();
 
 } // namespace varnholt::cli
