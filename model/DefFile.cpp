@@ -129,14 +129,14 @@ void THMM3DefFile::CheckFrames() const {
             const TDefFrame& Frame = Groups[g].Frames[i];
             if (!Decoded.insert(Frame.Offset).second)
                 continue;
-            Pixels += uint64_t{Frame.Width} * Frame.Height;
-            if (Pixels > kMaxDefPixelsPerByte * FBytes.size())
-                throw EDefError("its frames hold more pixels than the file can encode");
             try {
-                DecodeFrame(Frame);
+                DecodeFrame(Frame); // its own area is bounded by its data
             } catch (const EDefError& Error) {
                 throw EDefError(FramePlace(g, i) + ": " + Error.what());
             }
+            Pixels += uint64_t{Frame.Width} * Frame.Height;
+            if (Pixels > kMaxDefPixelsPerByte * FBytes.size())
+                throw EDefError("its frames hold more pixels than the file can encode");
         }
     }
 }
