@@ -17,7 +17,8 @@ void DrawDefFrameImage(const THMM3DefFile& Def, const TDefFrame& Frame, THMM3PCX
     const std::vector<uint8_t> Canvas = Def.DrawFrame(Frame);
     const auto Size = static_cast<int64_t>(THMM3PCXImage::kHeaderSize + Canvas.size());
     auto Block = THMM3PCXImage::NewBlock(Size);
-    std::memcpy(Block.get() + THMM3PCXImage::kHeaderSize, Canvas.data(), Canvas.size());
+    if (!Canvas.empty())
+        std::memcpy(Block.get() + THMM3PCXImage::kHeaderSize, Canvas.data(), Canvas.size());
     Image.Clear();
     Image.Width = static_cast<int32_t>(Def.CanvasWidth);
     Image.Height = static_cast<int32_t>(Def.CanvasHeight);
