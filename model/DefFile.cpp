@@ -27,8 +27,9 @@ void THMM3DefFile::LoadFromFile(const std::string& FileName) {
     {
         TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
         Bytes.resize(static_cast<size_t>(Stream.Size()));
-        // A file that shrank while read is checked as what arrived.
-        Bytes.resize(static_cast<size_t>(Stream.Read(Bytes.data(), Stream.Size())));
+        // A file that changed while read is checked as what arrived.
+        const int64_t Got = Stream.Read(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+        Bytes.resize(static_cast<size_t>(std::max<int64_t>(Got, 0)));
     }
     Load(std::move(Bytes), "\"" + FileName + "\"");
 }
