@@ -40,6 +40,14 @@ const THelp kHelp[] = {
                     "Numbers are decimal with an optional sign, or hexadecimal after $, x or\n"
                     "0x; a number that does not convert keeps the stored value. Names are cut\n"
                     "to 41 (player) and 43 (map) bytes, HISCORE is limited to 32767.\n"},
+    {"def-info", "Prints the DEF sprite's header as TYPE WIDTH HEIGHT GROUPS, then one line per\n"
+                 "frame, groups in file order and frames in group order: GROUP INDEX NAME\n"
+                 "ENCODING W H LEFT TOP, separated by tabs. Names are escaped: a backslash as\n"
+                 "\\\\, bytes below 0x20 and 0x7F as \\xNN.\n"},
+    {"def-export", "Writes every frame of the DEF sprite FILE into DIR (created if missing) as an\n"
+                   "8-bit BMP with the sprite's palette, named GROUP_INDEX.bmp: the frame drawn\n"
+                   "at its place on the sprite's canvas, which is filled with colour 0. Nothing\n"
+                   "is written when the file cannot be read whole.\n"},
 };
 
 } // namespace

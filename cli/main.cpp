@@ -14,7 +14,7 @@ using namespace varnholt::cli;
 namespace {
 
 std::vector<std::span<const TCommand>> CommandGroups() {
-    return {ArchiveCommands(), ImageCommands()};
+    return {ArchiveCommands(), ImageCommands(), DefCommands()};
 }
 
 void PrintUsage(std::FILE* To) {

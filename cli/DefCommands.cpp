@@ -1,0 +1,52 @@
+// def-info and def-export: the DEF sprite model driven from the command line.
+#include "Commands.h"
+#include "NameEscape.h"
+
+#include "model/DefExport.h"
+#include "model/DefFile.h"
+
+#include <cstdio>
+
+namespace varnholt::cli {
+
+namespace {
+
+int DefInfo(const TArguments& Args) {
+    THMM3DefFile Def;
+    Def.LoadFromFile(Args[0]);
+    std::string Out = std::to_string(Def.Type) + "\t" + std::to_string(Def.CanvasWidth) + "\t" +
+                      std::to_string(Def.CanvasHeight) + "\t" + std::to_string(Def.Groups.size()) +
+                      "\n";
+    for (const TDefGroup& Group : Def.Groups) {
+        for (size_t i = 0; i < Group.Frames.size(); ++i) {
+            const TDefFrame& Frame = Group.Frames[i];
+            Out += std::to_string(Group.Id) + "\t" + std::to_string(i) + "\t" +
+                   EscapeName(Frame.Name) + "\t" + std::to_string(Frame.Encoding) + "\t" +
+                   std::to_string(Frame.Width) + "\t" + std::to_string(Frame.Height) + "\t" +
+                   std::to_string(Frame.Left) + "\t" + std::to_string(Frame.Top) + "\n";
+        }
+    }
+    std::fwrite(Out.data(), 1, Out.size(), stdout);
+    return kExitOk;
+}
+
+// The DEF is read and every frame decoded before DIR is made or a file written.
+int DefExport(const TArguments& Args) {
+    THMM3DefFile Def;
+    Def.LoadFromFile(Args[0]);
+    ExportDefFrames(Def, Args[1]);
+    return kExitOk;
+}
+
+const TCommand kCommands[] = {
+    {"def-info", "FILE", 1, 1, DefInfo},
+    {"def-export", "FILE DIR", 2, 2, DefExport},
+};
+
+} // namespace
+
+std::span<const TCommand> DefCommands() {
+    return kCommands;
+}
+
+} // namespace varnholt::cli

@@ -1,0 +1,49 @@
+#include "DefExport.h"
+
+#include "model/FileRoutines.h"
+#include "platform/FileSystem.h"
+#include "platform/SaveFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace varnholt {
+
+std::string DefFrameFileName(const TDefGroup& Group, size_t Index) {
+    return std::to_string(Group.Id) + "_" + std::to_string(Index) + ".bmp";
+}
+
+void DrawDefFrameImage(const THMM3DefFile& Def, const TDefFrame& Frame, THMM3PCXImage& Image) {
+    const std::vector<uint8_t> Canvas = Def.DrawFrame(Frame);
+    const auto Size = static_cast<int64_t>(THMM3PCXImage::kHeaderSize + Canvas.size());
+    auto Block = THMM3PCXImage::NewBlock(Size);
+    if (!Canvas.empty())
+        std::memcpy(Block.get() + THMM3PCXImage::kHeaderSize, Canvas.data(), Canvas.size());
+    Image.Clear();
+    Image.Width = static_cast<int32_t>(Def.CanvasWidth);
+    Image.Height = static_cast<int32_t>(Def.CanvasHeight);
+    Image.TakeBlock(std::move(Block), Size, pcx8bit);
+    Image.Palette = Def.Palette;
+}
+
+void ExportDefFrames(const THMM3DefFile& Def, const std::string& Folder) {
+    Def.CheckCanvas();
+    if (Def.CanvasWidth == 0 || Def.CanvasHeight == 0)
+        throw EDefError("The canvas of " + std::to_string(Def.CanvasWidth) + "x" +
+                        std::to_string(Def.CanvasHeight) +
+                        " pixels is empty: a bitmap needs at least one pixel.");
+    if (!ForceDirectories(Folder))
+        throw EFCreateError(CannotCreateFileMessage(Folder, SystemErrorText(errno)));
+    const std::string Prefix = IncludeTrailingSlash(Folder);
+    for (const TDefGroup& Group : Def.Groups) {
+        for (size_t i = 0; i < Group.Frames.size(); ++i) {
+            THMM3PCXImage Image;
+            DrawDefFrameImage(Def, Group.Frames[i], Image);
+            TSaveFileStream Out(Prefix + DefFrameFileName(Group, i));
+            Image.WriteBitmap(Out);
+            Out.Commit();
+        }
+    }
+}
+
+} // namespace varnholt
