@@ -101,6 +101,37 @@ TEST_F(CliImageTest, BmpToPcxFailsOnWhatIsNoBitmapAndLeavesTheOutputAlone) {
     EXPECT_FALSE(PathExists(Folder / "new.pcx"));
 }
 
+// Under valgrind's memcheck, every byte that the import writes must be defined: a pixel
+// that the bitmap does not give would show as an uninitialised byte passed to write().
+TEST_F(CliImageTest, BmpToPcxWritesNoUndefinedByte) {
+#ifndef VARNHOLT_MEMCHECK
+    GTEST_SKIP() << "valgrind is not installed, or the build uses AddressSanitizer";
+#else
+    constexpr int kMemcheckFound = 99;
+    TBytes Whole = Bmp(24, 2, 2, {}, [](int x, int y) { return 0x405060u * (x + y + 1); });
+    const struct {
+        const char* Name;
+        TBytes File;
+        int Exit;
+    } Cases[] = {
+        {"whole.bmp", Whole, 0},
+        {"cut.bmp", TBytes(Whole.begin(), Whole.begin() + 62), 1},
+        // Run-length codes that skip the rest of the bottom row and part of the top one.
+        {"skips.bmp", RleBmp(8, 4, 2, {0xFF0000, 0x00FF00}, {2, 1, 0, 0, 0, 2, 2, 0, 1, 1, 0, 1}),
+         0},
+    };
+    for (const auto& Case : Cases) {
+        const std::string Out = Folder / (std::string(Case.Name) + ".pcx");
+        const TChildEnd R = RunProgram(
+            VARNHOLT_MEMCHECK,
+            {"--tool=memcheck", "-q", "--error-exitcode=" + std::to_string(kMemcheckFound),
+             VARNHOLT_CLI, "bmp-to-pcx", Put(Case.Name, Case.File), Out});
+        EXPECT_EQ(R.Exit, Case.Exit) << Case.Name << "\n" << R.Err;
+        EXPECT_EQ(PathExists(Out), Case.Exit == 0) << Case.Name;
+    }
+#endif
+}
+
 TEST_F(CliImageTest, PcxConvertSwitchesThePixelFormat) {
     const TPCXPalette Ramp = RampPalette();
     ASSERT_EQ(Run({"pcx-convert", Put("in.pcx", PCX8(2, 1, {3, 3}, Ramp)), Folder / "24.pcx"}).Exit,
