@@ -229,6 +229,9 @@ void CopyToBitmap(const THMM3PCXImage& Image, TBitmap& Bitmap) {
 }
 
 void CopyFromBitmap(THMM3PCXImage& Image, const TBitmap& Bitmap, TPCXPixelFormat Format) {
+    // A picture too large for the game's format is refused while the image is still whole.
+    if (!Bitmap.Empty() && (Format == pcx8bit || Format == pcx24bit))
+        THMM3PCXImage::PixelDataSizeFor(Bitmap.Width(), Bitmap.Height(), Format);
     Image.Clear();
     if (Bitmap.Empty())
         return;
@@ -270,24 +273,22 @@ void DropPixels(THMM3PCXImage& Image) {
     Image.PixelDataSize = 0;
 }
 
-// Whether the bitmap can give the image's Width x Height pixels at BytesPerPixel, with a
-// pixel data size that the file header can hold.
-bool CanRead(const THMM3PCXImage& Image, const TBitmap& Bitmap, int BytesPerPixel) {
-    const int64_t N = int64_t{Image.Width} * Image.Height * BytesPerPixel;
+// Whether the bitmap can give the image's Width x Height pixels.
+bool CanRead(const THMM3PCXImage& Image, const TBitmap& Bitmap) {
     return Image.Width > 0 && Image.Height > 0 && Image.Width == Bitmap.Width() &&
-           Image.Height == Bitmap.Height() && N <= INT32_MAX;
+           Image.Height == Bitmap.Height();
 }
 
 } // namespace
 
 void ReadBitmap8(THMM3PCXImage& Image, const TBitmap& Bitmap) {
-    if (!CanRead(Image, Bitmap, 1)) {
+    if (!CanRead(Image, Bitmap)) {
         DropPixels(Image);
         return;
     }
     const int32_t W = Image.Width;
     const int32_t H = Image.Height;
-    const int64_t N = int64_t{W} * H;
+    const int64_t N = THMM3PCXImage::PixelDataSizeFor(W, H, pcx8bit);
     // The last 768 bytes stay zero: the palette lives in Image.Palette.
     auto Block =
         THMM3PCXImage::NewBlock(THMM3PCXImage::kHeaderSize + N + THMM3PCXImage::kPaletteSize);
@@ -308,13 +309,13 @@ void ReadBitmap8(THMM3PCXImage& Image, const TBitmap& Bitmap) {
 }
 
 void ReadBitmap24(THMM3PCXImage& Image, const TBitmap& Bitmap) {
-    if (!CanRead(Image, Bitmap, 3)) {
+    if (!CanRead(Image, Bitmap)) {
         DropPixels(Image);
         return;
     }
     const int32_t W = Image.Width;
     const int32_t H = Image.Height;
-    const int64_t N = 3 * int64_t{W} * H;
+    const int64_t N = THMM3PCXImage::PixelDataSizeFor(W, H, pcx24bit);
     auto Block = THMM3PCXImage::NewBlock(THMM3PCXImage::kHeaderSize + N);
     const int64_t RowSize = 3 * int64_t{W} + RowPadding24(W);
     auto Rows = THMM3PCXImage::NewBlock(RowSize * H);

@@ -71,14 +71,17 @@ private:
 void CopyToBitmap(const THMM3PCXImage& Image, TBitmap& Bitmap);
 // Clear; an empty bitmap leaves the image empty. Otherwise the image takes the bitmap's
 // size and Format and reads its pixels (and for pcx8bit its colour table). A pixel read
-// that fails leaves the image empty with the bitmap's width, height and Format.
+// that fails leaves the image empty with the bitmap's width, height and Format. A picture
+// whose pixel data would not fit the PCX header's size word raises EImageTooLarge before
+// the image is touched.
 void CopyFromBitmap(THMM3PCXImage& Image, const TBitmap& Bitmap, TPCXPixelFormat Format);
 // "Assign Bitmap...": a bitmap of 1, 4 or 8 bits per pixel is brought to 8 bits and copied
 // as pcx8bit (its colour table becomes the palette); one of 16, 24 or 32 bits is brought to
 // 24 bits and copied as pcx24bit. A bitmap of any other kind leaves the image untouched
 // and gives false.
 bool ImportBitmap(THMM3PCXImage& Image, TBitmap& Bitmap);
-// The two reads that CopyFromBitmap uses; they take Width and Height from the image.
+// The two reads that CopyFromBitmap uses; they take Width and Height from the image and
+// raise EImageTooLarge before allocating pixels that the PCX size word cannot count.
 void ReadBitmap8(THMM3PCXImage& Image, const TBitmap& Bitmap);
 void ReadBitmap24(THMM3PCXImage& Image, const TBitmap& Bitmap);
 
