@@ -2,6 +2,7 @@
 
 #include "model/PCXImage.h"
 
+#include <string>
 #include <vector>
 
 namespace varnholt {
@@ -23,16 +24,24 @@ struct THeaderWriter {
 struct TBitmapLayout {
     int32_t BitCount;
     uint32_t OffBits;
-    uint32_t SizeImage;
+    int64_t SizeImage;
     uint32_t ClrUsed;
     uint32_t ClrImportant;
 };
 
+// The file's size and the size of its pixel rows are 32-bit words: a larger file is refused
+// before anything is written.
 void WriteHeaders(TStream& Stream, int32_t W, int32_t H, const TBitmapLayout& L) {
+    const int64_t FileSize = L.OffBits + L.SizeImage;
+    if (FileSize > UINT32_MAX)
+        throw EImageTooLarge("The image is too large for a bitmap file: " + std::to_string(W) +
+                             "x" + std::to_string(H) + " pixels at " + std::to_string(L.BitCount) +
+                             " bits take " + std::to_string(FileSize) +
+                             " bytes, more than the 4294967295 that a bitmap file can hold.");
     uint8_t Bytes[kBitmapFileHeaderSize + kBitmapInfoHeaderSize];
     THeaderWriter Out{Bytes};
     Out.U16(19778); // "BM"
-    Out.U32(L.OffBits + L.SizeImage);
+    Out.U32(static_cast<uint32_t>(FileSize));
     Out.U16(0);
     Out.U16(0);
     Out.U32(L.OffBits);
@@ -42,7 +51,7 @@ void WriteHeaders(TStream& Stream, int32_t W, int32_t H, const TBitmapLayout& L)
     Out.U16(1);
     Out.U16(static_cast<uint32_t>(L.BitCount));
     Out.U32(0); // BI_RGB
-    Out.U32(L.SizeImage);
+    Out.U32(static_cast<uint32_t>(L.SizeImage));
     Out.U32(kBitmapPelsPerMeter);
     Out.U32(kBitmapPelsPerMeter);
     Out.U32(L.ClrUsed);
@@ -80,7 +89,7 @@ void THMM3PCXImage::WriteBitmap8(TStream& Stream) const {
     const int32_t H = Height;
     const int Pad = RowPadding8(W);
     const uint32_t OffBits = kBitmapFileHeaderSize + kBitmapInfoHeaderSize + 1024;
-    const auto SizeImage = static_cast<uint32_t>((int64_t{W} + Pad) * H);
+    const int64_t SizeImage = (int64_t{W} + Pad) * H;
     const uint32_t Important = Options.Contains(poCountImportantColors)
                                    ? static_cast<uint32_t>(CountImportantColors(Palette))
                                    : 256;
@@ -100,7 +109,7 @@ void THMM3PCXImage::WriteBitmap24(TStream& Stream) const {
     const int32_t H = Height;
     const int64_t RowSize = 3 * int64_t{W} + RowPadding24(W);
     const uint32_t OffBits = kBitmapFileHeaderSize + kBitmapInfoHeaderSize;
-    WriteHeaders(Stream, W, H, {24, OffBits, static_cast<uint32_t>(RowSize * H), 0, 0});
+    WriteHeaders(Stream, W, H, {24, OffBits, RowSize * H, 0, 0});
     std::vector<uint8_t> Row(static_cast<size_t>(RowSize), 0);
     for (int32_t y = H - 1; y >= 0; --y) {
         const uint8_t* Source = Pixels + int64_t{y} * W * 3;

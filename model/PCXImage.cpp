@@ -32,6 +32,17 @@ THMM3PCXImage::~THMM3PCXImage() {
     Clear();
 }
 
+int32_t THMM3PCXImage::PixelDataSizeFor(int32_t W, int32_t H, TPCXPixelFormat Format) {
+    const int BytesPerPixel = Format == pcx24bit ? 3 : 1;
+    const int64_t Size = int64_t{W} * H * BytesPerPixel; // |W x H| <= 2^62: no overflow
+    if (Size > INT32_MAX)
+        throw EImageTooLarge("The image is too large: " + std::to_string(W) + "x" +
+                             std::to_string(H) + " pixels at " + std::to_string(8 * BytesPerPixel) +
+                             " bits take " + std::to_string(Size) +
+                             " bytes, more than the 2147483647 that a PCX file can hold.");
+    return static_cast<int32_t>(Size);
+}
+
 std::unique_ptr<uint8_t[]> THMM3PCXImage::NewBlock(int64_t Size) {
     if (Size < 0 || static_cast<uint64_t>(Size) > SIZE_MAX / 2)
         throw EOutOfMemory(kOutOfMemoryText);

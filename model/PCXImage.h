@@ -5,6 +5,7 @@
 
 #include "model/CustomDataFile.h"
 #include "model/PixelFormat.h"
+#include "platform/Errors.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,13 @@ namespace varnholt {
 enum TPCXPixelFormat : uint8_t { pcxNone = 0, pcx8bit = 1, pcx24bit = 2 };
 
 enum TPCXOption : uint8_t { poCountImportantColors = 0 };
+
+// A picture too large for the game's format or for a bitmap file: its size does not fit
+// the 32-bit word that holds it.
+class EImageTooLarge : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // A set of TPCXOption.
 class TPCXOptions {
@@ -60,6 +68,7 @@ public:
     static TPCXPixelFormat DetectPixelFormat(int32_t S, int32_t W, int32_t H);
 
     // An 8-bit image becomes 24-bit (the palette is zeroed afterwards); false otherwise.
+    // EImageTooLarge, the image unchanged, for more than 715,827,882 pixels.
     bool ConvertTo24Bit();
     // A 24-bit image becomes 8-bit with a palette of its first 256 distinct colours in
     // order of appearance (then black); a colour beyond those gets the index of the
@@ -69,11 +78,16 @@ public:
     void BuildPalette();
 
     // The Windows bitmap file image of the image (see BitmapWriter.h): nothing for an
-    // empty image. EWriteError on a short write.
+    // empty image. EWriteError on a short write; EImageTooLarge, before anything is
+    // written, when the file would exceed 4,294,967,295 bytes.
     void WriteBitmap(TStream& Stream) const;
     void WriteBitmap8(TStream& Stream) const;
     void WriteBitmap24(TStream& Stream) const;
 
+    // PixelDataSize of a W x H image in Format (1 or 3 bytes a pixel). EImageTooLarge when
+    // it exceeds 2,147,483,647 bytes, the most that the header's signed word holds: more
+    // than 715,827,882 pixels at 24 bits. Called before the pixels are allocated.
+    static int32_t PixelDataSizeFor(int32_t W, int32_t H, TPCXPixelFormat Format);
     // A zero-filled block of Size bytes; EOutOfMemory when it cannot be had.
     static std::unique_ptr<uint8_t[]> NewBlock(int64_t Size);
     // Makes Block (header + pixel data of Width x Height in Format) the image's buffer and

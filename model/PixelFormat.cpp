@@ -104,9 +104,10 @@ void IndexColors(const uint8_t* Pixels, int64_t Count, TPCXPalette& Palette, uin
 bool THMM3PCXImage::ConvertTo24Bit() {
     if (IsEmpty() || PixelFormat != pcx8bit)
         return false;
+    const int64_t DataSize = PixelDataSizeFor(Width, Height, pcx24bit);
     const int64_t N = int64_t{Width} * Height;
-    auto Block = NewBlock(12 + 3 * N);
-    uint8_t* Target = Block.get() + 12;
+    auto Block = NewBlock(kHeaderSize + DataSize);
+    uint8_t* Target = Block.get() + kHeaderSize;
     const uint8_t* Source = Pixels;
     for (int64_t p = 0; p < N; ++p) {
         const TPCXColor C = Palette[Source[p]];
@@ -114,7 +115,7 @@ bool THMM3PCXImage::ConvertTo24Bit() {
         Target[3 * p + 1] = C.Green;
         Target[3 * p + 2] = C.Blue;
     }
-    TakeBlock(std::move(Block), 12 + 3 * N, pcx24bit);
+    TakeBlock(std::move(Block), kHeaderSize + DataSize, pcx24bit);
     Palette.fill(TPCXColor{0, 0, 0});
     return true;
 }
@@ -122,11 +123,11 @@ bool THMM3PCXImage::ConvertTo24Bit() {
 bool THMM3PCXImage::ConvertTo8Bit() {
     if (IsEmpty() || PixelFormat != pcx24bit)
         return false;
-    const int64_t N = int64_t{Width} * Height;
-    auto Block = NewBlock(12 + N);
+    const int64_t N = PixelDataSizeFor(Width, Height, pcx8bit);
+    auto Block = NewBlock(kHeaderSize + N);
     TPCXPalette NewPalette;
-    IndexColors(Pixels, N, NewPalette, Block.get() + 12);
-    TakeBlock(std::move(Block), 12 + N, pcx8bit);
+    IndexColors(Pixels, N, NewPalette, Block.get() + kHeaderSize);
+    TakeBlock(std::move(Block), kHeaderSize + N, pcx8bit);
     Palette = NewPalette;
     return true;
 }

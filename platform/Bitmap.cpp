@@ -5,76 +5,12 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
-#include <QImageWriter>
 
-#include <bit>
 #include <cstring>
-#include <optional>
 
 namespace varnholt {
 
 namespace {
-
-// Large pictures are allowed; a header that asks for more than this is refused.
-constexpr int kAllocationLimitMB = 1024;
-
-uint32_t U16At(const uint8_t* P) {
-    return uint32_t{P[0]} | uint32_t{P[1]} << 8;
-}
-uint32_t U32At(const uint8_t* P) {
-    return U16At(P) | U16At(P + 2) << 16;
-}
-
-struct TBmpHeader {
-    int64_t Width;
-    int64_t Height;
-    int BitCount;
-    // Bits of red, green and blue in a pixel of 16 or 32 bits; 8 where not stated.
-    int ChannelBits[3] = {8, 8, 8};
-    uint32_t Compression = 0;
-};
-
-constexpr uint32_t kBiRgb = 0;
-constexpr uint32_t kBiBitFields = 3;
-constexpr uint32_t kBiAlphaBitFields = 6;
-
-// The size and depth that a BMP file image declares, if its headers are complete.
-std::optional<TBmpHeader> ReadBmpHeader(const uint8_t* Data, size_t Size) {
-    if (Size < 18 || Data[0] != 'B' || Data[1] != 'M')
-        return std::nullopt;
-    const uint32_t InfoSize = U32At(Data + 14);
-    if (InfoSize == 12 && Size >= 26) // OS/2 core header: 16-bit sizes
-        return TBmpHeader{U16At(Data + 18), U16At(Data + 20), static_cast<int>(U16At(Data + 24))};
-    if (InfoSize < 16 || Size < 30)
-        return std::nullopt;
-    TBmpHeader Header{static_cast<int32_t>(U32At(Data + 18)),
-                      static_cast<int32_t>(U32At(Data + 22)), static_cast<int>(U16At(Data + 28))};
-    const uint32_t Compression = InfoSize >= 20 && Size >= 34 ? U32At(Data + 30) : kBiRgb;
-    Header.Compression = Compression;
-    if (Header.BitCount == 16 && Compression == kBiRgb) {
-        Header.ChannelBits[0] = Header.ChannelBits[1] = Header.ChannelBits[2] = 5;
-    } else if ((Header.BitCount == 16 || Header.BitCount == 32) &&
-               (Compression == kBiBitFields || Compression == kBiAlphaBitFields) && Size >= 66) {
-        // The masks follow the 40-byte header, or sit at the same place inside a longer one.
-        for (int c = 0; c < 3; ++c)
-            Header.ChannelBits[c] = std::popcount(U32At(Data + 54 + 4 * c));
-    }
-    return Header;
-}
-
-// True when the header declares more pixels than the file can describe, as a hostile file
-// of a few bytes may, to make the decoder allocate gigabytes: uncompressed pixel data must
-// lie in the file, and run-length coding gives at most 255 pixels for every two bytes.
-bool DeclaresMoreThanItHolds(const TBmpHeader& Header, size_t Size) {
-    constexpr uint32_t kBiRle8 = 1, kBiRle4 = 2;
-    const int64_t Width = Header.Width < 0 ? -Header.Width : Header.Width;
-    const int64_t Height = Header.Height < 0 ? -Header.Height : Header.Height;
-    if (Header.Compression == kBiRle8 || Header.Compression == kBiRle4)
-        return Width * Height > 128 * static_cast<int64_t>(Size) + 65536;
-    const int64_t Stride = (Width * std::max(Header.BitCount, 1) + 31) / 32 * 4;
-    return Stride > 0 &&
-           Height > static_cast<int64_t>(Size) / Stride; // Stride x Height may not fit
-}
 
 // A channel of Bits < 8 bits comes from the decoder shifted to the top of its byte, its low
 // bits zero: fill them by repeating the value, so that the largest value gives 255.
@@ -151,6 +87,30 @@ QImage ToIndexed8(const QImage& Source) {
     return Source.convertToFormat(QImage::Format_Indexed8);
 }
 
+// Pictures of 16, 24 and 32 bits, through Qt's reader, once it is sure that the file holds
+// every row: the reader would leave missing rows undefined.
+QImage ReadDirectColourBmp(const TBmpHeader& Header, const uint8_t* Data, size_t Size) {
+    if (MissesPixelData(Header, Size))
+        throw EInvalidGraphic(kBitmapCutShortText);
+    const QByteArray Bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
+    QBuffer Device;
+    Device.setData(Bytes);
+    Device.open(QIODevice::ReadOnly);
+    QImageReader Reader(&Device, "bmp");
+    Reader.setAllocationLimit(kBitmapAllocationLimitMB);
+    QImage Loaded;
+    if (!Reader.read(&Loaded) || Loaded.isNull())
+        throw EInvalidGraphic(kInvalidBitmapText);
+    // The picture must not share the caller's bytes.
+    Loaded.detach();
+    if (Header.BitCount == 16 || Header.BitCount == 32)
+        WidenChannels(Loaded, Header.ChannelBits);
+    if (Loaded.isNull())
+        throw EOutOfMemory(kOutOfMemoryText);
+    return Loaded;
+}
+
 } // namespace
 
 void TBitmap::LoadFromMemory(const uint8_t* Data, size_t Size) {
@@ -162,22 +122,10 @@ void TBitmap::LoadFromMemory(const uint8_t* Data, size_t Size) {
     }
     if (!Header || Size > static_cast<size_t>(INT32_MAX) || DeclaresMoreThanItHolds(*Header, Size))
         throw EInvalidGraphic(kInvalidBitmapText);
-    const QByteArray Bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
-    QBuffer Device;
-    Device.setData(Bytes);
-    Device.open(QIODevice::ReadOnly);
-    QImageReader Reader(&Device, "bmp");
-    Reader.setAllocationLimit(kAllocationLimitMB);
-    QImage Loaded;
-    if (!Reader.read(&Loaded) || Loaded.isNull())
-        throw EInvalidGraphic(kInvalidBitmapText);
-    // The picture must not share the caller's bytes.
-    Loaded.detach();
-    if (Header->BitCount == 16 || Header->BitCount == 32)
-        WidenChannels(Loaded, Header->ChannelBits);
-    if (Loaded.isNull())
-        throw EOutOfMemory(kOutOfMemoryText);
+    // Qt's reader would swap the two colours of some 1-bit pictures, and leave the pixels
+    // that run-length codes skip undefined: the indexed kinds are read here.
+    QImage Loaded = Header->BitCount <= 8 ? ReadIndexedBmp(*Header, Data, Size)
+                                          : ReadDirectColourBmp(*Header, Data, Size);
     FImage = std::move(Loaded);
     FBitsPerPixel = DeclaredDepth(Header->BitCount);
 }
@@ -198,17 +146,13 @@ void TBitmap::LoadFromFile(const std::string& FileName) {
 }
 
 void TBitmap::SaveToStream(TStream& Stream) const {
-    if (Empty())
+    // Through the image's own writer, so that every bitmap the program writes has the
+    // same form: never the 1- or 4-bit file that Qt's writer picks for few colours.
+    THMM3PCXImage Picture;
+    CopyFromBitmap(Picture, *this, FBitsPerPixel > 0 && FBitsPerPixel <= 8 ? pcx8bit : pcx24bit);
+    if (Picture.IsEmpty())
         throw EInvalidGraphic(kInvalidBitmapText);
-    const QImage Picture =
-        FBitsPerPixel > 0 && FBitsPerPixel <= 8 ? ToIndexed8(FImage) : ToBgr888(FImage);
-    QByteArray Bytes;
-    QBuffer Device(&Bytes);
-    Device.open(QIODevice::WriteOnly);
-    QImageWriter Writer(&Device, "bmp");
-    if (Picture.isNull() || !Writer.write(Picture))
-        throw EOutOfMemory(kOutOfMemoryText);
-    Stream.WriteBuffer(Bytes.constData(), Bytes.size());
+    Picture.WriteBitmap(Stream);
 }
 
 void TBitmap::SaveToFile(const std::string& FileName) const {
@@ -285,6 +229,9 @@ void CopyToBitmap(const THMM3PCXImage& Image, TBitmap& Bitmap) {
 }
 
 void CopyFromBitmap(THMM3PCXImage& Image, const TBitmap& Bitmap, TPCXPixelFormat Format) {
+    // A picture too large for the game's format is refused while the image is still whole.
+    if (!Bitmap.Empty() && (Format == pcx8bit || Format == pcx24bit))
+        THMM3PCXImage::PixelDataSizeFor(Bitmap.Width(), Bitmap.Height(), Format);
     Image.Clear();
     if (Bitmap.Empty())
         return;
@@ -326,24 +273,22 @@ void DropPixels(THMM3PCXImage& Image) {
     Image.PixelDataSize = 0;
 }
 
-// Whether the bitmap can give the image's Width x Height pixels at BytesPerPixel, with a
-// pixel data size that the file header can hold.
-bool CanRead(const THMM3PCXImage& Image, const TBitmap& Bitmap, int BytesPerPixel) {
-    const int64_t N = int64_t{Image.Width} * Image.Height * BytesPerPixel;
+// Whether the bitmap can give the image's Width x Height pixels.
+bool CanRead(const THMM3PCXImage& Image, const TBitmap& Bitmap) {
     return Image.Width > 0 && Image.Height > 0 && Image.Width == Bitmap.Width() &&
-           Image.Height == Bitmap.Height() && N <= INT32_MAX;
+           Image.Height == Bitmap.Height();
 }
 
 } // namespace
 
 void ReadBitmap8(THMM3PCXImage& Image, const TBitmap& Bitmap) {
-    if (!CanRead(Image, Bitmap, 1)) {
+    if (!CanRead(Image, Bitmap)) {
         DropPixels(Image);
         return;
     }
     const int32_t W = Image.Width;
     const int32_t H = Image.Height;
-    const int64_t N = int64_t{W} * H;
+    const int64_t N = THMM3PCXImage::PixelDataSizeFor(W, H, pcx8bit);
     // The last 768 bytes stay zero: the palette lives in Image.Palette.
     auto Block =
         THMM3PCXImage::NewBlock(THMM3PCXImage::kHeaderSize + N + THMM3PCXImage::kPaletteSize);
@@ -364,13 +309,13 @@ void ReadBitmap8(THMM3PCXImage& Image, const TBitmap& Bitmap) {
 }
 
 void ReadBitmap24(THMM3PCXImage& Image, const TBitmap& Bitmap) {
-    if (!CanRead(Image, Bitmap, 3)) {
+    if (!CanRead(Image, Bitmap)) {
         DropPixels(Image);
         return;
     }
     const int32_t W = Image.Width;
     const int32_t H = Image.Height;
-    const int64_t N = 3 * int64_t{W} * H;
+    const int64_t N = THMM3PCXImage::PixelDataSizeFor(W, H, pcx24bit);
     auto Block = THMM3PCXImage::NewBlock(THMM3PCXImage::kHeaderSize + N);
     const int64_t RowSize = 3 * int64_t{W} + RowPadding24(W);
     auto Rows = THMM3PCXImage::NewBlock(RowSize * H);

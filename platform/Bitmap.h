@@ -7,6 +7,7 @@
 
 #include "model/BitmapWriter.h"
 #include "model/PCXImage.h"
+#include "platform/BmpFile.h"
 #include "platform/Errors.h"
 #include "platform/Streams.h"
 
@@ -17,27 +18,22 @@
 
 namespace varnholt {
 
-// The data is not a bitmap that can be read.
-class EInvalidGraphic : public Exception {
-public:
-    using Exception::Exception;
-};
-
-inline constexpr const char* kInvalidBitmapText = "Bitmap image is not valid";
-
 class TBitmap {
 public:
     // Replaces the picture by the BMP file image in Data. A BMP whose header announces no
-    // pixels (width or height 0) gives an empty bitmap. Raises EInvalidGraphic when the
-    // data is not a readable bitmap; the bitmap then keeps its picture.
+    // pixels (width or height 0) gives an empty bitmap. A picture of 1, 4 or 8 bits comes
+    // in at 8 bits with the file's colour table and every pixel's index. Raises
+    // EInvalidGraphic when the data is not a readable bitmap, with kBitmapCutShortText
+    // when the file does not hold all of its pixels; the bitmap then keeps its picture.
     void LoadFromMemory(const uint8_t* Data, size_t Size);
     // Reads the stream from its position to its end.
     void LoadFromStream(TStream& Stream);
     // EFOpenError when the file cannot be opened, EInvalidGraphic as above.
     void LoadFromFile(const std::string& FileName);
 
-    // Writes the picture as a BMP file image: 8 bits with its colour table for a picture of
-    // at most 8 bits per pixel, 24 bits otherwise. EInvalidGraphic for an empty bitmap.
+    // Writes the picture as a BMP file image, as THMM3PCXImage::WriteBitmap does: 8 bits
+    // with a 256-entry colour table for a picture of at most 8 bits per pixel, 24 bits
+    // otherwise. EInvalidGraphic for an empty bitmap.
     void SaveToStream(TStream& Stream) const;
     // Through a temporary file that replaces FileName once complete.
     void SaveToFile(const std::string& FileName) const;
@@ -75,14 +71,17 @@ private:
 void CopyToBitmap(const THMM3PCXImage& Image, TBitmap& Bitmap);
 // Clear; an empty bitmap leaves the image empty. Otherwise the image takes the bitmap's
 // size and Format and reads its pixels (and for pcx8bit its colour table). A pixel read
-// that fails leaves the image empty with the bitmap's width, height and Format.
+// that fails leaves the image empty with the bitmap's width, height and Format. A picture
+// whose pixel data would not fit the PCX header's size word raises EImageTooLarge before
+// the image is touched.
 void CopyFromBitmap(THMM3PCXImage& Image, const TBitmap& Bitmap, TPCXPixelFormat Format);
 // "Assign Bitmap...": a bitmap of 1, 4 or 8 bits per pixel is brought to 8 bits and copied
 // as pcx8bit (its colour table becomes the palette); one of 16, 24 or 32 bits is brought to
 // 24 bits and copied as pcx24bit. A bitmap of any other kind leaves the image untouched
 // and gives false.
 bool ImportBitmap(THMM3PCXImage& Image, TBitmap& Bitmap);
-// The two reads that CopyFromBitmap uses; they take Width and Height from the image.
+// The two reads that CopyFromBitmap uses; they take Width and Height from the image and
+// raise EImageTooLarge before allocating pixels that the PCX size word cannot count.
 void ReadBitmap8(THMM3PCXImage& Image, const TBitmap& Bitmap);
 void ReadBitmap24(THMM3PCXImage& Image, const TBitmap& Bitmap);
 

@@ -1,5 +1,6 @@
 // The bitmap object and the exchange between PCX images and bitmaps: round trips, empty
 // and unreadable bitmaps, and BMP files of every depth as another program writes them.
+#include "BmpTestImages.h"
 #include "PCXTestImages.h"
 #include "TestFiles.h"
 
@@ -230,6 +231,165 @@ TEST(Bitmap, SavesItsPictureAtItsDepth) {
     }
 }
 
+// ---- bitmaps of 1, 4 and 8 bits, built byte by byte ----------------------------
+
+// A bitmap with a colour table, and what its import must give: the table's entries as the
+// first palette entries (the rest black) and every pixel's own index, rows from the top.
+struct TIndexedBmp {
+    const char* Name;
+    TBytes File;
+    std::vector<uint32_t> Table; // 0xRRGGBB
+    TBytes Indices;
+};
+
+void PrintTo(const TIndexedBmp& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+// 5 x 3 pixels: every row padded, at every depth.
+constexpr int kIndexedW = 5, kIndexedH = 3;
+
+TIndexedBmp Uncompressed(const char* Name, int Bits, const std::vector<uint32_t>& Table,
+                         bool TopDown, int Colors) {
+    TBytes Indices;
+    for (int y = 0; y < kIndexedH; ++y)
+        for (int x = 0; x < kIndexedW; ++x)
+            Indices.push_back(static_cast<uint8_t>((x + 2 * y) % Colors));
+    const TBytes File = Bmp(
+        Bits, kIndexedW, kIndexedH, Table,
+        [&](int x, int y) { return Indices[size_t(y * kIndexedW + x)]; }, TopDown);
+    return {Name, File, Table, Indices};
+}
+
+// The OS/2 core header: 16-bit sizes and a table of blue, green, red triples.
+TIndexedBmp CoreHeader8() {
+    const std::vector<uint32_t> Table = {0x102030, 0xA0B0C0, 0x00FF00};
+    TBytes B = {'B', 'M'};
+    PutInt32(B, 0);
+    PutInt32(B, 0);
+    PutInt32(B, 26 + 9);
+    PutInt32(B, 12);
+    B.insert(B.end(), {2, 0, 2, 0, 1, 0, 8, 0}); // 2 x 2, 1 plane, 8 bits
+    // The core header has no colour count: the table has 256 entries.
+    for (int i = 0; i < 256; ++i) {
+        const uint32_t C = i < 3 ? Table[size_t(i)] : 0;
+        B.insert(B.end(), {static_cast<uint8_t>(C), static_cast<uint8_t>(C >> 8),
+                           static_cast<uint8_t>(C >> 16)});
+    }
+    B.insert(B.end(), {2, 1, 0, 0, 0, 2, 0, 0}); // bottom row 2, 1; top row 0, 2
+    return {"EightBitsCoreHeader", B, Table, {0, 2, 2, 1}};
+}
+
+std::vector<TIndexedBmp> IndexedBmps() {
+    const std::vector<uint32_t> Eight = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00,
+                                         0x0000FF, 0xFFFF00, 0x00FFFF, 0x808080};
+    std::vector<TIndexedBmp> Cases = {
+        Uncompressed("OneBitBlackThenWhite", 1, {0x000000, 0xFFFFFF}, false, 2),
+        Uncompressed("OneBitWhiteThenBlackTopDown", 1, {0xFFFFFF, 0x000000}, true, 2),
+        Uncompressed("OneBitDarkThenLight", 1, {0x203040, 0xF0E0D0}, false, 2),
+        Uncompressed("OneBitLightThenDarkTopDown", 1, {0xF0E0D0, 0x203040}, true, 2),
+        // One colour for a depth of two: index 1 stays 1, its palette entry black.
+        Uncompressed("OneBitOneColour", 1, {0x336699}, false, 2),
+        Uncompressed("FourBitsThreeColours", 4, {0x112233, 0x445566, 0x778899}, false, 3),
+        Uncompressed("FourBitsThreeColoursTopDown", 4, {0x112233, 0x445566, 0x778899}, true, 3),
+        Uncompressed("EightBitsFiveColours", 8, {0xFFFFFF, 0, 0x00FF00, 0x123456, 0xFEDCBA}, false,
+                     5),
+        Uncompressed("EightBitsFiveColoursTopDown", 8, {0xFFFFFF, 0, 0x00FF00, 0x123456, 0xFEDCBA},
+                     true, 5),
+        // Pixels may name entries beyond a short table: they keep their index.
+        Uncompressed("EightBitsIndicesBeyondTheTable", 8, {0xFF00FF, 0x00FFFF}, false, 7),
+        CoreHeader8(),
+    };
+    // Run-length coded, bottom row first: pixels that the codes skip (end of line, delta)
+    // get index 0.
+    Cases.push_back({"EightBitsRunLength",
+                     RleBmp(8, 5, 3, Eight,
+                            {3, 7, 0, 0,       // bottom row: 7 7 7, end of line
+                             0, 3, 1, 2, 3, 0, // middle row: 1 2 3 as they stand
+                             0, 2, 1, 1,       // delta: right 1, up 1 to x 4 of the top
+                             1, 4, 0, 1}),     // one 4, end of picture
+                     Eight,
+                     {0, 0, 0, 0, 4, 1, 2, 3, 0, 0, 7, 7, 7, 0, 0}});
+    Cases.push_back({"FourBitsRunLength",
+                     RleBmp(4, 5, 2, {Eight.begin(), Eight.begin() + 6},
+                            {5, 0x12, 0, 0,            // bottom row: 1 2 1 2 1
+                             0, 3, 0x34, 0x50, 0, 1}), // top row: 3 4 5 as they stand
+                     {Eight.begin(), Eight.begin() + 6},
+                     {3, 4, 5, 0, 0, 1, 2, 1, 2, 1}});
+    return Cases;
+}
+
+class IndexedBmpTest : public ::testing::TestWithParam<TIndexedBmp> {};
+
+TEST_P(IndexedBmpTest, ImportsTheColourTableAsPaletteAndKeepsEveryIndex) {
+    const TIndexedBmp& Case = GetParam();
+    TBitmap Bitmap;
+    Bitmap.LoadFromMemory(Case.File.data(), Case.File.size());
+    THMM3PCXImage Image;
+    ASSERT_TRUE(ImportBitmap(Image, Bitmap));
+    ASSERT_EQ(Image.PixelFormat, pcx8bit);
+    EXPECT_EQ(PixelBytes(Image), Case.Indices);
+    TPCXPalette Expected{};
+    for (size_t i = 0; i < Case.Table.size(); ++i)
+        Expected[i] = TPCXColor{static_cast<uint8_t>(Case.Table[i] >> 16),
+                                static_cast<uint8_t>(Case.Table[i] >> 8),
+                                static_cast<uint8_t>(Case.Table[i])};
+    EXPECT_EQ(Image.Palette, Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(HandBuilt, IndexedBmpTest, ::testing::ValuesIn(IndexedBmps()),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// ---- bitmaps whose file ends before their pixel data does --------------------------
+
+TBytes Cut(TBytes Bytes, size_t Size) {
+    Bytes.resize(Size);
+    return Bytes;
+}
+
+TEST(Bitmap, RefusesAFileCutShortAndKeepsItsPicture) {
+    const auto Colour = [](int x, int y) {
+        return static_cast<uint32_t>(0x102030 * (x + 2 * y + 1));
+    };
+    const TBytes TwoByTwo = Bmp(24, 2, 2, {}, Colour); // 54 + 2 rows of 8 bytes
+    const auto Index = [](int x, int y) { return static_cast<uint32_t>((x + y) % 2); };
+    const TBytes Eight = Bmp(8, 6, 4, {0x111111, 0x222222}, Index);
+    const TBytes Mono = Bmp(1, 9, 3, {0, 0xFFFFFF}, Index, true);
+    const TBytes Rle = RleBmp(8, 4, 2, {0, 0xFFFFFF}, {4, 1, 0, 0, 4, 0, 0, 1});
+    const TBytes ThirtyTwo = Bmp(32, 3, 3, {}, Colour);
+    const struct {
+        const char* Name;
+        TBytes File;
+    } Cases[] = {
+        {"24 bits, 6 of 16 pixel bytes", Cut(TwoByTwo, 60)},
+        {"24 bits, 8 of 16 pixel bytes", Cut(TwoByTwo, 62)},
+        {"24 bits, one byte short", Cut(TwoByTwo, 69)},
+        {"32 bits, two rows of three", Cut(ThirtyTwo, ThirtyTwo.size() - 12)},
+        {"8 bits, table cut", Cut(Eight, 58)},
+        {"8 bits, last row cut", Cut(Eight, Eight.size() - 3)},
+        {"1 bit top-down, one row short", Cut(Mono, Mono.size() - 4)},
+        {"run-length, ends inside the second row", Cut(Rle, Rle.size() - 3)},
+    };
+    THMM3PCXImage Shown;
+    LoadImage(Shown, PCX24(1, 1, Rgb(1, 1)));
+    for (const auto& Case : Cases) {
+        TBitmap Bitmap;
+        CopyToBitmap(Shown, Bitmap);
+        try {
+            Bitmap.LoadFromMemory(Case.File.data(), Case.File.size());
+            ADD_FAILURE() << Case.Name << ": loaded";
+        } catch (const EInvalidGraphic& Error) {
+            EXPECT_STREQ(Error.what(), kBitmapCutShortText) << Case.Name;
+        }
+        EXPECT_EQ(Bitmap.Width(), 1) << Case.Name;
+    }
+    // The whole files load.
+    for (const TBytes& Whole : {TwoByTwo, Eight, Mono, Rle, ThirtyTwo}) {
+        TBitmap Bitmap;
+        EXPECT_NO_THROW(Bitmap.LoadFromMemory(Whole.data(), Whole.size()));
+    }
+}
+
 // ---- BMP files written by ImageMagick ---------------------------------------
 
 bool HaveImageMagick() {
@@ -274,6 +434,19 @@ std::vector<TPCXColor> ReadPpm(const std::string& Path) {
                                    static_cast<uint8_t>(C[2])});
     }
     return Pixels;
+}
+
+// The colour table of a BMP file with a 40-byte info header, as a palette.
+TPCXPalette ColourTableOf(const TBytes& File) {
+    const int32_t TableStart = 14 + Int32At(File, 14);
+    const int Bits = File[28];
+    const int32_t Count = Int32At(File, 46) != 0 ? Int32At(File, 46) : 1 << Bits;
+    TPCXPalette Palette{};
+    for (int32_t i = 0; i < Count; ++i) {
+        const uint8_t* Quad = File.data() + TableStart + 4 * i;
+        Palette[size_t(i)] = TPCXColor{Quad[2], Quad[1], Quad[0]};
+    }
+    return Palette;
 }
 
 class ForeignBmpTest : public ::testing::TestWithParam<TForeignBmp> {};
@@ -322,6 +495,9 @@ TEST_P(ForeignBmpTest, ImportsWithItsColours) {
                                       : TPCXColor{Image.Pixels[3 * p], Image.Pixels[3 * p + 1],
                                                   Image.Pixels[3 * p + 2]};
         ASSERT_EQ(Got, Expected[p]) << "pixel " << p;
+    }
+    if (Indexed) { // entry i of the file's colour table is palette entry i, the rest black
+        EXPECT_EQ(Image.Palette, ColourTableOf(ReadFileBytes(Written)));
     }
     EXPECT_EQ(SavedBytes(Image).size(), Indexed ? 12u + W * H + 768 : 12u + 3 * W * H);
 }

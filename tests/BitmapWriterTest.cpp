@@ -140,5 +140,17 @@ TEST(WriteBitmap, AnEmptyImageWritesNothing) {
     EXPECT_THROW(Image.WriteBitmap(Full), EWriteError);
 }
 
+// Rows of 1 index and 3 padding bytes: 2^30 of them make 4 GiB, which bfSize cannot hold.
+// The one-pixel image is given the height of a far larger one: nothing is read before the
+// refusal.
+TEST(WriteBitmap, RefusesAFileLargerThanItsSizeWordBeforeWritingAnything) {
+    THMM3PCXImage Image;
+    LoadImage(Image, PCX8(1, 1, {5}, RampPalette()));
+    Image.Height = 1 << 30;
+    TMemoryStream Stream;
+    EXPECT_THROW(Image.WriteBitmap(Stream), EImageTooLarge);
+    EXPECT_EQ(Stream.Size(), 0);
+}
+
 } // namespace
 } // namespace varnholt::test

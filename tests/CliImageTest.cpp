@@ -1,9 +1,11 @@
 // varnholt-cli's image and high-score commands, run as a separate process.
+#include "BmpTestImages.h"
 #include "ChildProcess.h"
 #include "PCXTestImages.h"
 #include "TestFiles.h"
 
 #include "model/HiScoreFile.h"
+#include "platform/BmpFile.h"
 
 #include <gtest/gtest.h>
 
@@ -78,16 +80,56 @@ TEST_F(CliImageTest, BmpToPcxFailsOnWhatIsNoBitmapAndLeavesTheOutputAlone) {
     const std::string Out = Put("out.pcx", Old);
     TBytes EmptyBmp = {'B', 'M', 54, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40};
     EmptyBmp.resize(54, 0);
+    // A 2 x 2 picture at 24 bits is 70 bytes; cut to 60 or 62 it lacks half its pixels.
+    TBytes CutShort = Bmp(24, 2, 2, {}, [](int x, int y) { return 0x405060u * (x + y + 1); });
+    CutShort.resize(62);
     for (const std::string& In :
          {Put("text.bmp", BytesOf("not a bitmap at all, just some text")), Put("in.pcx", Old),
-          Put("empty.bmp", EmptyBmp), Folder / "missing.bmp"}) {
+          Put("empty.bmp", EmptyBmp), Folder / "missing.bmp", Put("cut62.bmp", CutShort),
+          Put("cut60.bmp", TBytes(CutShort.begin(), CutShort.begin() + 60))}) {
         const TChildEnd R = Run({"bmp-to-pcx", In, Out});
         EXPECT_EQ(R.Exit, 1) << In;
         EXPECT_FALSE(Errors().empty());
         EXPECT_EQ(ReadFileBytes(Out), Old) << In;
     }
-    const std::vector<std::string> Left = {"empty.bmp", "in.pcx", "out.pcx", "text.bmp"};
+    EXPECT_EQ(Errors(), std::string(kBitmapCutShortText) + "\n");
+    const std::vector<std::string> Left = {"cut60.bmp", "cut62.bmp", "empty.bmp",
+                                           "in.pcx",    "out.pcx",   "text.bmp"};
     EXPECT_EQ(FolderNames(Folder.Path()), Left); // no temporary left behind
+    // Nor is an output made where none was.
+    EXPECT_EQ(Run({"bmp-to-pcx", Folder / "cut60.bmp", Folder / "new.pcx"}).Exit, 1);
+    EXPECT_FALSE(PathExists(Folder / "new.pcx"));
+}
+
+// Under valgrind's memcheck, every byte that the import writes must be defined: a pixel
+// that the bitmap does not give would show as an uninitialised byte passed to write().
+TEST_F(CliImageTest, BmpToPcxWritesNoUndefinedByte) {
+#ifndef VARNHOLT_MEMCHECK
+    GTEST_SKIP() << "valgrind is not installed, or the build uses AddressSanitizer";
+#else
+    constexpr int kMemcheckFound = 99;
+    TBytes Whole = Bmp(24, 2, 2, {}, [](int x, int y) { return 0x405060u * (x + y + 1); });
+    const struct {
+        const char* Name;
+        TBytes File;
+        int Exit;
+    } Cases[] = {
+        {"whole.bmp", Whole, 0},
+        {"cut.bmp", TBytes(Whole.begin(), Whole.begin() + 62), 1},
+        // Run-length codes that skip the rest of the bottom row and part of the top one.
+        {"skips.bmp", RleBmp(8, 4, 2, {0xFF0000, 0x00FF00}, {2, 1, 0, 0, 0, 2, 2, 0, 1, 1, 0, 1}),
+         0},
+    };
+    for (const auto& Case : Cases) {
+        const std::string Out = Folder / (std::string(Case.Name) + ".pcx");
+        const TChildEnd R = RunProgram(
+            VARNHOLT_MEMCHECK,
+            {"--tool=memcheck", "-q", "--error-exitcode=" + std::to_string(kMemcheckFound),
+             VARNHOLT_CLI, "bmp-to-pcx", Put(Case.Name, Case.File), Out});
+        EXPECT_EQ(R.Exit, Case.Exit) << Case.Name << "\n" << R.Err;
+        EXPECT_EQ(PathExists(Out), Case.Exit == 0) << Case.Name;
+    }
+#endif
 }
 
 TEST_F(CliImageTest, PcxConvertSwitchesThePixelFormat) {

@@ -139,6 +139,48 @@ TEST(ConvertTo24Bit, ExpandsEveryIndexAndZeroesThePalette) {
     EXPECT_EQ(Image.BufferSize, 12 + 12);
 }
 
+// The refusal comes from the size alone, before anything is allocated or read: the test
+// gives a one-pixel image the width of a far larger one.
+TEST(ConvertTo24Bit, RefusesMorePixelsThanTheSizeWordHoldsAndKeepsTheImage) {
+    THMM3PCXImage Image;
+    LoadImage(Image, PCX8(1, 1, {5}, RampPalette()));
+    Image.Width = 715827883; // 2,147,483,649 bytes at 24 bits
+    const uint8_t* Pixels = Image.Pixels;
+    try {
+        Image.ConvertTo24Bit();
+        ADD_FAILURE() << "converted";
+    } catch (const EImageTooLarge& Error) {
+        EXPECT_STREQ(Error.what(), "The image is too large: 715827883x1 pixels at 24 bits take "
+                                   "2147483649 bytes, more than the 2147483647 that a PCX file "
+                                   "can hold.");
+    }
+    EXPECT_EQ(Image.PixelFormat, pcx8bit);
+    EXPECT_EQ(Image.Pixels, Pixels);
+    EXPECT_EQ(Image.PixelDataSize, 1);
+    EXPECT_EQ(Image.Palette, RampPalette());
+}
+
+TEST(PixelDataSizeFor, FitsTheSignedWordOrIsRefused) {
+    const struct {
+        int32_t W, H;
+        TPCXPixelFormat Format;
+        int32_t Size; // -1: refused
+    } Cases[] = {
+        {715827882, 1, pcx24bit, 2147483646}, {1, 715827882, pcx24bit, 2147483646},
+        {715827883, 1, pcx24bit, -1},         {26755, 26755, pcx24bit, -1},
+        {46340, 46340, pcx8bit, 2147395600},  {46341, 46341, pcx8bit, -1},
+        {INT32_MAX, INT32_MAX, pcx8bit, -1},
+    };
+    for (const auto& Case : Cases) {
+        if (Case.Size < 0)
+            EXPECT_THROW(THMM3PCXImage::PixelDataSizeFor(Case.W, Case.H, Case.Format),
+                         EImageTooLarge)
+                << Case.W << "x" << Case.H;
+        else
+            EXPECT_EQ(THMM3PCXImage::PixelDataSizeFor(Case.W, Case.H, Case.Format), Case.Size);
+    }
+}
+
 TEST(PixelFormatConversion, ARoundTripKeepsThePictureWithANewPalette) {
     // Entries 5 and 9 are equal, 200 is unused: the new palette merges and drops them.
     TPCXPalette Palette = RampPalette();

@@ -1,6 +1,7 @@
 // The image window: its controls, opening good and bad PCX files, fitting the window to
 // the image, the status texts, "Change pixel format", "Save", the BMP export and import
 // (with the depth rule of the import), dialog folders, errors and closing.
+#include "BmpTestImages.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -51,43 +52,6 @@ TBytes Ramp24(int W, int H) {
             Rgb.insert(Rgb.end(), {static_cast<uint8_t>(10 * x), static_cast<uint8_t>(20 * y),
                                    static_cast<uint8_t>(7 * x + y)});
     return PCX24(W, H, Rgb);
-}
-
-// A BMP file image with a 40-byte info header, uncompressed. Pixel(x, y) (y from the top)
-// gives the colour-table index for up to 8 bits, the 5-5-5 value for 16 bits and
-// 0xRRGGBB for 24 and 32 bits.
-TBytes Bmp(int Bits, int W, int H, const std::vector<uint32_t>& Table,
-           const std::function<uint32_t(int, int)>& Pixel) {
-    const int RowSize = (W * Bits + 31) / 32 * 4;
-    const int TableSize = 4 * static_cast<int>(Table.size());
-    TBytes B = {'B', 'M'};
-    PutInt32(B, 54 + TableSize + RowSize * H);
-    PutInt32(B, 0);
-    PutInt32(B, 54 + TableSize);
-    for (int32_t V : {40, W, H})
-        PutInt32(B, V);
-    B.insert(B.end(), {1, 0, static_cast<uint8_t>(Bits), 0});
-    for (int32_t V : {0, RowSize * H, 3780, 3780, static_cast<int32_t>(Table.size()), 0})
-        PutInt32(B, V);
-    for (uint32_t C : Table)
-        B.insert(B.end(), {static_cast<uint8_t>(C), static_cast<uint8_t>(C >> 8),
-                           static_cast<uint8_t>(C >> 16), 0});
-    for (int y = H - 1; y >= 0; --y) {
-        TBytes Row(static_cast<size_t>(RowSize), 0);
-        for (int x = 0; x < W; ++x) {
-            const uint32_t V = Pixel(x, y);
-            if (Bits < 8) {
-                const int Bit = x * Bits;
-                Row[static_cast<size_t>(Bit / 8)] |=
-                    static_cast<uint8_t>(V << (8 - Bits - Bit % 8));
-            } else {
-                for (int k = 0; k < Bits / 8; ++k)
-                    Row[static_cast<size_t>(x * Bits / 8 + k)] = static_cast<uint8_t>(V >> 8 * k);
-            }
-        }
-        B.insert(B.end(), Row.begin(), Row.end());
-    }
-    return B;
 }
 
 // The colour of pixel (x, y) of an image, whatever its format.
@@ -476,6 +440,50 @@ private slots:
         QCOMPARE(Dialogs.Errors.size(), 0);
     }
 
+    // The file is the one that pcx-to-bmp writes for the image: 8 bits with the whole colour
+    // table, or 24 bits, whatever the depth of the bitmap last assigned.
+    void saveAsBitmapWritesTheImagesExport_data() {
+        QTest::addColumn<bool>("EightBit");       // the PCX file opened
+        QTest::addColumn<QByteArray>("Assigned"); // a BMP file assigned after; empty: none
+        QTest::addColumn<int>("Bits");
+        const auto Bytes = [](const TBytes& B) {
+            return QByteArray(reinterpret_cast<const char*>(B.data()), qsizetype(B.size()));
+        };
+        const auto Index = [](int x, int y) { return static_cast<uint32_t>((x + y) % 3); };
+        QTest::newRow("8-bit image") << true << QByteArray() << 8;
+        QTest::newRow("24-bit image") << false << QByteArray() << 24;
+        QTest::newRow("4-bit bitmap of three colours")
+            << false << Bytes(Bmp(4, 5, 3, {0xFF0000, 0x00FF00, 0x0000FF}, Index)) << 8;
+        QTest::newRow("1-bit bitmap")
+            << false << Bytes(Bmp(1, 5, 3, {0, 0xFFFFFF}, [](int x, int) { return x % 2u; })) << 8;
+        QTest::newRow("16-bit bitmap")
+            << true << Bytes(Bmp(16, 5, 3, {}, [](int x, int y) { return 0x0421u * (x + y); }))
+            << 24;
+    }
+
+    void saveAsBitmapWritesTheImagesExport() {
+        QFETCH(bool, EightBit);
+        QFETCH(QByteArray, Assigned);
+        QFETCH(int, Bits);
+        TTestDialogs Answers;
+        const auto Window = NewWindow();
+        Window->OpenFile(WriteFile("face.pcx", EightBit ? Ramp8(7, 2) : Ramp24(7, 2)));
+        if (!Assigned.isEmpty()) {
+            Answers.OpenAnswers = {
+                Q(WriteFile("in.bmp", TBytes(Assigned.begin(), Assigned.end())))};
+            Window->sbtnAssignBitmap->click();
+        }
+        Answers.SaveAnswers = {Q(*FFolder / "out.bmp")};
+
+        Window->sbtnSaveAsBitmap->click();
+
+        QCOMPARE(Answers.ErrorTexts(), QStringList());
+        const TBytes Written = ReadFileBytes(*FFolder / "out.bmp");
+        QVERIFY(Written.size() > 28);
+        QCOMPARE(int(Written[28]), Bits);
+        QVERIFY(Written == BitmapBytes(Window->PCXImage()));
+    }
+
     // ---- the BMP round trip through the window ----------------------------------
 
     void bitmapRoundTrip_data() {
@@ -601,6 +609,10 @@ private slots:
         QTest::addColumn<QByteArray>("Content"); // empty: no such file
         QTest::newRow("no bitmap") << "text.bmp" << QByteArray("hello, no bitmap here at all");
         QTest::newRow("missing file") << "absent.bmp" << QByteArray();
+        TBytes Cut = Bmp(24, 2, 2, {}, [](int x, int y) { return 0x405060u * (x + y + 1); });
+        Cut.resize(62);
+        QTest::newRow("cut short")
+            << "cut.bmp" << QByteArray(reinterpret_cast<const char*>(Cut.data()), 62);
     }
 
     // The loading error reaches the error display; image, picture and status stay.
@@ -620,6 +632,8 @@ private slots:
 
         QCOMPARE(Answers.Errors.size(), 1);
         QVERIFY(!Answers.Errors.first().Text.isEmpty());
+        if (Name == QStringLiteral("cut.bmp"))
+            QCOMPARE(Answers.Errors.first().Text, QString::fromLatin1(kBitmapCutShortText));
         QCOMPARE(Answers.Errors.first().Parent.data(), Window.get());
         QCOMPARE(Window->StatusText(), QStringLiteral("6x2 8 bits"));
         QCOMPARE(Window->Image1->Bitmap().Image(), Shown);
