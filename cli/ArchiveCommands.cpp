@@ -1,12 +1,16 @@
 // list, unpack and pack: the archive model driven from the command line.
 #include "Commands.h"
+#include "OutputText.h"
 #include "ProgressLine.h"
 
 #include "model/FileKind.h"
 #include "model/FileRoutines.h"
+#include "platform/Errors.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 
 namespace varnholt::cli {
 
@@ -19,16 +23,24 @@ std::unique_ptr<THMM3CustomArchive> ArchiveFor(const std::string& FileName) {
     return Class();
 }
 
-void WriteRaw(std::FILE* To, const std::string& Text) {
-    std::fwrite(Text.data(), 1, Text.size(), To);
+constexpr const char* kPackUsage = "[--force] ARCHIVE DIR [OUT]";
+
+// A damaged archive is still listed and unpacked, with a warning that names the damage.
+void WarnAboutDamage(const std::string& FileName, const THMM3CustomArchive& Archive) {
+    if (!Archive.Damage().Any())
+        return;
+    std::fputs("warning: ", stderr);
+    WriteName(stderr, FileName);
+    std::fprintf(stderr, ": %s\n", ArchiveDamageText(Archive.Damage()).c_str());
 }
 
 int List(const TArguments& Args) {
     auto Archive = ArchiveFor(Args[0]);
     Archive->ReadDirectoryFromFile(Args[0]);
+    WarnAboutDamage(Args[0], *Archive);
     for (int i = 0; i < Archive->Count(); ++i) {
         const THMM3ArchiveEntry& Entry = *Archive->GetEntry(i);
-        WriteRaw(stdout, Entry.NameText());
+        WriteName(stdout, Entry.NameText());
         std::printf("\t%d\t%d\t%d\n", Entry.Size, Entry.PackedSize, Entry.Offset);
     }
     return kExitOk;
@@ -37,9 +49,9 @@ int List(const TArguments& Args) {
 void WarnAboutUnsafeNames(const THMM3CustomArchive& Archive) {
     for (int i = 0; i < Archive.Count(); ++i) {
         const THMM3ArchiveEntry& Entry = *Archive.GetEntry(i);
-        if (Entry.Size > 0 && !IsPlainFileName(Entry.NameText())) {
+        if (Entry.Size >= 0 && !IsPlainFileName(Entry.NameText())) {
             std::fputs("warning: entry \"", stderr);
-            WriteRaw(stderr, Entry.NameText());
+            WriteName(stderr, Entry.NameText());
             std::fputs("\" is not a plain file name; it was not unpacked\n", stderr);
         }
     }
@@ -51,29 +63,61 @@ int Unpack(const TArguments& Args) {
     ShowArchiveProgress(*Archive, Line);
     try {
         Archive->UnpackToFolder(Args[0], Args[1]);
+    } catch (const EArchiveHeaderError&) {
+        throw; // nothing was read
     } catch (...) {
         Line.Finish();
+        WarnAboutDamage(Args[0], *Archive);
         WarnAboutUnsafeNames(*Archive);
         throw;
     }
     Line.Complete();
+    WarnAboutDamage(Args[0], *Archive);
     WarnAboutUnsafeNames(*Archive);
     return kExitOk;
 }
 
-int Pack(const TArguments& Args) {
+// True when both names lead to one file (the second may not exist yet).
+bool SameFile(const std::string& A, const std::string& B) {
+    if (A == B)
+        return true;
+    struct stat StA {
+    }, StB{};
+    return ::stat(A.c_str(), &StA) == 0 && ::stat(B.c_str(), &StB) == 0 &&
+           StA.st_dev == StB.st_dev && StA.st_ino == StB.st_ino;
+}
+
+int Pack(const TArguments& Given) {
+    TArguments Args = Given;
+    const auto Force = std::find(Args.begin(), Args.end(), "--force");
+    const bool Forced = Force != Args.end();
+    if (Forced)
+        Args.erase(Force);
+    if (Args.size() < 2 || Args.size() > 3)
+        throw TUsageError(std::string("usage: varnholt-cli pack ") + kPackUsage);
+    const std::string& Target = Args.size() > 2 ? Args[2] : Args[0];
+
     auto Archive = ArchiveFor(Args[0]);
     Archive->ReadDirectoryFromFile(Args[0]);
+    if (Archive->Damage().Any()) {
+        // Packing over the damaged archive would replace what it still holds beyond the
+        // directory's reach, and turn its missing data into zeros for good.
+        if (!Forced && SameFile(Target, Args[0]))
+            throw Exception("Cannot pack over the damaged archive \"" + EscapedName(Args[0]) +
+                            "\". " + ArchiveDamageText(Archive->Damage()) +
+                            " Give --force to replace it anyway.");
+        WarnAboutDamage(Args[0], *Archive);
+    }
     TProgressLine Line("pack");
     ShowArchiveProgress(*Archive, Line);
-    Archive->SaveToFileFrom(Args.size() > 2 ? Args[2] : Args[0], Args[1]);
+    Archive->SaveToFileFrom(Target, Args[1]);
     return kExitOk;
 }
 
 const TCommand kCommands[] = {
     {"list", "ARCHIVE", 1, 1, List},
     {"unpack", "ARCHIVE DIR", 2, 2, Unpack},
-    {"pack", "ARCHIVE DIR [OUT]", 2, 3, Pack},
+    {"pack", kPackUsage, 2, 4, Pack},
 };
 
 } // namespace

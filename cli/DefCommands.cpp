@@ -1,6 +1,6 @@
 // def-info and def-export: the DEF sprite model driven from the command line.
 #include "Commands.h"
-#include "NameEscape.h"
+#include "OutputText.h"
 
 #include "model/DefExport.h"
 #include "model/DefFile.h"
@@ -21,7 +21,7 @@ int DefInfo(const TArguments& Args) {
         for (size_t i = 0; i < Group.Frames.size(); ++i) {
             const TDefFrame& Frame = Group.Frames[i];
             Out += std::to_string(Group.Id) + "\t" + std::to_string(i) + "\t" +
-                   EscapeName(Frame.Name) + "\t" + std::to_string(Frame.Encoding) + "\t" +
+                   EscapedName(Frame.Name) + "\t" + std::to_string(Frame.Encoding) + "\t" +
                    std::to_string(Frame.Width) + "\t" + std::to_string(Frame.Height) + "\t" +
                    std::to_string(Frame.Left) + "\t" + std::to_string(Frame.Top) + "\n";
         }

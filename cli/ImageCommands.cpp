@@ -2,6 +2,7 @@
 // and high-score models driven from the command line.
 #include "BitmapImport.h"
 #include "Commands.h"
+#include "OutputText.h"
 
 #include "model/HiScoreFile.h"
 #include "model/NumberText.h"
@@ -16,10 +17,6 @@
 namespace varnholt::cli {
 
 namespace {
-
-void WriteRaw(const std::string& Text) {
-    std::fwrite(Text.data(), 1, Text.size(), stdout);
-}
 
 // An image that holds nothing cannot be exported or saved: that is a failure here.
 void RequireImage(const THMM3PCXImage& Image, const std::string& FileName) {
@@ -79,9 +76,9 @@ void PrintRecords(const char* Table, const THHM3HiScoreFile& File, bool Company)
         else
             File.GetStandartRecord(i, Rec);
         std::printf("%s\t%d\t", Table, i);
-        WriteRaw(Rec.PlayerName());
+        WriteName(stdout, Rec.PlayerName());
         std::printf("\t");
-        WriteRaw(Rec.MapName());
+        WriteName(stdout, Rec.MapName());
         std::printf("\t%u\t%u\t%u\t%u\n", Rec.Days, Rec.HiScore, Rec.Heroes, Rec.Reserved);
     }
 }

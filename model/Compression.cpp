@@ -179,9 +179,9 @@ void TBoundedInflater::Begin(int64_t Limit, TSink Sink) {
         throw EZDecompressionError();
     FState->Initialised = true;
     FSink = std::move(Sink);
-    FLimit = Limit;
+    FLimit = std::max<int64_t>(Limit, 0);
     FProduced = 0;
-    FDone = Limit <= 0;
+    FDone = false;
 }
 
 bool TBoundedInflater::Feed(const uint8_t* Data, int64_t Count) {
@@ -192,22 +192,22 @@ bool TBoundedInflater::Feed(const uint8_t* Data, int64_t Count) {
         Z.next_in = const_cast<Bytef*>(Data);
         Z.avail_in = static_cast<uInt>(Slice);
         while (!FDone && Z.avail_in > 0) {
-            const int64_t Room =
-                std::min<int64_t>(static_cast<int64_t>(Out.size()), FLimit - FProduced);
             Z.next_out = Out.data();
-            Z.avail_out = static_cast<uInt>(Room);
+            Z.avail_out = static_cast<uInt>(Out.size());
             const int Result = inflate(&Z, Z_NO_FLUSH);
-            const int64_t Made = Room - Z.avail_out;
-            if (Made > 0) {
-                FSink(Out.data(), Made);
-                FProduced += Made;
+            const int64_t Made = static_cast<int64_t>(Out.size()) - Z.avail_out;
+            // Output past the limit is inflated only to reach the check value.
+            const int64_t Kept = std::min(Made, FLimit - FProduced);
+            if (Kept > 0) {
+                FSink(Out.data(), Kept);
+                FProduced += Kept;
             }
-            if (Result == Z_STREAM_END || FProduced >= FLimit)
+            if (Result == Z_STREAM_END)
                 FDone = true;
             else if (Result == Z_BUF_ERROR && Made == 0)
                 break; // needs more input than this piece holds
             else if (Result != Z_OK)
-                throw EZDecompressionError();
+                throw EZDecompressionError(); // invalid data or a failed check value
         }
         const int64_t Used = Slice - Z.avail_in;
         Data += Used;

@@ -82,8 +82,10 @@ private:
     std::unique_ptr<TState> FState;
 };
 
-// Inflates one zlib stream fed in pieces, handing the output to Sink, and stops as soon
-// as Limit bytes have come out or the stream has ended. Reusable across entries.
+// Inflates one zlib stream fed in pieces and hands the first Limit bytes of its output to
+// Sink. It inflates to the stream's end whatever the limit, discarding the output beyond
+// it, so that the stream's check value is verified: a stream that fails it is invalid data
+// like any other. Reusable across entries.
 class TBoundedInflater {
 public:
     using TSink = std::function<void(const uint8_t* Data, int64_t Count)>;
@@ -94,9 +96,10 @@ public:
     TBoundedInflater& operator=(const TBoundedInflater&) = delete;
 
     void Begin(int64_t Limit, TSink Sink);
-    // Feeds the next piece of compressed input. Returns false once no more output will
-    // come (limit reached or stream ended). Raises EZDecompressionError on invalid data.
+    // Feeds the next piece of compressed input. Returns false once the stream has ended
+    // (its check value verified). Raises EZDecompressionError on invalid data.
     bool Feed(const uint8_t* Data, int64_t Count);
+    // The output handed to Sink so far: at most Limit bytes.
     int64_t Produced() const { return FProduced; }
 
 private:

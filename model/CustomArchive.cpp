@@ -24,6 +24,19 @@ namespace {
 constexpr const char* kArchiveTooLargeText =
     "The archive would grow beyond 2 GB, more than its format can hold.";
 
+// The header error of a read from a file names the file.
+template <class Read> void NamingTheFile(const std::string& FileName, Read ReadIt) {
+    try {
+        ReadIt();
+    } catch (const EArchiveHeaderError& Error) {
+        throw EArchiveHeaderError("Cannot open archive \"" + FileName + "\". " + Error.what());
+    }
+}
+
+std::string EntriesText(int32_t Count) {
+    return std::to_string(Count) + (Count == 1 ? " entry" : " entries");
+}
+
 template <class Write> void SaveSafely(const std::string& FileName, Write WriteTo) {
     TSaveFileStream Out(FileName);
     WriteTo(Out);
@@ -31,6 +44,22 @@ template <class Write> void SaveSafely(const std::string& FileName, Write WriteT
 }
 
 } // namespace
+
+std::string ArchiveDamageText(const TArchiveDamage& Damage) {
+    if (!Damage.Any())
+        return std::string();
+    std::string Text = "The archive is damaged: ";
+    if (Damage.MissingRecords > 0)
+        Text += "its directory lists " + EntriesText(Damage.ListedRecords) +
+                ", but the file holds only " +
+                std::to_string(Damage.ListedRecords - Damage.MissingRecords) + " of them";
+    if (Damage.MissingRecords > 0 && Damage.CutEntries > 0)
+        Text += "; ";
+    if (Damage.CutEntries > 0)
+        Text += EntriesText(Damage.CutEntries) + (Damage.CutEntries == 1 ? " is" : " are") +
+                " cut off, with data outside the file";
+    return Text + ". What is missing reads as zeros.";
+}
 
 int32_t ReadInt32LE(const uint8_t* Bytes) {
     return static_cast<int32_t>(
@@ -84,12 +113,15 @@ void THMM3CustomArchive::DoProgress(const std::string& Name, TProgressStage Stag
 
 void THMM3CustomArchive::LoadFromFile(const std::string& FileName) {
     TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
-    LoadFromStream(Stream);
+    NamingTheFile(FileName, [&] { LoadFromStream(Stream); });
 }
 
 void THMM3CustomArchive::LoadFromStream(TStream& Stream) {
     PrepareWorkspace();
-    ReadArchive(Stream, FWorkPath, true);
+    const int64_t Start = Stream.Position();
+    const TDirectory Directory = ReadCheckedDirectory(Stream, Start);
+    UnpackEntries(Stream, Start, Directory.Count, FWorkPath);
+    SaveInfoToFile(TempPath + FInfoFileName);
 }
 
 void THMM3CustomArchive::PrepareWorkspace() {
@@ -103,28 +135,41 @@ void THMM3CustomArchive::PrepareWorkspace() {
     ForceDirectories(FWorkPath); // a failure shows later as missing workspace files
 }
 
-void THMM3CustomArchive::ReadArchive(TStream& Stream, const std::string& Folder, bool WriteInfo) {
-    const int64_t Start = Stream.Position();
+THMM3CustomArchive::TDirectory THMM3CustomArchive::ReadCheckedDirectory(TStream& Stream,
+                                                                        int64_t Start) {
+    FDamage = {};
     const TDirectory Directory = ReadDirectory(Stream, Start);
-    if (!Directory.HeaderValid)
-        return;
+    if (Directory.HeaderFault != nullptr)
+        throw EArchiveHeaderError(Directory.HeaderFault);
     FSourceSize = Stream.Size();
-    UnpackEntries(Stream, Start, Directory.Count, IncludeTrailingSlash(Folder));
-    if (WriteInfo)
-        SaveInfoToFile(TempPath + FInfoFileName);
+    NoteDamage(Start, Directory.Count);
+    return Directory;
+}
+
+void THMM3CustomArchive::NoteDamage(int64_t Start, int32_t Listed) {
+    FDamage.ListedRecords = Listed;
+    FDamage.MissingRecords = std::max(Listed - Count(), 0);
+    for (const auto& Entry : FEntries) {
+        if (Entry->Size <= 0)
+            continue; // nothing of it is read
+        const int64_t Stored = StoredSize(*Entry);
+        if (AvailableSpan(Start, Start + Entry->Offset, Stored).Count < Stored)
+            ++FDamage.CutEntries;
+    }
 }
 
 void THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
                                        const std::string& Prefix) {
-    // Only entries with data are unpacked. One whose name came earlier waits for all
-    // earlier entries, so the later data wins and nothing runs ahead of a failure over it.
+    // Entries with data are unpacked; an entry of Size 0 gets an empty file, so that
+    // "Make" keeps it as it was. One whose name came earlier waits for all earlier
+    // entries, so the later data wins and nothing runs ahead of a failure over it.
     std::vector<THMM3ArchiveEntry*> Jobs;
     std::vector<int> Positions;
     std::vector<char> Repeats;
     std::unordered_set<std::string> Seen;
     for (int k = 0; k < Count(); ++k) {
         THMM3ArchiveEntry* Entry = FEntries[static_cast<size_t>(k)].get();
-        if (Entry->Size <= 0)
+        if (Entry->Size < 0)
             continue;
         Jobs.push_back(Entry);
         Positions.push_back(k + 1);
@@ -141,12 +186,18 @@ void THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t T
     Work.Parallel = Stream.ConcurrentReadAt();
     Work.Work = [&](int I, int Worker) {
         const std::string Path = PathOf(I);
-        if (!Path.empty())
-            UnpackEntry(Stream, Start, *Jobs[static_cast<size_t>(I)], Path, FWorkers[Worker]);
+        const THMM3ArchiveEntry& Entry = *Jobs[static_cast<size_t>(I)];
+        if (Path.empty())
+            return;
+        if (Entry.Size == 0)
+            TEntryFileWriter(Path, FReportUnpackFailures).Finish(0);
+        else
+            UnpackEntry(Stream, Start, Entry, Path, FWorkers[Worker]);
     };
     Work.Deliver = [&](int I, std::exception_ptr Failure) {
-        DoProgress(Jobs[static_cast<size_t>(I)]->NameText(), psReadData,
-                   Positions[static_cast<size_t>(I)], Total);
+        const THMM3ArchiveEntry& Entry = *Jobs[static_cast<size_t>(I)];
+        if (Entry.Size > 0) // only entries with data are counted as unpacked
+            DoProgress(Entry.NameText(), psReadData, Positions[static_cast<size_t>(I)], Total);
         if (Failure)
             std::rethrow_exception(Failure);
     };
@@ -195,17 +246,20 @@ int32_t THMM3CustomArchive::ReadInt32(TStream& Stream) {
 void THMM3CustomArchive::ReadDirectoryFromFile(const std::string& FileName) {
     TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
     FEntries.clear();
-    ReadDirectory(Stream, Stream.Position());
+    NamingTheFile(FileName, [&] { ReadCheckedDirectory(Stream, Stream.Position()); });
 }
 
 void THMM3CustomArchive::UnpackToFolder(const std::string& FileName, const std::string& Folder) {
     TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
     FEntries.clear();
+    const int64_t Start = Stream.Position();
+    TDirectory Directory{};
+    NamingTheFile(FileName, [&] { Directory = ReadCheckedDirectory(Stream, Start); });
     if (!ForceDirectories(Folder))
         throw EFCreateError(CannotCreateFileMessage(Folder, SystemErrorText(errno)));
     FReportUnpackFailures = true;
     try {
-        ReadArchive(Stream, Folder, false);
+        UnpackEntries(Stream, Start, Directory.Count, IncludeTrailingSlash(Folder));
     } catch (...) {
         FReportUnpackFailures = false;
         throw;

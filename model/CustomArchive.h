@@ -6,6 +6,7 @@
 #include "model/ArchiveEntry.h"
 #include "model/Compression.h"
 #include "model/OrderedWork.h"
+#include "platform/Errors.h"
 #include "platform/Streams.h"
 
 #include <memory>
@@ -15,6 +16,27 @@
 namespace varnholt {
 
 class THMM3CustomArchive;
+
+// Raised when a file fails its format's header check (too short to be an archive of the
+// kind, or a LOD without its magic): the file is refused rather than taken for an empty
+// archive that "Make" would write over it.
+class EArchiveHeaderError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// What the last read found missing from the file. The entries it lists are still read,
+// and the data the file does not hold unpacks as zeros, so that what is there can be saved.
+struct TArchiveDamage {
+    int32_t ListedRecords = 0;  // the count the directory claims
+    int32_t MissingRecords = 0; // directory records the file does not hold
+    int32_t CutEntries = 0;     // entries whose data lies partly or wholly outside the file
+
+    bool Any() const { return MissingRecords > 0 || CutEntries > 0; }
+};
+
+// One sentence or two naming the damage, for a window or a warning; empty without damage.
+std::string ArchiveDamageText(const TArchiveDamage& Damage);
 
 // A creator of one archive kind: THMM3SoundFile::Create, THMM3VideoFile::Create, ...
 using THMM3CustomArchiveClass = std::unique_ptr<THMM3CustomArchive> (*)();
@@ -53,17 +75,22 @@ public:
     virtual void SaveInfoToFile(const std::string& FileName);
     virtual void SaveInfoToStream(TStream& Stream);
 
+    // What the last load or directory read found missing from the file.
+    const TArchiveDamage& Damage() const { return FDamage; }
+
     // Without a workspace (the command-line tool): read the entry list and header fields
     // only; unpack every entry into Folder, which is created, where a file that cannot be
-    // written is an error; write the archive from the files in Folder.
+    // written is an error; write the archive from the files in Folder. A file that fails
+    // the header check raises EArchiveHeaderError naming it, before anything is written.
     void ReadDirectoryFromFile(const std::string& FileName);
     void UnpackToFolder(const std::string& FileName, const std::string& Folder);
     void SaveToFileFrom(const std::string& FileName, const std::string& Folder);
 
 protected:
     struct TDirectory {
-        bool HeaderValid; // false: too short or wrong magic; no info file is written
-        int32_t Count;    // the count the header holds (Total of the unpack notifications)
+        // Why the header check failed, as a sentence (nullptr: it passed).
+        const char* HeaderFault;
+        int32_t Count; // the count the header holds (Total of the unpack notifications)
     };
 
     // What one worker thread reuses from entry to entry, so that no entry pays for fresh
@@ -86,6 +113,9 @@ protected:
     // time as other entries are unpacked: it may only read Entry and the stream.
     virtual void UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
                              const std::string& Path, TEntryWorker& Worker);
+
+    // How many bytes of the file an entry's data takes (Size, or LOD's packed length).
+    virtual int64_t StoredSize(const THMM3ArchiveEntry& Entry) const { return Entry.Size; }
 
     virtual int64_t HeaderSize() const = 0;
     virtual int64_t RecordSize() const = 0;
@@ -111,7 +141,10 @@ protected:
     static int32_t ReadInt32(TStream& Stream);
 
 private:
-    void ReadArchive(TStream& Stream, const std::string& Folder, bool WriteInfo);
+    // Reads header and directory at the stream's position, refusing a file that fails the
+    // header check, and takes stock of the damage.
+    TDirectory ReadCheckedDirectory(TStream& Stream, int64_t Start);
+    void NoteDamage(int64_t Start, int32_t Listed);
     void UnpackEntries(TStream& Stream, int64_t Start, int32_t Total, const std::string& Prefix);
     void WriteArchive(TStream& Stream, const std::string& Folder);
     void RunAndTrimBuffers(TOrderedWork& Work);
@@ -123,6 +156,7 @@ private:
     std::string FStampName;
     std::string FInfoFileName;
     std::string FWorkPath;
+    TArchiveDamage FDamage;
     TEntryWorker FWorkers[2]; // the calling thread's and the helper thread's
 };
 

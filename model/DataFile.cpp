@@ -20,8 +20,12 @@ std::unique_ptr<THMM3CustomArchive> THMM3DataFile::Create() {
 }
 
 THMM3CustomArchive::TDirectory THMM3DataFile::ReadDirectory(TStream& Stream, int64_t Start) {
-    if (!HasBytes(Stream, Start, 8) || ReadInt32(Stream) != Magic)
-        return {false, 0};
+    if (!HasBytes(Stream, Start, 8))
+        return {"The file is shorter than 8 bytes, too short for a LOD archive.", 0};
+    if (ReadInt32(Stream) != Magic)
+        return {"The file does not begin with \"LOD\" and a zero byte, so it is not a LOD "
+                "archive.",
+                0};
     uint8_t Header[88] = {}; // a header cut short reads as zeros
     Stream.Read(Header, sizeof Header);
     std::memcpy(HeaderValue.data(), Header, HeaderValue.size());
@@ -41,7 +45,7 @@ THMM3CustomArchive::TDirectory THMM3DataFile::ReadDirectory(TStream& Stream, int
         Entry->Size = ReadInt32LE(Record + 20);
         Entry->Offset = ReadInt32LE(Record + 16);
     }
-    return {true, Count};
+    return {nullptr, Count};
 }
 
 void THMM3DataFile::UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,

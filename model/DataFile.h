@@ -25,6 +25,9 @@ protected:
     TDirectory ReadDirectory(TStream& Stream, int64_t Start) override;
     void UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
                      const std::string& Path, TEntryWorker& Worker) override;
+    int64_t StoredSize(const THMM3ArchiveEntry& Entry) const override {
+        return Entry.PackedSize > 0 ? Entry.PackedSize : Entry.Size;
+    }
     int64_t HeaderSize() const override { return 92; }
     int64_t RecordSize() const override { return 32; }
     void WriteHeader(TStream& Stream, int32_t Count) override;

@@ -49,6 +49,7 @@ void THHM3HiScoreFile::Reset() {
 
 void THHM3HiScoreFile::LoadFromStream(TStream& Stream) {
     Reset();
+    FLoadedSize = Stream.Size() - Stream.Position();
     Stream.Read(Company.data(), kTableSize);
     Stream.Read(Standart.data(), kTableSize);
 }

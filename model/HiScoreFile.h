@@ -58,6 +58,9 @@ public:
     void SaveToStream(TStream& Stream) override;
 
     int RecordCount() const { return kRecordCount; }
+    // The size of what the last load read from: the stream's length from its position on.
+    // Any size but 2200 bytes means records were missing or bytes were left out.
+    int64_t LoadedSize() const { return FLoadedSize; }
 
     // Index lies from 0 to 10; another value raises EListError.
     void GetCompanyRecord(int Index, THHM3HiScoreRecord& Rec) const;
@@ -74,6 +77,8 @@ public:
     std::array<THHM3HiScoreRecord, kRecordCount> Standart;
 
 private:
+    int64_t FLoadedSize = kFileSize;
+
     static void SetRecord(THHM3HiScoreRecord& Rec, const std::string& Player,
                           const std::string& Map, int32_t Days, uint32_t HiScore, int32_t Heroes);
 };

@@ -13,7 +13,7 @@ std::unique_ptr<THMM3CustomArchive> THMM3SoundFile::Create() {
 
 THMM3CustomArchive::TDirectory THMM3SoundFile::ReadDirectory(TStream& Stream, int64_t Start) {
     if (!HasBytes(Stream, Start, 4))
-        return {false, 0};
+        return {"The file is shorter than 4 bytes, too short for an SND archive.", 0};
     const int32_t Count = ReadInt32(Stream);
     TRecordReader Records(Stream, 48, Count);
     for (int32_t i = 1; i <= Count; ++i) {
@@ -28,7 +28,7 @@ THMM3CustomArchive::TDirectory THMM3SoundFile::ReadDirectory(TStream& Stream, in
         Entry->Offset = ReadInt32LE(Record + 40);
         Entry->Size = ReadInt32LE(Record + 44);
     }
-    return {true, Count};
+    return {nullptr, Count};
 }
 
 void THMM3SoundFile::WriteHeader(TStream& Stream, int32_t Count) {

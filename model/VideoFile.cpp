@@ -21,7 +21,7 @@ std::unique_ptr<THMM3CustomArchive> THMM3VideoFile::Create() {
 
 THMM3CustomArchive::TDirectory THMM3VideoFile::ReadDirectory(TStream& Stream, int64_t Start) {
     if (!HasBytes(Stream, Start, 4))
-        return {false, 0};
+        return {"The file is shorter than 4 bytes, too short for a VID archive.", 0};
     const int64_t Length = Stream.Size() - Start;
     const int32_t Count = ReadInt32(Stream);
     // The directory read reports one more step than there are records.
@@ -44,7 +44,7 @@ THMM3CustomArchive::TDirectory THMM3VideoFile::ReadDirectory(TStream& Stream, in
     }
     if (Previous != nullptr)
         Previous->Size = SaturatedSize(Length - Previous->Offset);
-    return {true, Count};
+    return {nullptr, Count};
 }
 
 void THMM3VideoFile::WriteHeader(TStream& Stream, int32_t Count) {

@@ -33,8 +33,8 @@ TEST_F(WorkspaceTest, PreparingComesFirstWhileThePreviousWorkspaceStillExists) {
             ExistedAtPreparing = PathExists(FirstWorkPath + "a.wav");
     };
     Now.Hour = 19;
-    WriteFileBytes(ArchivePath("s.snd"), {1}); // too short: loads as an empty archive
-    Archive->LoadFromFile(ArchivePath("s.snd"));
+    WriteFileBytes(ArchivePath("s.snd"), {1}); // too short: refused after preparing
+    EXPECT_THROW(Archive->LoadFromFile(ArchivePath("s.snd")), EArchiveHeaderError);
     EXPECT_TRUE(ExistedAtPreparing);
     EXPECT_FALSE(PathExists(FirstWorkPath));
     EXPECT_EQ(Archive->Count(), 0);

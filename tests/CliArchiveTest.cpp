@@ -2,7 +2,9 @@
 #include "ArchiveTestSupport.h"
 #include "ChildProcess.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace varnholt::test {
@@ -40,10 +42,8 @@ TEST_F(CliArchive, ListKeepsEightBitNamesAndSignedNumbers) {
 }
 
 TEST_F(CliArchive, EmptyArchivesListNothing) {
-    for (const auto& [Name, Bytes] :
-         std::vector<std::pair<std::string, TBytes>>{{"short.snd", {1, 2}},
-                                                     {"magic.lod", BytesOf("NOTALOD archive")},
-                                                     {"zero.vid", TBytes(4, 0)}}) {
+    for (const auto& [Name, Bytes] : std::vector<std::pair<std::string, TBytes>>{
+             {"zero.snd", TBytes(4, 0)}, {"empty.lod", BuildLod({})}, {"zero.vid", TBytes(4, 0)}}) {
         WriteFileBytes(Scratch / Name, Bytes);
         const TRun R = Run({"list", Scratch / Name});
         EXPECT_EQ(R.Exit, 0) << Name;
@@ -129,6 +129,7 @@ TEST_F(CliArchive, ExitCodes) {
         {{"list"}, 2, ""},
         {{"frobnicate", "x.lod"}, 2, ""},
         {{"pack", "a.lod", "dir", "out", "extra"}, 2, ""},
+        {{"pack", "--force", "a.lod"}, 2, ""},
         {{"list", Scratch / "notes.txt"}, 2, "Not implement\n"},
         {{"list", Scratch / "hiscore.dat"}, 2, "Not implement\n"},
         {{"list", Scratch / "missing.lod"},
@@ -142,6 +143,108 @@ TEST_F(CliArchive, ExitCodes) {
             EXPECT_EQ(R.Err, Case.Err);
         }
     }
+}
+
+// ---- files that are not archives, and damaged archives ---------------------------------
+
+TEST_F(CliArchive, FilesFailingTheHeaderCheckAreRefusedAndNothingIsWritten) {
+    const std::vector<std::pair<std::string, TBytes>> Files = {
+        {"bad.lod", BytesOf("random bytes, not an archive at all")},
+        {"short.snd", {1, 2, 3}},
+        {"short.vid", {}}};
+    ::mkdir((Scratch / "dir").c_str(), 0777);
+    WriteFileBytes(Scratch / "dir/a.txt", BytesOf("a"));
+    for (const auto& [Name, Bytes] : Files) {
+        const std::string Path = Scratch / Name;
+        WriteFileBytes(Path, Bytes);
+        const std::string Reason = Name == "bad.lod"
+                                       ? "The file does not begin with \"LOD\" and a zero "
+                                         "byte, so it is not a LOD archive."
+                                       : "The file is shorter than 4 bytes, too short for " +
+                                             std::string(Name == "short.snd" ? "an SND" : "a VID") +
+                                             " archive.";
+        const std::string Message = "Cannot open archive \"" + Path + "\". " + Reason + "\n";
+        for (const std::vector<std::string>& Args :
+             std::vector<std::vector<std::string>>{{"list", Path},
+                                                   {"unpack", Path, Scratch / "out"},
+                                                   {"pack", Path, Scratch / "dir"},
+                                                   {"pack", Path, Scratch / "dir", Scratch / "new"},
+                                                   {"pack", "--force", Path, Scratch / "dir"}}) {
+            const TRun R = Run(Args);
+            EXPECT_EQ(R.Exit, 1) << ::testing::PrintToString(Args);
+            EXPECT_EQ(R.Err, Message);
+            EXPECT_EQ(R.Out, "");
+        }
+        EXPECT_EQ(ReadFileBytes(Path), Bytes);
+    }
+    EXPECT_EQ(FolderNames(Scratch.Path()),
+              (std::vector<std::string>{"bad.lod", "dir", "short.snd", "short.vid"}));
+}
+
+// The first 1,000 bytes of a 900-entry SND: 20 records, and none of their data.
+TBytes CutSnd() {
+    std::vector<TEntrySpec> Entries;
+    for (int i = 0; i < 900; ++i)
+        Entries.push_back({"s" + std::to_string(i) + ".wav", TBytes(1200, 0x61)});
+    TBytes Bytes = BuildSnd(Entries);
+    Bytes.resize(1000);
+    return Bytes;
+}
+
+TEST_F(CliArchive, DamagedArchivesAreReadWithAWarningAndPackOverThemNeedsForce) {
+    const std::string Path = Scratch / "cut.snd";
+    const TBytes Cut = CutSnd();
+    WriteFileBytes(Path, Cut);
+    const std::string Warning =
+        "warning: " + Path +
+        ": The archive is damaged: its directory lists 900 entries, but the file holds only 20 "
+        "of them; 20 entries are cut off, with data outside the file. What is missing reads as "
+        "zeros.\n";
+
+    const TRun Listed = Run({"list", Path});
+    EXPECT_EQ(Listed.Exit, 0);
+    EXPECT_EQ(Listed.Err, Warning);
+    EXPECT_EQ(std::count(Listed.Out.begin(), Listed.Out.end(), '\n'), 20);
+
+    const TRun Unpacked = Run({"unpack", Path, Scratch / "dir"});
+    EXPECT_EQ(Unpacked.Exit, 0);
+    EXPECT_EQ(Unpacked.Err, Warning);
+    EXPECT_EQ(FolderNames(Scratch / "dir").size(), 20u);
+    EXPECT_EQ(ReadFileBytes(Scratch / "dir/s0.wav"), TBytes(1200, 0)); // zero-filled
+
+    const TRun Refused = Run({"pack", Path, Scratch / "dir"});
+    EXPECT_EQ(Refused.Exit, 1);
+    EXPECT_EQ(Refused.Err, "Cannot pack over the damaged archive \"" + Path +
+                               "\". The archive is damaged: its directory lists 900 entries, "
+                               "but the file holds only 20 of them; 20 entries are cut off, "
+                               "with data outside the file. What is missing reads as zeros. "
+                               "Give --force to replace it anyway.\n");
+    ::symlink(Path.c_str(), (Scratch / "link.snd").c_str());
+    EXPECT_EQ(Run({"pack", Path, Scratch / "dir", Scratch / "link.snd"}).Exit, 1);
+    EXPECT_EQ(ReadFileBytes(Path), Cut);
+
+    const TRun Elsewhere = Run({"pack", Path, Scratch / "dir", Scratch / "salvaged.snd"});
+    EXPECT_EQ(Elsewhere.Exit, 0) << Elsewhere.Err;
+    EXPECT_EQ(Elsewhere.Err, Warning);
+    EXPECT_EQ(ReadFileBytes(Path), Cut);
+
+    const TRun Forced = Run({"pack", Path, Scratch / "dir", "--force"});
+    EXPECT_EQ(Forced.Exit, 0) << Forced.Err;
+    EXPECT_EQ(ReadFileBytes(Path), ReadFileBytes(Scratch / "salvaged.snd"));
+    EXPECT_EQ(Int32At(ReadFileBytes(Path), 0), 20);
+}
+
+// ---- names in the output ------------------------------------------------------------
+
+TEST_F(CliArchive, ListEscapesNamesSoThatOneEntryIsOneLine) {
+    WriteFileBytes(Scratch / "v.vid", BuildVid({{"two\nlines.bik", BytesOf("a")},
+                                                {"tab\tback\\slash", BytesOf("b")},
+                                                {"\x01\x1f\x7f\xe9t\xe9", BytesOf("c")}}));
+    const TRun R = Run({"list", Scratch / "v.vid"});
+    EXPECT_EQ(R.Exit, 0);
+    EXPECT_EQ(R.Out, "two\\x0alines.bik\t1\t0\t136\n"
+                     "tab\\x09back\\\\slash\t1\t0\t137\n"
+                     "\\x01\\x1f\\x7f\xe9t\xe9\t1\t0\t138\n");
 }
 
 } // namespace

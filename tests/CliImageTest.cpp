@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -179,6 +180,18 @@ TEST_F(CliHiScoreTest, HiScoreListsBothTablesAsTheGridShowsThem) {
     EXPECT_EQ(Lines[21], "Standart\t10\tCatherine\tErathia\t1\t2\t3\t0");
     EXPECT_EQ(Run({"hiscore", Folder / "missing.dat"}).Exit, 1);
     EXPECT_NE(Errors().find("Cannot open file"), std::string::npos);
+}
+
+TEST_F(CliHiScoreTest, HiScoreEscapesNamesSoThatOneRecordIsOneLine) {
+    THHM3HiScoreFile File;
+    File.SetCompanyRecord(2, "Line\nBreak\\", "Tab\tMap\x7f\xe9", 1, 2, 3);
+    File.SaveToFile(Name);
+    const TChildEnd R = Run({"hiscore", Name});
+    ASSERT_EQ(R.Exit, 0);
+    EXPECT_EQ(std::count(R.Out.begin(), R.Out.end(), '\n'), 22);
+    EXPECT_NE(R.Out.find("\nCompany\t2\tLine\\x0aBreak\\\\\tTab\\x09Map\\x7f\xe9\t1\t2\t3\t0\n"),
+              std::string::npos)
+        << R.Out;
 }
 
 TEST_F(CliHiScoreTest, HiScoreSetConvertsNumbersAsTheGridDoes) {

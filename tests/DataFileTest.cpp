@@ -119,12 +119,6 @@ struct TEmptyLodCase {
     bool InfoFile;
 };
 
-TBytes WithWrongMagic() {
-    TBytes Bytes = BuildLod({{"a.txt", BytesOf("a")}});
-    Bytes[0] = 'X';
-    return Bytes;
-}
-
 class DataFileEmpty : public ArchiveFixture, public ::testing::WithParamInterface<TEmptyLodCase> {};
 
 TEST_P(DataFileEmpty, LoadsNoEntriesAndMakeWritesTheBareHeader) {
@@ -140,9 +134,7 @@ TEST_P(DataFileEmpty, LoadsNoEntriesAndMakeWritesTheBareHeader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFile, DataFileEmpty,
-                         ::testing::Values(TEmptyLodCase{"SevenBytes", BytesOf("LOD\0abc"s), false},
-                                           TEmptyLodCase{"WrongMagic", WithWrongMagic(), false},
-                                           TEmptyLodCase{"CountZero", BuildLod({}), true}),
+                         ::testing::Values(TEmptyLodCase{"CountZero", BuildLod({}), true}),
                          [](const auto& Info) { return std::string(Info.param.Label); });
 
 TEST_F(DataFileTest, CorruptPackedDataStopsTheLoadWithError) {
@@ -181,13 +173,14 @@ TEST_F(DataFileTest, PackedDataShorterOrLongerThanSize) {
     EXPECT_EQ(WorkspaceFile(Lod, "long.pcx"), TBytes(Data.begin(), Data.begin() + 10));
 }
 
-TEST_F(DataFileTest, PackedEntryWithoutSizeIsListedButGetsNoFile) {
-    TBytes Bytes = BuildLod({{"zero.pcx", {}, true}});
+TEST_F(DataFileTest, PackedEntryWithoutSizeGetsAnEmptyFileAndMakeKeepsIt) {
+    // As Make writes a packed entry whose file became empty.
+    TBytes Bytes = BuildLod({{"zero.pcx", {}, true}, {"next.txt", BytesOf("n")}});
     THMM3DataFile& Lod = LoadLod(Bytes);
     EXPECT_GT(Lod.GetEntry(0)->PackedSize, 0);
     EXPECT_EQ(Lod.GetEntry(0)->Size, 0);
-    EXPECT_TRUE(FolderNames(Lod.WorkPath()).empty());
-    EXPECT_THROW(Lod.SaveToFile(ArchivePath("data.lod")), EFOpenError);
+    EXPECT_EQ(WorkspaceFile(Lod, "zero.pcx"), TBytes{});
+    Lod.SaveToFile(ArchivePath("data.lod"));
     EXPECT_EQ(ReadFileBytes(ArchivePath("data.lod")), Bytes);
 }
 

@@ -56,6 +56,18 @@ TBytes Padded(TBytes Bytes, size_t Size) {
     return Bytes;
 }
 
+// A packed entry that fails only at its very end, its check value, after a long inflate,
+// followed by small entries that the second thread unpacks meanwhile.
+TBytes FailingLateAheadOfOthers() {
+    std::vector<TLodEntry> Entries = {{"slow.bin", TBytes(128 << 20, 0), true}};
+    for (int i = 0; i < 40; ++i)
+        Entries.push_back({"e" + std::to_string(i) + ".txt", BytesOf("quick")});
+    TBytes Bytes = BuildLod(Entries);
+    const auto End = static_cast<size_t>(Int32At(Bytes, 92 + 16) + Int32At(Bytes, 92 + 28));
+    Bytes[End - 1] ^= 0x01;
+    return Bytes;
+}
+
 struct THostileCase {
     const char* Label;
     THMM3CustomArchiveClass Kind;
@@ -219,7 +231,14 @@ INSTANTIATE_TEST_SUITE_P(
                          return LodRecords({{"bomb.bin", 124, 100, int32_t(Bomb.size())}}, 1, Bomb);
                      },
                      1,
-                     {"bomb.bin"}}),
+                     {"bomb.bin"}},
+        // The entries unpacked ahead of the failing one lose their files again.
+        THostileCase{"FailsAfterLaterEntriesWereUnpacked",
+                     &THMM3DataFile::Create,
+                     FailingLateAheadOfOthers,
+                     41,
+                     {},
+                     true}),
     [](const auto& Info) { return std::string(Info.param.Label); });
 
 TEST_F(ArchiveFixture, HugeSizeIsSparseAndNegativeOffsetsReadAsZeros) {

@@ -57,12 +57,14 @@ TEST_F(VideoFileTest, SingleEntryTakesTheWholeRest) {
     EXPECT_EQ(WorkspaceFile(*Archive, "only.smk"), BytesOf("0123456789"));
 }
 
-TEST_F(VideoFileTest, EqualOffsetsGiveAnEmptyEntryThatMakeCannotOpen) {
-    auto Archive = LoadVid(Directory({{"x.bik", 92}, {"y.bik", 92}}, "data"));
+TEST_F(VideoFileTest, EqualOffsetsGiveAnEmptyEntryThatMakeKeeps) {
+    const TBytes Original = Directory({{"x.bik", 92}, {"y.bik", 92}}, "data");
+    auto Archive = LoadVid(Original);
     EXPECT_EQ(Archive->GetEntry(0)->Size, 0);
     EXPECT_EQ(Archive->GetEntry(1)->Size, 4);
-    EXPECT_FALSE(PathExists(Archive->WorkPath() + "x.bik"));
-    EXPECT_THROW(Archive->SaveToFile(ArchivePath("video.vid")), EFOpenError);
+    EXPECT_EQ(WorkspaceFile(*Archive, "x.bik"), TBytes{});
+    Archive->SaveToFile(ArchivePath("video.vid"));
+    EXPECT_EQ(ReadFileBytes(ArchivePath("video.vid")), Original);
 }
 
 TEST_F(VideoFileTest, NameBytesAfterTheTerminatorSurviveMake) {
@@ -73,11 +75,7 @@ TEST_F(VideoFileTest, NameBytesAfterTheTerminatorSurviveMake) {
     EXPECT_EQ(ReadFileBytes(ArchivePath("video.vid")), Directory({{Field, 48}}, "movie"));
 }
 
-TEST_F(VideoFileTest, EmptyArchives) {
-    auto Short = LoadVid({7, 7});
-    EXPECT_EQ(Short->Count(), 0);
-    EXPECT_FALSE(PathExists(TempRoot() + Short->InfoFileName()));
-    Short.reset();
+TEST_F(VideoFileTest, EmptyArchive) {
     auto Zero = LoadVid(TBytes(4, 0));
     EXPECT_EQ(Zero->Count(), 0);
     EXPECT_TRUE(PathExists(TempRoot() + Zero->InfoFileName()));

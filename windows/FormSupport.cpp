@@ -1,5 +1,6 @@
 #include "FormSupport.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <QGuiApplication>
@@ -50,6 +51,26 @@ QPushButton* NewToolButton(QWidget* Parent, const char* Name, const QString& Cap
     Button->setGeometry(Place);
     Button->setFocusPolicy(Qt::NoFocus);
     return Button;
+}
+
+QLabel* NewWarningBand(QWidget* Parent, const char* Name) {
+    auto* Band = new QLabel(Parent);
+    Band->setObjectName(QLatin1String(Name));
+    Band->setWordWrap(true);
+    Band->setMargin(4);
+    Band->setTextFormat(Qt::PlainText);
+    QPalette Palette = Band->palette();
+    Palette.setColor(QPalette::Window, QColor(255, 244, 214));
+    Palette.setColor(QPalette::WindowText, QColor(128, 0, 0));
+    Band->setPalette(Palette);
+    Band->setAutoFillBackground(true);
+    Band->hide();
+    return Band;
+}
+
+void SetWarning(QLabel* Band, const QString& Text) {
+    Band->setText(Text);
+    Band->setVisible(!Text.isEmpty());
 }
 
 QWidget* NewBevel(QWidget* Parent, const char* Name, int Left) {

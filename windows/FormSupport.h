@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 
 namespace varnholt {
@@ -40,5 +41,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* Event) override;
 };
+
+// A band for what the user must know about the open file (damage, an unexpected size),
+// in dark red on a pale background, wrapping its text; hidden while its text is empty.
+QLabel* NewWarningBand(QWidget* Parent, const char* Name);
+// Sets the band's text and shows it, or hides it for an empty text.
+void SetWarning(QLabel* Band, const QString& Text);
 
 } // namespace varnholt

@@ -1,12 +1,14 @@
 #include "ufrmChildHiScore.h"
 
 #include "model/NumberText.h"
+#include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
 
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -48,6 +50,10 @@ QFont NamedFont(const QString& Family, int PixelSize) {
 
 QString NumberText(uint32_t Value) {
     return QString::number(Value);
+}
+
+QString SizeText(int64_t Size) {
+    return QStringLiteral("%1 byte%2").arg(Size).arg(Size == 1 ? "" : "s");
 }
 
 } // namespace
@@ -150,6 +156,8 @@ TfrmMDIHiScore::TfrmMDIHiScore(QWidget* Owner)
     sbtnMake->setGeometry(7, 2, 57, 22);
     sbtnMake->setFocusPolicy(Qt::NoFocus);
 
+    lbWarning = NewWarningBand(this, "lbWarning");
+
     pcMain = new QTabWidget(this);
     pcMain->setObjectName(QStringLiteral("pcMain"));
     pcMain->setFont(NamedFont(QStringLiteral("Verdana"), 11));
@@ -177,6 +185,7 @@ TfrmMDIHiScore::TfrmMDIHiScore(QWidget* Owner)
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
     Layout->addWidget(pnlTools);
+    Layout->addWidget(lbWarning);
     Layout->addWidget(pcMain, 1);
 
     connect(sbtnMake, &QPushButton::clicked, this,
@@ -253,11 +262,35 @@ void TfrmMDIHiScore::OpenFile(const std::string& FileName) {
     FFileName = FileName;
     FLoaded = false;
     sbtnMake->setEnabled(false);
+    SetWarning(lbWarning, QString());
     FHiScoreFile->LoadFromFile(FFileName);
     FillGrid(sgCompany, true);
     FillGrid(sgStandart, false);
     FLoaded = true;
     sbtnMake->setEnabled(true);
+    const int64_t Size = FHiScoreFile->LoadedSize();
+    if (Size == THHM3HiScoreFile::kFileSize)
+        return;
+    SetWarning(lbWarning,
+               QStringLiteral("This file is %1 long, but a high-score file is %2 long: it may "
+                              "not be one. %3")
+                   .arg(SizeText(Size), SizeText(THHM3HiScoreFile::kFileSize),
+                        Size < THHM3HiScoreFile::kFileSize
+                            ? QStringLiteral("What it lacks shows as empty records.")
+                            : QStringLiteral("Only its first %1 are shown.")
+                                  .arg(SizeText(THHM3HiScoreFile::kFileSize))));
+}
+
+bool TfrmMDIHiScore::MayReplaceFile() {
+    const int64_t Size = FHiScoreFile->LoadedSize();
+    if (Size == THHM3HiScoreFile::kFileSize)
+        return true;
+    return Dialogs().Confirm(
+        this, QStringLiteral("\"%1\" is %2 long, not the %3 of a high-score file. Make "
+                             "replaces it with a high-score file of the records shown. "
+                             "Replace it?")
+                  .arg(QFile::decodeName(QByteArray::fromStdString(FFileName)), SizeText(Size),
+                       SizeText(THHM3HiScoreFile::kFileSize)));
 }
 
 void TfrmMDIHiScore::FillGrid(TStringGrid* Grid, bool Company) {
@@ -306,6 +339,8 @@ void TfrmMDIHiScore::ReadGrid(TStringGrid* Grid, bool Company) {
 void TfrmMDIHiScore::sbtnMakeClick() {
     if (!FLoaded)
         return; // the file was never read: writing would replace it by the empty grids
+    if (!MayReplaceFile())
+        return;
     TWaitCursor Wait;
     sgCompany->CommitEditor();
     sgStandart->CommitEditor();

@@ -13,6 +13,7 @@
 #include <string>
 
 class QFrame;
+class QLabel;
 class QPushButton;
 class QTabWidget;
 
@@ -76,6 +77,8 @@ public:
 
     QFrame* pnlTools;
     QPushButton* sbtnMake;
+    // Below the tool bar: shown when the file is not the size of a high-score file.
+    QLabel* lbWarning;
     QTabWidget* pcMain;
     QWidget* tsCompany;
     QWidget* tsStandart;
@@ -91,6 +94,8 @@ private:
     void FillGrid(TStringGrid* Grid, bool Company);
     void ReadGrid(TStringGrid* Grid, bool Company);
     void sbtnMakeClick();
+    // True when the file has the size of a high-score file, or the user agrees to replace it.
+    bool MayReplaceFile();
 
     std::string FFileName;
     std::unique_ptr<THHM3HiScoreFile> FHiScoreFile;

@@ -1,5 +1,7 @@
 #include "ufrmChildWindowFiles.h"
 
+#include "platform/Errors.h"
+#include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
 #include "windows/ufrmProgress.h"
@@ -50,6 +52,11 @@ private:
 
 QString EntryName(const THMM3ArchiveEntry& Entry) {
     return QFile::decodeName(QByteArray::fromStdString(Entry.NameText()));
+}
+
+// The model's texts carry file names as raw bytes.
+QString ModelText(const std::string& Text) {
+    return QFile::decodeName(QByteArray::fromStdString(Text));
 }
 
 // The tool-bar buttons of the browser are 57 x 22 pixels.
@@ -175,6 +182,8 @@ TfrmMDIChildFiles::TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass Arc
     lbCount->setAlignment(Qt::AlignRight | Qt::AlignTop);
     SetBold(lbCount);
 
+    lbWarning = NewWarningBand(this, "lbWarning");
+
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::NoFrame);
@@ -204,6 +213,7 @@ TfrmMDIChildFiles::TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass Arc
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
     Layout->addWidget(pnlTools);
+    Layout->addWidget(lbWarning);
     Layout->addWidget(Panel1);
     Layout->addWidget(ListBox1, 1);
 
@@ -291,23 +301,48 @@ void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
     TOperation Operation(*this);
     FFileName = FileName;
     FLoaded = false;
+    FDamaged = false;
+    SetWarning(lbWarning, QString());
     ListBox1->clear(); // a new load frees the entries that earlier rows refer to
-    RunArchiveOperation([this] { FArchive->LoadFromFile(FFileName); },
-                        [this] {
-                            for (int i = 0; i < FArchive->Count(); ++i) {
-                                THMM3ArchiveEntry* Entry = FArchive->GetEntry(i);
-                                ListBox1->addItem(new TEntryItem(EntryName(*Entry), Entry));
-                            }
-                        });
+    try {
+        RunArchiveOperation([this] { FArchive->LoadFromFile(FFileName); },
+                            [this] {
+                                for (int i = 0; i < FArchive->Count(); ++i) {
+                                    THMM3ArchiveEntry* Entry = FArchive->GetEntry(i);
+                                    ListBox1->addItem(new TEntryItem(EntryName(*Entry), Entry));
+                                }
+                            });
+    } catch (const EArchiveHeaderError& Error) {
+        SetWarning(lbWarning, ModelText(Error.what())); // refused: "Make" stays off
+        throw;
+    }
     FLoaded = true;
+    FDamaged = FArchive->Damage().Any();
+    SetWarning(lbWarning, ModelText(ArchiveDamageText(FArchive->Damage())));
+}
+
+bool TfrmMDIChildFiles::MayReplaceDamagedArchive() {
+    if (!FDamaged)
+        return true;
+    return Dialogs().Confirm(
+        this, ModelText(ArchiveDamageText(FArchive->Damage())) +
+                  QStringLiteral("\n\nMake replaces \"%1\" with an archive of the %2 entries "
+                                 "listed here, their missing data as zeros. Replace it?")
+                      .arg(ModelText(FFileName))
+                      .arg(FArchive->Count()));
 }
 
 void TfrmMDIChildFiles::sbtnMakeClick() {
-    if (FBusy || !FLoaded)
+    if (FBusy || !FLoaded || !MayReplaceDamagedArchive())
         return;
     TOperation Operation(*this);
     DoBeforeMake();
-    RunArchiveOperation([this] { FArchive->SaveToFile(FFileName); }, [] {});
+    RunArchiveOperation([this] { FArchive->SaveToFile(FFileName); },
+                        [this] {
+                            // The file is whole now.
+                            FDamaged = false;
+                            SetWarning(lbWarning, QString());
+                        });
 }
 
 void TfrmMDIChildFiles::RunArchiveOperation(const std::function<void()>& Work,

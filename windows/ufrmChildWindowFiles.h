@@ -118,6 +118,8 @@ public:
     QWidget* Bevel2;
     QPushButton* sbtnMake;
     QLabel* lbCount;
+    // Below the tool bar: why the file was refused, or the damage the load found.
+    QLabel* lbWarning;
     QFrame* Panel1;
     QLabel* Label1;
     QLabel* lbSize;
@@ -152,11 +154,14 @@ private:
     void RunArchiveOperation(const std::function<void()>& Work, const std::function<void()>& Done);
     void SetCountText();
     void UpdateCommands();
+    // Asked before "Make" replaces a damaged archive: true to go on.
+    bool MayReplaceDamagedArchive();
 
     std::unique_ptr<THMM3CustomArchive> FArchive;
     std::string FFileName;
     bool FBusy = false;
-    bool FLoaded = false; // the last load succeeded: "Make" is offered
+    bool FLoaded = false;  // the last load succeeded: "Make" is offered
+    bool FDamaged = false; // the file holds less than its directory lists, until a "Make"
     QActionGroup* FSortGroup;
 };
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -435,6 +436,67 @@ private slots:
         QVERIFY(Window.isNull());
         QVERIFY(Area.subWindowList().isEmpty());
         QCOMPARE(ReadFileBytes(Path), Original);
+    }
+
+    // ---- a file of another size than a high-score file ---------------------------------
+
+    void fileOfAnotherSize_data() {
+        QTest::addColumn<int>("Size");
+        QTest::addColumn<QString>("Warning"); // empty: none
+        QTest::newRow("100 bytes")
+            << 100
+            << "This file is 100 bytes long, but a high-score file is 2200 bytes long: it may "
+               "not be one. What it lacks shows as empty records.";
+        QTest::newRow("empty") << 0
+                               << "This file is 0 bytes long, but a high-score file is 2200 "
+                                  "bytes long: it may not be one. What it lacks shows as empty "
+                                  "records.";
+        QTest::newRow("2201 bytes")
+            << 2201
+            << "This file is 2201 bytes long, but a high-score file is 2200 bytes long: it may "
+               "not be one. Only its first 2200 bytes are shown.";
+        QTest::newRow("2200 bytes") << 2200 << "";
+    }
+
+    void fileOfAnotherSize() {
+        QFETCH(int, Size);
+        QFETCH(QString, Warning);
+        TTestDialogs Answers;
+        TBytes Original(static_cast<size_t>(Size));
+        for (size_t i = 0; i < Original.size(); ++i)
+            Original[i] = static_cast<uint8_t>(i * 13 + 5);
+        const std::string Path = WriteHiScore(Original);
+        const auto Window = NewWindow();
+        Window->show();
+        Window->OpenFile(Path);
+        QCOMPARE(Window->lbWarning->isHidden(), Warning.isEmpty());
+        QCOMPARE(Window->lbWarning->text(), Warning);
+        QVERIFY(Answers.Messages.isEmpty() && Answers.Errors.isEmpty());
+
+        Answers.Confirms = {false};
+        Window->sbtnMake->click();
+        if (Warning.isEmpty()) {
+            QCOMPARE(Answers.ConfirmRequests.size(), 0);
+            QCOMPARE(ReadFileBytes(Path).size(), size_t(2200));
+            return;
+        }
+        QCOMPARE(Answers.ConfirmRequests.size(), 1);
+        QCOMPARE(Answers.ConfirmRequests[0].Text,
+                 QStringLiteral("\"%1\" is %2 bytes long, not the 2200 bytes of a high-score "
+                                "file. Make replaces it with a high-score file of the records "
+                                "shown. Replace it?")
+                     .arg(Q(Path))
+                     .arg(Size));
+        QCOMPARE(Answers.ConfirmRequests[0].Parent.data(), Window.get());
+        QCOMPARE(ReadFileBytes(Path), Original); // declined: untouched
+
+        Answers.Confirms = {true};
+        Window->sbtnMake->click();
+        QCOMPARE(Answers.ConfirmRequests.size(), 2);
+        QCOMPARE(ReadFileBytes(Path).size(), size_t(2200));
+        QVERIFY(Window->lbWarning->isHidden()); // the file is a high-score file now
+        Window->sbtnMake->click();
+        QCOMPARE(Answers.ConfirmRequests.size(), 2);
     }
 };
 

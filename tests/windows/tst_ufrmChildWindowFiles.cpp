@@ -943,6 +943,99 @@ private slots:
         QVERIFY(Area.subWindowList().isEmpty());
         QVERIFY(NoOverrideCursor());
     }
+
+    // ---- files that are no archive, and damaged archives ------------------------------
+
+    void refusedFile_data() {
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<QByteArray>("Content");
+        QTest::addColumn<QString>("Reason");
+        QTest::newRow("random bytes as LOD")
+            << "bad.lod" << QByteArray("\x8e\x02 random bytes, no archive at all")
+            << "The file does not begin with \"LOD\" and a zero byte, so it is not a LOD archive.";
+        QTest::newRow("short LOD") << "short.lod" << QByteArray("LOD", 4)
+                                   << "The file is shorter than 8 bytes, too short for a LOD "
+                                      "archive.";
+        QTest::newRow("short SND") << "short.snd" << QByteArray("\x01\x02", 2)
+                                   << "The file is shorter than 4 bytes, too short for an SND "
+                                      "archive.";
+    }
+
+    // The open is refused with the file and the reason, and "Make" is not offered.
+    void refusedFile() {
+        QFETCH(QString, Name);
+        QFETCH(QByteArray, Content);
+        QFETCH(QString, Reason);
+        TTestDialogs Answers;
+        const TBytes Bytes(Content.begin(), Content.end());
+        const std::string Path = WriteArchive(Name.toStdString(), Bytes);
+        TfrmMDIChildFiles* Browser =
+            NewBrowser(Name.endsWith(QStringLiteral(".snd")) ? &THMM3SoundFile::Create
+                                                             : &THMM3DataFile::Create);
+
+        QVERIFY(!RunGuarded(Browser, [&] { Browser->LoadArchive(Path); }));
+
+        const QString Message = QStringLiteral("Cannot open archive \"%1\". %2")
+                                    .arg(QString::fromStdString(Path), Reason);
+        QCOMPARE(Answers.ErrorTexts(), QStringList{Message});
+        QVERIFY(!Browser->lbWarning->isHidden());
+        QCOMPARE(Browser->lbWarning->text(), Message);
+        QCOMPARE(Browser->ListBox1->count(), 0);
+        QVERIFY(!Browser->sbtnMake->isEnabled());
+        Browser->sbtnMake->click();
+        QCOMPARE(ReadFileBytes(Path), Bytes);
+        QCOMPARE(Answers.ConfirmRequests.size(), 0);
+    }
+
+    // The damage is shown; "Make" asks before it replaces the file, and only until it has.
+    void damagedArchive() {
+        TTestDialogs Answers;
+        std::vector<std::pair<std::string, int>> Items;
+        for (int i = 0; i < 900; ++i)
+            Items.emplace_back("s" + std::to_string(i) + ".wav", 1000);
+        TBytes Cut = SndBytes(Items);
+        Cut.resize(1000); // 20 records, and none of their data
+        const std::string Path = WriteArchive("heroes.snd", Cut);
+        TfrmMDIChildFiles* Browser = NewBrowser(&THMM3SoundFile::Create);
+        Browser->LoadArchive(Path);
+
+        const QString Damage = QStringLiteral(
+            "The archive is damaged: its directory lists 900 entries, but the file holds only 20 "
+            "of them; 20 entries are cut off, with data outside the file. What is missing reads "
+            "as zeros.");
+        QCOMPARE(Browser->ListBox1->count(), 20);
+        QVERIFY(!Browser->lbWarning->isHidden());
+        QCOMPARE(Browser->lbWarning->text(), Damage);
+        QVERIFY(Browser->sbtnMake->isEnabled());
+
+        Answers.Confirms = {false};
+        Browser->sbtnMake->click();
+        QCOMPARE(Answers.ConfirmRequests.size(), 1);
+        QCOMPARE(Answers.ConfirmRequests[0].Text,
+                 Damage + QStringLiteral("\n\nMake replaces \"%1\" with an archive of the 20 "
+                                         "entries listed here, their missing data as zeros. "
+                                         "Replace it?")
+                              .arg(QString::fromStdString(Path)));
+        QCOMPARE(Answers.ConfirmRequests[0].Parent.data(), Browser);
+        QCOMPARE(ReadFileBytes(Path), Cut); // declined: untouched
+
+        Answers.Confirms = {true};
+        Browser->sbtnMake->click();
+        QCOMPARE(Answers.ConfirmRequests.size(), 2);
+        const TBytes Written = ReadFileBytes(Path);
+        QCOMPARE(Int32At(Written, 0), 20);
+        QCOMPARE(Written.size(), size_t(4 + 20 * 48 + 20 * 1000));
+        QVERIFY(Browser->lbWarning->isHidden());
+        Browser->sbtnMake->click(); // the file is whole now: no question
+        QCOMPARE(Answers.ConfirmRequests.size(), 2);
+
+        // A whole archive shows no warning and asks nothing.
+        TfrmMDIChildFiles* Whole = LoadedBrowser(kMakeable);
+        QVERIFY(Whole->lbWarning->isHidden());
+        Whole->sbtnMake->click();
+        QCOMPARE(Answers.ConfirmRequests.size(), 2);
+        QVERIFY(Answers.Errors.isEmpty());
+    }
 };
 
 QTEST_MAIN(TArchiveBrowserTest)

@@ -249,7 +249,10 @@ private slots:
         TTestDialogs Dialogs;
         const auto Main = NewMain();
         ForceDirectories(*FFolder / "sub.lod");
-        const std::string Path = WriteFile(Name.toStdString(), TBytes(2200, 0));
+        // Zeros are a high-score file, an SND or VID of no entries, but no LOD archive.
+        const bool Lod = Name.endsWith(QStringLiteral(".lod"), Qt::CaseInsensitive);
+        const std::string Path =
+            WriteFile(Name.toStdString(), Lod ? LodBytes({}) : TBytes(2200, 0));
         Dialogs.OpenAnswers = {Q(Path)};
 
         Main->FileOpen1->trigger();
@@ -772,6 +775,22 @@ private slots:
 
         Main->FileExit1->trigger(); // done now
         QVERIFY(!Main->isVisible());
+    }
+
+    // An entry of size 0 has an empty workspace file: its text window opens, empty.
+    void emptyTextEntryOpensAnEmptyTextWindow() {
+        TTestDialogs Dialogs;
+        const auto Main = NewMain();
+        Main->OpenFileByName(WriteFile("data.lod", LodBytes({{"empty.txt", ""}})));
+        auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main).value(0));
+        QVERIFY(Browser);
+        Browser->ListBox1->setCurrentRow(0);
+        QTest::keyClick(Browser->ListBox1, Qt::Key_Return);
+
+        QCOMPARE(Dialogs.ErrorTexts(), QStringList());
+        auto* TextWindow = qobject_cast<TfrmMDIChild*>(Children(*Main).value(1));
+        QVERIFY(TextWindow);
+        QCOMPARE(TextWindow->Memo1->toPlainText(), QString());
     }
 };
 
