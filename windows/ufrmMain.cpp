@@ -35,6 +35,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -518,8 +519,11 @@ void TfrmMain::UpdateWindowMenu() {
         Item->setChecked(Window == MDIClient->activeSubWindow());
         QPointer<QMdiSubWindow> Target(Window);
         connect(Item, &QAction::triggered, this, [this, Target] {
-            if (Target)
-                MDIClient->setActiveSubWindow(Target);
+            if (!Target)
+                return;
+            if (Target->isMinimized())
+                Target->showNormal(); // a chosen window is one to work in
+            MDIClient->setActiveSubWindow(Target);
         });
         FWindowListItems.append(Item);
     }
@@ -530,7 +534,7 @@ void TfrmMain::UpdateWindowMenu() {
 QList<QMdiSubWindow*> TfrmMain::TiledWindows() const {
     QList<QMdiSubWindow*> Windows;
     for (QMdiSubWindow* Window : MDIClient->subWindowList())
-        if (!Window->isMinimized() && !Window->isHidden())
+        if (!Window->isHidden())
             Windows.append(Window);
     return Windows;
 }
@@ -543,7 +547,9 @@ void TfrmMain::TileVertically() {
     Tile(Qt::Horizontal);
 }
 
-// Splits the client area into equal bands, one per shown window, stacked along Direction.
+// Splits the client area into equal bands, one per window, stacked along Direction;
+// minimised windows are restored to take their band. A window never gets less than its
+// minimum size: the bands then run past the area, which scrolls to them.
 void TfrmMain::Tile(Qt::Orientation Direction) {
     const QList<QMdiSubWindow*> Windows = TiledWindows();
     if (Windows.isEmpty())
@@ -551,16 +557,22 @@ void TfrmMain::Tile(Qt::Orientation Direction) {
     const QRect Area = MDIClient->viewport()->rect();
     const bool Stacked = Direction == Qt::Vertical;
     const int Length = Stacked ? Area.height() : Area.width();
+    const int Across = Stacked ? Area.width() : Area.height();
     const int Count = static_cast<int>(Windows.size());
+    int From = 0;
     for (int i = 0; i < Count; ++i) {
-        if (Windows[i]->isMaximized())
-            Windows[i]->showNormal();
-        const int From = Length * i / Count;
-        const int To = Length * (i + 1) / Count;
+        QMdiSubWindow* Window = Windows[i];
+        if (Window->isMaximized() || Window->isMinimized())
+            Window->showNormal();
+        const QSize Minimum = Window->minimumSizeHint().expandedTo(Window->minimumSize());
+        const int Band = std::max(Length * (i + 1) / Count - Length * i / Count,
+                                  Stacked ? Minimum.height() : Minimum.width());
+        const int Breadth = std::max(Across, Stacked ? Minimum.width() : Minimum.height());
         if (Stacked)
-            Windows[i]->setGeometry(0, From, Area.width(), To - From);
+            Window->setGeometry(0, From, Breadth, Band);
         else
-            Windows[i]->setGeometry(From, 0, To - From, Area.height());
+            Window->setGeometry(From, 0, Band, Breadth);
+        From += Band;
     }
 }
 

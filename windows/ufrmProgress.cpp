@@ -3,6 +3,7 @@
 #include "windows/FormSupport.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -78,8 +79,9 @@ TfrmProgress::TfrmProgress(QWidget* Owner)
     setObjectName(QStringLiteral("frmProgress"));
     setWindowTitle(QStringLiteral("Progress..."));
     SetUpForm(this);
-    setFixedSize(387, 84);
     move(348, 238);
+    // Showing it leaves the keyboard focus where it was.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     Label2 =
         NewLabel(this, "Label2", QStringLiteral("Status:"), {16, 8, 59, 13}, true, Qt::AlignRight);
@@ -98,6 +100,32 @@ TfrmProgress::TfrmProgress(QWidget* Owner)
     ProgressBar1->setValue(0);
 
     FormCreate();
+    FitControls();
+    FControlsBuilt = true;
+}
+
+void TfrmProgress::FitControls() {
+    const QFontMetrics Bold = Label2->fontMetrics();
+    const int Line = std::max(13, std::max(Bold.height(), lbStatus->fontMetrics().height()));
+    const int Captions = LabelSizeFor(Label1, LabelSizeFor(Label2, {59, 13})).width();
+    const int Texts = 80 + Captions - 59;
+    // The counter's widest text: five digits either side.
+    const int Count = std::max(107, Bold.horizontalAdvance(QStringLiteral("88888 from 88888")));
+    const int Right = Texts + 177 + 7 + Count;
+    const int Second = 8 + Line + 3;
+    Label2->setGeometry(16, 8, Captions, Line);
+    lbStatus->setGeometry(Texts, 8, 177, Line);
+    lbCount->setGeometry(Right - Count, 8, Count, Line);
+    Label1->setGeometry(16, Second, Captions, Line);
+    lbFileName->setGeometry(Texts, Second, Right - 2 - Texts, Line);
+    ProgressBar1->setGeometry(16, Second + Line + 11, Right - 2 - 16, 17);
+    setFixedSize(Right + 16, ProgressBar1->geometry().bottom() + 1 + 19);
+}
+
+void TfrmProgress::changeEvent(QEvent* Event) {
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange && FControlsBuilt)
+        FitControls();
 }
 
 void TfrmProgress::FormCreate() {
