@@ -266,7 +266,9 @@ void TfrmMDIChildFiles::FitControls() {
                                          {SpeedButton2, {70, 2, 57, 22}},
                                          {Bevel2, {133, 2, 9, 21}},
                                          {sbtnMake, {141, 2, 57, 22}}});
-    lbCount->resize(LabelSizeFor(lbCount, {87, 13}));
+    // Room for the text it shows and for a count of five digits.
+    const QSize FiveDigits = lbCount->fontMetrics().size(0, QStringLiteral("88888 file(s)"));
+    lbCount->resize(LabelSizeFor(lbCount, QSize(87, 13).expandedTo(FiveDigits)));
     lbCount->move(lbCount->x(), (pnlTools->height() - lbCount->height()) / 2);
 
     Label1->adjustSize();

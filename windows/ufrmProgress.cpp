@@ -105,16 +105,23 @@ TfrmProgress::TfrmProgress(QWidget* Owner)
 }
 
 void TfrmProgress::FitControls() {
-    const QFontMetrics Bold = Label2->fontMetrics();
-    const int Line = std::max(13, std::max(Bold.height(), lbStatus->fontMetrics().height()));
+    const QFontMetrics Plain = lbStatus->fontMetrics();
+    const int Line = std::max(13, std::max(Label2->fontMetrics().height(), Plain.height()));
     const int Captions = LabelSizeFor(Label1, LabelSizeFor(Label2, {59, 13})).width();
     const int Texts = 80 + Captions - 59;
-    // The counter's widest text: five digits either side.
-    const int Count = std::max(107, Bold.horizontalAdvance(QStringLiteral("88888 from 88888")));
-    const int Right = Texts + 177 + 7 + Count;
+    // Room for the longest stage, a counter of five digits either side and an entry name
+    // of 40 characters.
+    int Status = 177;
+    for (int Stage = psPreparing; Stage <= psWriteData; ++Stage)
+        Status = std::max(Status,
+                          Plain.horizontalAdvance(StageText(static_cast<TProgressStage>(Stage))));
+    const int Count = std::max(
+        107, lbCount->fontMetrics().horizontalAdvance(QStringLiteral("88888 from 88888")) + 2);
+    const int Name = std::max(289, Plain.horizontalAdvance(QString(40, QLatin1Char('n'))));
+    const int Right = std::max(Texts + Status + 7 + Count, Texts + Name + 2);
     const int Second = 8 + Line + 3;
     Label2->setGeometry(16, 8, Captions, Line);
-    lbStatus->setGeometry(Texts, 8, 177, Line);
+    lbStatus->setGeometry(Texts, 8, Status, Line);
     lbCount->setGeometry(Right - Count, 8, Count, Line);
     Label1->setGeometry(16, Second, Captions, Line);
     lbFileName->setGeometry(Texts, Second, Right - 2 - Texts, Line);
