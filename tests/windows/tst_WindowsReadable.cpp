@@ -301,6 +301,12 @@ private slots:
         for (QMdiSubWindow* Sub : Main->MDIClient->subWindowList()) {
             QWidget* Window = Sub->widget();
             const QString Name = Window->objectName();
+            // The window is shown whole in its frame, not cut off by it.
+            QVERIFY2(Sub->rect().contains(Window->geometry()),
+                     qPrintable(QStringLiteral("%1 in a frame of %2 x %3")
+                                    .arg(Name)
+                                    .arg(Sub->width())
+                                    .arg(Sub->height())));
             QVERIFY2(Window->width() >= Window->minimumWidth() &&
                          Window->height() >= Window->minimumHeight(),
                      qPrintable(QStringLiteral("%1: %2 x %3")
