@@ -383,8 +383,6 @@ void TfrmMDIChildFiles::RunArchiveOperation(const std::function<void()>& Work,
         frmProgress = Previous;
     });
 
-    // The window that has the keyboard now gets it back when the progress window goes.
-    const QPointer<QWidget> Active = QApplication::activeWindow();
     repaint();
     Progress->show();
     Progress->repaint();
@@ -393,8 +391,11 @@ void TfrmMDIChildFiles::RunArchiveOperation(const std::function<void()>& Work,
     SetCountText();
     Progress->hide();
     Done();
-    if (Active)
-        Active->activateWindow();
+    // The keyboard comes back to this window's list: the dialog that chose the file or
+    // the progress window may have left the program without an active window.
+    const QWidget* Active = QApplication::activeWindow();
+    if (Active == nullptr || Active == Progress.get())
+        window()->activateWindow();
     ListBox1->setFocus();
 }
 
