@@ -27,6 +27,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -421,6 +422,10 @@ void TfrmMain::FileOpen1Execute() {
     Options.SelectedFilter = Filters.value(OpenDialogFilterIndex - 1);
     Options.FileMustExist = false;
     const QString Chosen = Dialogs().GetOpenFileName(this, Options);
+    // Without a window manager the closed dialog leaves no window active, and the
+    // commands' shortcuts would not reach the frame.
+    if (QApplication::activeWindow() == nullptr)
+        activateWindow();
     if (Chosen.isEmpty())
         return;
     OpenFileByName(Chosen);
@@ -554,20 +559,33 @@ void TfrmMain::Tile(Qt::Orientation Direction) {
     const QList<QMdiSubWindow*> Windows = TiledWindows();
     if (Windows.isEmpty())
         return;
-    const QRect Area = MDIClient->viewport()->rect();
+    const QSize Area = MDIClient->maximumViewportSize(); // without scroll bars
     const bool Stacked = Direction == Qt::Vertical;
     const int Length = Stacked ? Area.height() : Area.width();
-    const int Across = Stacked ? Area.width() : Area.height();
     const int Count = static_cast<int>(Windows.size());
-    int From = 0;
+    std::vector<int> Bands;
+    int Total = 0;
     for (int i = 0; i < Count; ++i) {
         QMdiSubWindow* Window = Windows[i];
         if (Window->isMaximized() || Window->isMinimized())
             Window->showNormal();
         const QSize Minimum = Window->minimumSizeHint().expandedTo(Window->minimumSize());
-        const int Band = std::max(Length * (i + 1) / Count - Length * i / Count,
-                                  Stacked ? Minimum.height() : Minimum.width());
+        Bands.push_back(std::max(Length * (i + 1) / Count - Length * i / Count,
+                                 Stacked ? Minimum.height() : Minimum.width()));
+        Total += Bands.back();
+    }
+    // Bands that run past the area bring a scroll bar, which takes room across them.
+    const int ScrollBar =
+        Total > Length
+            ? MDIClient->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, MDIClient)
+            : 0;
+    const int Across = (Stacked ? Area.width() : Area.height()) - ScrollBar;
+    int From = 0;
+    for (int i = 0; i < Count; ++i) {
+        QMdiSubWindow* Window = Windows[i];
+        const QSize Minimum = Window->minimumSizeHint().expandedTo(Window->minimumSize());
         const int Breadth = std::max(Across, Stacked ? Minimum.width() : Minimum.height());
+        const int Band = Bands[static_cast<size_t>(i)];
         if (Stacked)
             Window->setGeometry(0, From, Breadth, Band);
         else

@@ -313,6 +313,13 @@ private slots:
                                     .arg(Name)
                                     .arg(Window->width())
                                     .arg(Window->height())));
+            // Tiled windows side by side fit the area's height, one above the other its
+            // width, also when a scroll bar comes for the other way.
+            const QWidget* View = Main->MDIClient->viewport();
+            if (Command == QLatin1String("WindowTileVertical1"))
+                QVERIFY2(Sub->geometry().bottom() < View->height(), qPrintable(Name));
+            if (Command == QLatin1String("WindowTileHorizontal1"))
+                QVERIFY2(Sub->geometry().right() < View->width(), qPrintable(Name));
             // Every tool button lies wholly inside its window.
             for (QPushButton* Button : Window->findChildren<QPushButton*>())
                 QVERIFY2(Button->geometry().right() < Window->width(),
