@@ -564,12 +564,14 @@ void TfrmMain::Tile(Qt::Orientation Direction) {
     const int Length = Stacked ? Area.height() : Area.width();
     const int Count = static_cast<int>(Windows.size());
     std::vector<int> Bands;
+    std::vector<QSize> Minimums;
     int Total = 0;
     for (int i = 0; i < Count; ++i) {
         QMdiSubWindow* Window = Windows[i];
         if (Window->isMaximized() || Window->isMinimized())
             Window->showNormal();
         const QSize Minimum = Window->minimumSizeHint().expandedTo(Window->minimumSize());
+        Minimums.push_back(Minimum);
         Bands.push_back(std::max(Length * (i + 1) / Count - Length * i / Count,
                                  Stacked ? Minimum.height() : Minimum.width()));
         Total += Bands.back();
@@ -583,7 +585,7 @@ void TfrmMain::Tile(Qt::Orientation Direction) {
     int From = 0;
     for (int i = 0; i < Count; ++i) {
         QMdiSubWindow* Window = Windows[i];
-        const QSize Minimum = Window->minimumSizeHint().expandedTo(Window->minimumSize());
+        const QSize& Minimum = Minimums[static_cast<size_t>(i)];
         const int Breadth = std::max(Across, Stacked ? Minimum.width() : Minimum.height());
         const int Band = Bands[static_cast<size_t>(i)];
         if (Stacked)
