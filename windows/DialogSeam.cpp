@@ -19,6 +19,8 @@ QString RunFileDialog(QWidget* Parent, const TFileDialogOptions& Options,
                            : QFileDialog::AnyFile);
     if (!Options.SelectedFilter.isEmpty())
         Dialog.selectNameFilter(Options.SelectedFilter);
+    if (!Options.FileName.isEmpty())
+        Dialog.selectFile(Options.FileName);
     Dialog.setDefaultSuffix(Options.DefaultSuffix);
     Dialog.setOption(QFileDialog::DontConfirmOverwrite, !Options.ConfirmOverwrite);
     if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())

@@ -12,6 +12,7 @@ namespace varnholt {
 struct TFileDialogOptions {
     QString Title;
     QString InitialDir;           // the folder the dialog opens in; empty: the platform's choice
+    QString FileName;             // the name proposed in the dialog, without folder
     QString Filter;               // Qt's form: "Windows Bitmap (*.bmp)"
     QString SelectedFilter;       // the entry of Filter chosen when the dialog opens
     QString DefaultSuffix;        // without dot ("bmp"), added to a name typed without one

@@ -1,11 +1,15 @@
 #include "FormSupport.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusTipEvent>
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+
+#include <algorithm>
 
 namespace varnholt {
 
@@ -78,6 +82,61 @@ QWidget* NewBevel(QWidget* Parent, const char* Name, int Left) {
     Bevel->setObjectName(QLatin1String(Name));
     Bevel->setGeometry(Left, 2, 9, 21);
     return Bevel;
+}
+
+namespace {
+
+// The gap between a button's caption and its border, on either side.
+constexpr int kButtonTextGap = 8;
+// The gap between a button's text line and its top and bottom border.
+constexpr int kButtonLineGap = 4;
+
+} // namespace
+
+QSize ButtonSizeFor(const QPushButton* Button, const QSize& Design) {
+    const QFontMetrics Metrics = Button->fontMetrics();
+    const QSize Text = Metrics.size(Qt::TextShowMnemonic, Button->text());
+    return Design.expandedTo(
+        QSize(Text.width() + 2 * kButtonTextGap, Text.height() + 2 * kButtonLineGap));
+}
+
+QSize LabelSizeFor(const QLabel* Label, const QSize& Design) {
+    const QRect Frame = Label->contentsRect();
+    const QSize Border = Label->size() - Frame.size();
+    const QSize Text = Label->fontMetrics().size(0, Label->text());
+    return Design.expandedTo(Text + Border);
+}
+
+int PlaceToolRow(QWidget* Panel, int DesignHeight, std::initializer_list<TToolSlot> Slots) {
+    int Shift = 0;
+    int ButtonHeight = 0;
+    for (const TToolSlot& Slot : Slots) {
+        if (const auto* Button = qobject_cast<const QPushButton*>(Slot.Control))
+            ButtonHeight =
+                std::max(ButtonHeight, ButtonSizeFor(Button, Slot.Design.size()).height());
+    }
+    int Right = 0;
+    for (const TToolSlot& Slot : Slots) {
+        QRect Place = Slot.Design.translated(Shift, 0);
+        if (const auto* Button = qobject_cast<const QPushButton*>(Slot.Control)) {
+            const int Width = ButtonSizeFor(Button, Slot.Design.size()).width();
+            Shift += Width - Place.width();
+            Place.setSize(QSize(Width, ButtonHeight));
+        } else {
+            Place.setHeight(std::max(Place.height(), ButtonHeight - 1));
+        }
+        Slot.Control->setGeometry(Place);
+        Right = std::max(Right, Place.left() + Place.width());
+    }
+    const int Top = Slots.size() > 0 ? Slots.begin()->Design.top() : 0;
+    Panel->setFixedHeight(std::max(DesignHeight, ButtonHeight + 2 * Top));
+    return Right;
+}
+
+void ShowStatusText(QWidget* From, const QString& Text) {
+    // The tip travels up to the frame window, which shows it in its status bar.
+    QStatusTipEvent Tip(Text);
+    QApplication::sendEvent(From, &Tip);
 }
 
 } // namespace varnholt

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
+
 class QLabel;
 class QPushButton;
 
@@ -32,6 +34,31 @@ QPushButton* NewToolButton(QWidget* Parent, const char* Name, const QString& Cap
                            const QRect& Place);
 // A tool-bar separator (TBevel) named Name at Left.
 QWidget* NewBevel(QWidget* Parent, const char* Name, int Left);
+
+// Room for texts in the font a control draws with. The designed sizes were drawn for a
+// narrower font: a control keeps its designed size where its text fits and grows where
+// the font needs more, so that no caption is ever cut.
+
+// The size a push button needs for its caption: the text with a gap on either side that
+// keeps it off the button's border; at least Design.
+QSize ButtonSizeFor(const QPushButton* Button, const QSize& Design);
+// The size a one-line or multi-line label needs for its text; at least Design.
+QSize LabelSizeFor(const QLabel* Label, const QSize& Design);
+
+// One control of a tool-bar row and its designed place.
+struct TToolSlot {
+    QWidget* Control;
+    QRect Design;
+};
+// Places a row of tool buttons and separators on Panel: every button grows to its caption,
+// and what a button grew moves everything after it to the right; separators follow the
+// buttons' height. Panel's height grows from DesignHeight as the buttons need. Returns
+// the right edge (exclusive) of the row.
+int PlaceToolRow(QWidget* Panel, int DesignHeight, std::initializer_list<TToolSlot> Slots);
+
+// Shows Text in the status bar of the frame window that holds From; an empty Text clears
+// it. A window without such a frame shows nothing.
+void ShowStatusText(QWidget* From, const QString& Text);
 
 // A vertical separator: a sunken line along the widget's left edge.
 class TBevel : public QWidget {

@@ -1,6 +1,7 @@
 #include "ufrmAbout.h"
 
 #include "platform/VersionInfo.h"
+#include "windows/FormSupport.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -10,6 +11,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace varnholt {
 
@@ -56,7 +61,6 @@ TfrmAboutBox::TfrmAboutBox(QWidget* Owner, const std::string& ExecutableFile) : 
     setWindowTitle(QStringLiteral("About..."));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(298, 237);
     setFont(LabelFont({QStringLiteral("MS Sans Serif"), kArial[0], kArial[1]}, 11, false));
 
     Panel1 = new QFrame(this);
@@ -77,42 +81,68 @@ TfrmAboutBox::TfrmAboutBox(QWidget* Owner, const std::string& ExecutableFile) : 
     const QColor Black(Qt::black);
     Label1 =
         NewLabel(Panel1, "Label1", QStringLiteral("Varnholt"), LabelFont(kArial, 13, true), Black);
-    Label1->move(78, 8);
-    Label1->adjustSize();
 
     Label2 = NewLabel(Panel1, "Label2", QStringLiteral("unknown version"),
                       LabelFont(kArial, 13, true), Black);
     Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label2->setGeometry(86, 24, 179, 19);
 
     lbMaker = NewLabel(Panel1, "lbMaker", MakerText, LabelFont(kArial, 16, false), Black);
     lbMaker->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    lbMaker->setGeometry(16, 74, 254, 36);
 
     Label3 = NewLabel(Panel1, "Label3", QStringLiteral("FREEWARE"),
                       LabelFont(QStringList{QStringLiteral("Ariac")} + kArial, 19, true), Black);
-    Label3->move(96, 112);
-    Label3->adjustSize();
 
     const QColor Blue(Qt::blue);
     Label4 = NewLabel(Panel1, "Label4", WebAddress, LabelFont(kArial, 11, false), Blue);
-    Label4->move(95, 136);
     lbSendMail = NewLabel(Panel1, "lbSendMail", MailAddress, LabelFont(kArial, 11, false), Blue);
-    lbSendMail->move(85, 152);
     for (QLabel* Link : {Label4, lbSendMail}) {
-        Link->adjustSize();
         Link->setCursor(Qt::PointingHandCursor);
         Link->installEventFilter(this);
     }
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(120, 194, 65, 33);
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     OKButton->setFocus();
 
     FormCreate(ExecutableFile);
+    FitControls();
+    FControlsBuilt = true;
+}
+
+void TfrmAboutBox::FitControls() {
+    // Each label takes its designed place, or lies just below the one above where that
+    // one grew; a label never gets smaller than designed.
+    const auto Place = [](QLabel* Label, const QRect& Design, int Below) {
+        Label->setGeometry(QRect(QPoint(Design.left(), std::max(Design.top(), Below)),
+                                 LabelSizeFor(Label, Design.size())));
+        return Label->geometry().bottom() + 1;
+    };
+    int Bottom = Place(Label1, {78, 8, 0, 0}, 0);
+    Bottom = Place(Label2, {86, 24, 179, 19}, Bottom);
+    Bottom = Place(lbMaker, {16, 74, 254, 36}, std::max(Bottom, Bevel1->geometry().bottom() + 1));
+    Bottom = Place(Label3, {96, 112, 0, 0}, Bottom);
+    Bottom = Place(Label4, {95, 136, 0, 0}, Bottom);
+    Bottom = Place(lbSendMail, {85, 152, 0, 0}, Bottom);
+
+    int Right = 0;
+    for (const QLabel* Label : {Label1, Label2, lbMaker, Label3, Label4, lbSendMail})
+        Right = std::max(Right, Label->geometry().right() + 1);
+    Panel1->setGeometry(8, 8, std::max(281, Right + 8), std::max(177, Bottom + 8));
+
+    const QSize Button = ButtonSizeFor(OKButton, {65, 33});
+    const int Width = std::max(298, Panel1->geometry().right() + 1 + 9);
+    // Designed at 120, a little right of the centre; centred when the dialog grew wider.
+    const int ButtonLeft = Width == 298 ? 120 : (Width - Button.width()) / 2;
+    OKButton->setGeometry(QRect(QPoint(ButtonLeft, Panel1->geometry().bottom() + 1 + 9), Button));
+    setFixedSize(Width, OKButton->geometry().bottom() + 1 + 10);
+}
+
+void TfrmAboutBox::changeEvent(QEvent* Event) {
+    QDialog::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange && FControlsBuilt)
+        FitControls();
 }
 
 void TfrmAboutBox::FormCreate(const std::string& ExecutableFile) {

@@ -44,8 +44,13 @@ public:
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
 private:
+    // Places the labels at their designed places, moved down and widened where their
+    // fonts need more room, and sizes the panel, the button and the dialog around them.
+    void FitControls();
+    bool FControlsBuilt = false; // font changes during construction come before the controls
     void FormCreate(const std::string& ExecutableFile);
     void Label4Click();
     void lbSendMailClick();

@@ -5,10 +5,12 @@
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -17,6 +19,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace varnholt {
@@ -48,12 +51,29 @@ QFont NamedFont(const QString& Family, int PixelSize) {
     return Font;
 }
 
+// The frame of a cell whose text will not be taken.
+const QColor kProblemColor(Qt::red);
+
 QString NumberText(uint32_t Value) {
     return QString::number(Value);
 }
 
 QString SizeText(int64_t Size) {
     return QStringLiteral("%1 byte%2").arg(Size).arg(Size == 1 ? "" : "s");
+}
+
+// Why a number cell's text will not be taken: "Make" keeps the stored value for it.
+QString NumberCellProblem(int ACol, int, const QString& Text) {
+    const char* Title = ACol == colDays      ? "Days"
+                        : ACol == colHiScore ? "HiScore"
+                        : ACol == colHeroes  ? "Heroes"
+                                             : nullptr;
+    int32_t Value = 0;
+    if (Title == nullptr || TryStrToInt32(Text.toStdString(), Value))
+        return {};
+    return QStringLiteral("%1: \"%2\" is no whole number from -2147483648 to 2147483647 (or "
+                          "hexadecimal after $ or 0x); Make keeps the stored value")
+        .arg(QLatin1String(Title), Text);
 }
 
 } // namespace
@@ -69,6 +89,12 @@ public:
                const QModelIndex& Index) const override {
         if (!FGrid->IsFixed(Index.column(), Index.row())) {
             QStyledItemDelegate::paint(Painter, Option, Index);
+            if (!FGrid->ProblemOf(Index.column(), Index.row(), Index.data().toString()).isEmpty()) {
+                Painter->save();
+                Painter->setPen(QPen(kProblemColor, 2));
+                Painter->drawRect(QRectF(Option.rect).adjusted(1, 1, -1, -1));
+                Painter->restore();
+            }
             return;
         }
         // Title cells are never enabled, yet they are drawn in the normal colours.
@@ -82,6 +108,21 @@ public:
         Painter->drawText(Option.rect.adjusted(2, 0, -2, 0),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           Index.data(Qt::DisplayRole).toString());
+    }
+
+    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
+                          const QModelIndex& Index) const override {
+        QWidget* Editor = QStyledItemDelegate::createEditor(Parent, Option, Index);
+        if (auto* Line = qobject_cast<QLineEdit*>(Editor)) {
+            const int Col = Index.column();
+            const int Row = Index.row();
+            TStringGrid* Grid = FGrid;
+            connect(Line, &QLineEdit::textChanged, Line,
+                    [Grid, Line, Col, Row](const QString& Text) {
+                        Grid->EditorTextChanged(Line, Col, Row, Text);
+                    });
+        }
+        return Editor;
     }
 
 private:
@@ -128,6 +169,35 @@ void TStringGrid::CommitEditor() {
         commitData(Editor);
 }
 
+QString TStringGrid::ProblemOf(int ACol, int ARow, const QString& Text) const {
+    return CellProblem && !IsFixed(ACol, ARow) ? CellProblem(ACol, ARow, Text) : QString();
+}
+
+void TStringGrid::EditorTextChanged(QWidget* Editor, int ACol, int ARow, const QString& Text) {
+    const QString Problem = ProblemOf(ACol, ARow, Text);
+    Editor->setStyleSheet(
+        Problem.isEmpty() ? QString() : QStringLiteral("QLineEdit { border: 2px solid red; }"));
+    // Only a text of this grid's is cleared: a hint shown since stays.
+    if (!Problem.isEmpty() || FShowsProblem)
+        ShowStatusText(this, Problem);
+    FShowsProblem = !Problem.isEmpty();
+}
+
+void TStringGrid::FitToTexts(const int* DesignWidths, int DesignRowHeight) {
+    const QFontMetrics Metrics = fontMetrics();
+    constexpr int Padding = 10; // the cell's margins and grid line
+    for (int Col = 0; Col < columnCount(); ++Col) {
+        int Width = DesignWidths[Col];
+        for (int Row = 0; Row < rowCount(); ++Row)
+            Width = std::max(Width, Metrics.horizontalAdvance(Cells(Col, Row)) + Padding);
+        setColumnWidth(Col, Width);
+    }
+    const int Height = std::max(DesignRowHeight, Metrics.height() + 6);
+    verticalHeader()->setDefaultSectionSize(Height);
+    for (int Row = 0; Row < rowCount(); ++Row)
+        setRowHeight(Row, Height);
+}
+
 void TStringGrid::focusInEvent(QFocusEvent* Event) {
     QTableWidget::focusInEvent(Event);
     // Also after Enter or Esc closed the editor: the focus comes back to the grid.
@@ -171,6 +241,9 @@ TfrmMDIHiScore::TfrmMDIHiScore(QWidget* Owner)
         Grid->verticalHeader()->setDefaultSectionSize(DefaultRowHeight);
         for (int Col = 0; Col < ColCount; ++Col)
             Grid->setColumnWidth(Col, ColWidths[Col]);
+        // The window opens with every column and row in view.
+        Grid->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+        Grid->CellProblem = NumberCellProblem;
         auto* SheetLayout = new QVBoxLayout(Sheet);
         SheetLayout->setContentsMargins(0, 0, 0, 0);
         SheetLayout->addWidget(Grid);
@@ -196,12 +269,33 @@ TfrmMDIHiScore::TfrmMDIHiScore(QWidget* Owner)
     SetColumnTitles(sgCompany);
     SetColumnTitles(sgStandart);
     sbtnMake->setEnabled(false);
+    FitControls();
+    FControlsBuilt = true;
+    resize(QSize(662, 305).expandedTo(sizeHint()));
 
     if (auto* Area = qobject_cast<QMdiArea*>(Owner))
         Area->addSubWindow(this)->show();
 }
 
 TfrmMDIHiScore::~TfrmMDIHiScore() = default;
+
+void TfrmMDIHiScore::FitControls() {
+    const int Right = PlaceToolRow(pnlTools, 26, {{sbtnMake, {7, 2, 57, 22}}});
+    sgCompany->FitToTexts(ColWidths, DefaultRowHeight);
+    sgStandart->FitToTexts(ColWidths, DefaultRowHeight);
+    // The button, the tabs and a few rows of the grid stay in view.
+    setMinimumSize(std::max(Right + 7, 200), pnlTools->height() + 5 * DefaultRowHeight);
+}
+
+QSize TfrmMDIHiScore::sizeHint() const {
+    return QWidget::sizeHint().expandedTo(minimumSize());
+}
+
+void TfrmMDIHiScore::changeEvent(QEvent* Event) {
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange && FControlsBuilt)
+        FitControls();
+}
 
 void TfrmMDIHiScore::showEvent(QShowEvent* Event) {
     QWidget::showEvent(Event);
@@ -266,6 +360,7 @@ void TfrmMDIHiScore::OpenFile(const std::string& FileName) {
     FHiScoreFile->LoadFromFile(FFileName);
     FillGrid(sgCompany, true);
     FillGrid(sgStandart, false);
+    FitControls();
     FLoaded = true;
     sbtnMake->setEnabled(true);
     const int64_t Size = FHiScoreFile->LoadedSize();

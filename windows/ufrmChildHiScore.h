@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,11 +37,24 @@ public:
     // The text in the open in-place editor goes into its cell.
     void CommitEditor();
 
+    // Why the text of a cell will not be taken, or an empty text when it will. A cell with
+    // a problem shows a red frame, and while its editor is open the frame's status bar
+    // says why. Unset: every text is taken.
+    std::function<QString(int ACol, int ARow, const QString& Text)> CellProblem;
+    QString ProblemOf(int ACol, int ARow, const QString& Text) const;
+
+    // Every column at least as wide as its designed width, its title and its texts; every
+    // row as high as the font needs.
+    void FitToTexts(const int* DesignWidths, int DesignRowHeight);
+
 protected:
     void focusInEvent(QFocusEvent* Event) override;
 
 private:
     class TCellDelegate;
+    // Marks the open editor and tells the status bar when its text has a problem.
+    void EditorTextChanged(QWidget* Editor, int ACol, int ARow, const QString& Text);
+    bool FShowsProblem = false;
     int FFixedCols;
     int FFixedRows;
 };
@@ -85,10 +99,17 @@ public:
     TStringGrid* sgCompany;
     TStringGrid* sgStandart;
 
+    // Wide and high enough for every column and row of the grids.
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
 private:
+    // Grows the tool button, the grids' columns and rows and the minimum size to the fonts.
+    void FitControls();
+    bool FControlsBuilt = false; // font changes during construction come before the controls
     void FormShow();
     void SetColumnTitles(TStringGrid* Grid);
     void FillGrid(TStringGrid* Grid, bool Company);

@@ -4,6 +4,7 @@
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -113,6 +114,8 @@ TfrmChildPCXImage::TfrmChildPCXImage(QWidget* Owner)
             Guarded(this, [this](bool) { sbtnAssignBitmapClick(); }));
 
     FPCXImage = std::make_unique<THMM3PCXImage>();
+    FitControls();
+    FControlsBuilt = true;
 
     // Placed in an MDI area, the window becomes one of its sub-windows at once.
     if (auto* Area = qobject_cast<QMdiArea*>(Owner))
@@ -120,6 +123,31 @@ TfrmChildPCXImage::TfrmChildPCXImage(QWidget* Owner)
 }
 
 TfrmChildPCXImage::~TfrmChildPCXImage() = default;
+
+void TfrmChildPCXImage::FitControls() {
+    const int ToolsRight = PlaceToolRow(pnlTools, ToolsHeight,
+                                        {{sbtnMake, {7, 2, 50, 22}},
+                                         {Bevel1, {64, 2, 9, 21}},
+                                         {sbtnChangePixelFormat, {72, 2, 105, 22}},
+                                         {Bevel2, {184, 2, 9, 21}},
+                                         {sbtnSaveAsBitmap, {192, 2, 89, 22}},
+                                         {sbtnAssignBitmap, {288, 2, 89, 22}}});
+    StatusBar1->setFixedHeight(std::max(StatusHeight, StatusBar1->fontMetrics().height() + 6));
+    // Every button in reach, and room for the picture and both scroll bars.
+    const int ScrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    setMinimumSize(ToolsRight + sbtnMake->x(),
+                   pnlTools->height() + StatusBar1->height() + 2 * ScrollBar + 32);
+}
+
+QSize TfrmChildPCXImage::sizeHint() const {
+    return FFittedSize.expandedTo(minimumSize());
+}
+
+void TfrmChildPCXImage::changeEvent(QEvent* Event) {
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange && FControlsBuilt)
+        FitControls();
+}
 
 QString TfrmChildPCXImage::StatusText() const {
     return StatusBar1->currentMessage();
@@ -159,9 +187,10 @@ void TfrmChildPCXImage::OpenFile(const std::string& Name) {
         const int Border = ScrollBox1->frameWidth();
         // Never narrower than the tool bar, so that every button stays in reach.
         const int ToolsWidth = sbtnAssignBitmap->geometry().right() + 1 + sbtnMake->x();
-        SetClientSize(QSize(std::max(FPCXImage->Width + ScrollBar + 2 * Border, ToolsWidth),
+        FFittedSize = QSize(std::max(FPCXImage->Width + ScrollBar + 2 * Border, ToolsWidth),
                             FPCXImage->Height + Caption + ScrollBar + 2 * Border +
-                                pnlTools->height() + StatusBar1->height()));
+                                pnlTools->height() + StatusBar1->height());
+        SetClientSize(FFittedSize);
     }
     UpdateStatus();
 }
@@ -219,9 +248,15 @@ QString TfrmChildPCXImage::ForceBitmapExtension(const QString& Name) {
     return Stem + QStringLiteral(".bmp");
 }
 
+QString TfrmChildPCXImage::ProposedBitmapName() const {
+    const QString Name = QFile::decodeName(QByteArray::fromStdString(FFileName));
+    return Name.isEmpty() ? QString() : ForceBitmapExtension(Name.mid(FolderOf(Name).size()));
+}
+
 void TfrmChildPCXImage::sbtnSaveAsBitmapClick() {
     TFileDialogOptions Options;
     Options.InitialDir = FSaveDialogDir;
+    Options.FileName = ProposedBitmapName();
     Options.Filter = BitmapFilter;
     Options.DefaultSuffix = QStringLiteral("bmp");
     Options.ConfirmOverwrite = true;

@@ -90,8 +90,20 @@ public:
 
     // Name with its extension replaced by ".bmp", or ".bmp" added when it has none.
     static QString ForceBitmapExtension(const QString& Name);
+    // The name "Save as Bitmap..." proposes: the image's file name with ".bmp".
+    QString ProposedBitmapName() const;
+
+    // The size the window asks for when the frame arranges it: the one fitted to the image,
+    // never below the minimum that keeps the tool buttons and the picture in reach.
+    QSize sizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* Event) override;
 
 private:
+    // Grows the tool buttons, the status bar and the minimum size to the font.
+    void FitControls();
+    bool FControlsBuilt = false; // font changes during construction come before the controls
     void sbtnMakeClick();
     void sbtnChangePixelFormatClick();
     void sbtnSaveAsBitmapClick();
@@ -103,8 +115,9 @@ private:
 
     std::string FFileName;
     std::unique_ptr<THMM3PCXImage> FPCXImage;
-    QString FSaveDialogDir; // SaveDialog1's initial folder
-    QString FOpenDialogDir; // OpenDialog1's initial folder
+    QString FSaveDialogDir;      // SaveDialog1's initial folder
+    QString FOpenDialogDir;      // OpenDialog1's initial folder
+    QSize FFittedSize{688, 446}; // the designed client size, then the one fitted to the image
 };
 
 // The image window that the file dispatch created last; null once that window is gone.

@@ -8,9 +8,12 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCollator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,12 +22,14 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <numeric>
 #include <stdexcept>
 
@@ -33,7 +38,6 @@ namespace varnholt {
 namespace {
 
 const QColor kSelectedBackground(0, 0, 128);
-const QColor kSelectedText(Qt::white);
 const QColor kPackedText(0, 128, 0);
 const QColor kHeaderBackground(233, 233, 233);
 constexpr int kEntryItemType = QListWidgetItem::UserType + 1;
@@ -133,7 +137,7 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex&) const override {
-        return {Option.rect.width(), RowHeight};
+        return {Option.rect.width(), FForm->RowHeightForFont()};
     }
 
 private:
@@ -246,6 +250,8 @@ TfrmMDIChildFiles::TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass Arc
             Guarded(this, [this](bool) { sbtnMakeClick(); }));
 
     FArchive = ArchiveClass();
+    FitControls();
+    FControlsBuilt = true;
     FormCreate();
     UpdateCommands();
 
@@ -261,6 +267,43 @@ TfrmMDIChildFiles::~TfrmMDIChildFiles() {
 
 void TfrmMDIChildFiles::FormCreate() {
     resize(250, height());
+}
+
+void TfrmMDIChildFiles::FitControls() {
+    const int ToolsRight = PlaceToolRow(pnlTools, 26,
+                                        {{sbtnSorting, {2, 2, 57, 22}},
+                                         {Bevel1, {64, 2, 9, 21}},
+                                         {SpeedButton2, {70, 2, 57, 22}},
+                                         {Bevel2, {133, 2, 9, 21}},
+                                         {sbtnMake, {141, 2, 57, 22}}});
+    // Room for the text it shows and for a count of five digits.
+    const QSize FiveDigits = lbCount->fontMetrics().size(0, QStringLiteral("88888 file(s)"));
+    lbCount->resize(LabelSizeFor(lbCount, QSize(87, 13).expandedTo(FiveDigits)));
+    lbCount->move(lbCount->x(), (pnlTools->height() - lbCount->height()) / 2);
+
+    Label1->adjustSize();
+    lbSize->resize(LabelSizeFor(lbSize, {63, 13}));
+    Panel1->setFixedHeight(std::max(20, lbSize->height() + 7));
+
+    // The count never covers the buttons, and the list keeps room for the size column.
+    setMinimumSize(std::max(300, ToolsRight + 10 + lbCount->width() + 5), 300);
+    FormResize();
+}
+
+QSize TfrmMDIChildFiles::sizeHint() const {
+    return QSize(440, 314).expandedTo(minimumSize());
+}
+
+void TfrmMDIChildFiles::changeEvent(QEvent* Event) {
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange && FControlsBuilt) {
+        FitControls();
+        ListBox1->doItemsLayout(); // the rows' height follows the font
+    }
+}
+
+int TfrmMDIChildFiles::RowHeightForFont() const {
+    return std::max(RowHeight, ListBox1->fontMetrics().height() + 2);
 }
 
 void TfrmMDIChildFiles::showEvent(QShowEvent* Event) {
@@ -287,6 +330,19 @@ void TfrmMDIChildFiles::UpdateCommands() {
 
 void TfrmMDIChildFiles::SetCountText() {
     lbCount->setText(QStringLiteral("%1 file(s)").arg(FArchive->Count()));
+    FitControls(); // a longer count needs a wider label
+}
+
+void TfrmMDIChildFiles::ReportMake(qint64 Milliseconds) {
+    const QFileInfo File(QFile::decodeName(QByteArray::fromStdString(FFileName)));
+    // The formats' offsets are signed 32-bit: a made archive is never larger.
+    const auto Bytes =
+        static_cast<int32_t>(std::min<qint64>(File.size(), std::numeric_limits<int32_t>::max()));
+    ShowStatusText(this, QStringLiteral("Made %1: %2 entries, %3 bytes in %4 s")
+                             .arg(File.fileName())
+                             .arg(FArchive->Count())
+                             .arg(FormatSize(Bytes))
+                             .arg(static_cast<double>(Milliseconds) / 1000.0, 0, 'f', 1));
 }
 
 // ---- loading and making ----------------------------------------------------
@@ -337,12 +393,15 @@ void TfrmMDIChildFiles::sbtnMakeClick() {
         return;
     TOperation Operation(*this);
     DoBeforeMake();
+    QElapsedTimer Timer;
+    Timer.start();
     RunArchiveOperation([this] { FArchive->SaveToFile(FFileName); },
                         [this] {
                             // The file is whole now.
                             FDamaged = false;
                             SetWarning(lbWarning, QString());
                         });
+    ReportMake(Timer.elapsed());
 }
 
 void TfrmMDIChildFiles::RunArchiveOperation(const std::function<void()>& Work,
@@ -367,6 +426,12 @@ void TfrmMDIChildFiles::RunArchiveOperation(const std::function<void()>& Work,
     SetCountText();
     Progress->hide();
     Done();
+    // The keyboard comes back to this window's list: the dialog that chose the file or
+    // the progress window may have left the program without an active window.
+    const QWidget* Active = QApplication::activeWindow();
+    if (Active == nullptr || Active == Progress.get())
+        window()->activateWindow();
+    ListBox1->setFocus();
 }
 
 void TfrmMDIChildFiles::DoBeforeMake() {
@@ -393,7 +458,12 @@ TRowLayout TfrmMDIChildFiles::LayoutRow(const QFontMetrics& Metrics, const QPale
                                         int ListWidth) {
     TRowLayout Row;
     Row.Background = Selected ? kSelectedBackground : Palette.color(QPalette::Base);
-    Row.TextColor = Selected ? kSelectedText : Palette.color(QPalette::Text);
+    // A selected row draws every text in the highlighted-text colour, readable on the
+    // selection; other rows keep the name and size in window text and "packed" in green.
+    const QColor Highlighted = Palette.color(QPalette::HighlightedText);
+    Row.TextColor = Selected ? Highlighted : Palette.color(QPalette::Text);
+    Row.PackedColor = Selected ? Highlighted : kPackedText;
+    Row.SizeColor = Selected ? Highlighted : Palette.color(QPalette::Text);
 
     // The name, measured as one line, 1 pixel inside the row. Without a name the mark
     // follows an empty name at the row's start.
@@ -409,8 +479,10 @@ TRowLayout TfrmMDIChildFiles::LayoutRow(const QFontMetrics& Metrics, const QPale
         Row.ShowPacked = Row.PackedRect.width() > 0;
     }
     Row.SizeText = FormatSize(Entry->Size);
-    Row.SizeRect = QRect(Rect.left() + Rect.width() - 1 - SizeColumnWidth, Rect.top() + 1,
-                         SizeColumnWidth, Rect.height() - 2);
+    // A wide font may need more than the column's 100 pixels for a large size.
+    const int SizeWidth = std::max(SizeColumnWidth, Metrics.horizontalAdvance(Row.SizeText));
+    Row.SizeRect = QRect(Rect.left() + Rect.width() - 1 - SizeWidth, Rect.top() + 1, SizeWidth,
+                         Rect.height() - 2);
     Row.ShowSize = ListWidth >= MinimumListWidthForSizes;
     return Row;
 }
@@ -430,11 +502,11 @@ void TfrmMDIChildFiles::ListBox1DrawItem(QPainter& Canvas, int Index, const QRec
         Canvas.drawText(Row.NameRect, Qt::AlignLeft | kTextFlags, Text);
     }
     if (Row.ShowPacked) {
-        Canvas.setPen(kPackedText);
+        Canvas.setPen(Row.PackedColor);
         Canvas.drawText(Row.PackedRect, Qt::AlignLeft | kTextFlags, QStringLiteral("packed"));
     }
     if (Row.ShowSize) {
-        Canvas.setPen(ListBox1->palette().color(QPalette::Text));
+        Canvas.setPen(Row.SizeColor);
         Canvas.drawText(Row.SizeRect, Qt::AlignRight | kTextFlags, Row.SizeText);
     }
 }
@@ -497,7 +569,12 @@ void TfrmMDIChildFiles::SortItems(int Kind) {
         List.Rows.push_back({ListBox1->item(i)->text(), EntryOfRow(i)});
     std::vector<int> Order(static_cast<size_t>(Count));
     std::iota(Order.begin(), Order.end(), 0);
-    std::sort(Order.begin(), Order.end(), [&](int I, int J) { return Compare(List, I, J) < 0; });
+    // Rows of equal size follow their names, so that every sort gives one order.
+    const bool BySize = Kind >= 2;
+    std::sort(Order.begin(), Order.end(), [&](int I, int J) {
+        const int Result = Compare(List, I, J);
+        return (Result == 0 && BySize ? CompareByNameAsc(List, I, J) : Result) < 0;
+    });
 
     ListBox1->clear();
     for (int i : Order) {

@@ -39,13 +39,16 @@ using TNotifyEvent = std::function<void(QObject* Sender)>;
 // Where and how one row of the entry list is drawn.
 struct TRowLayout {
     QColor Background;
-    QColor TextColor;
-    QRect NameRect; // the measured name; empty when the row has no text
+    QColor TextColor;   // the name
+    QColor PackedColor; // "packed": green, or the highlighted-text colour when selected
+    QColor SizeColor;   // the size: window text, or the highlighted-text colour when selected
+    QRect NameRect;     // the measured name; empty when the row has no text
     bool ShowPacked = false;
     QRect PackedRect; // "packed", in green, 10 pixels after the name
     bool ShowSize = false;
-    QRect SizeRect;   // the last 100 pixels of the row, 1 pixel inside it
-    QString SizeText; // drawn right-aligned in the window-text colour
+    QRect SizeRect;   // the last 100 pixels of the row (more when the size needs it), 1
+                      // pixel inside it
+    QString SizeText; // drawn right-aligned
 };
 
 class TfrmMDIChildFiles : public QWidget {
@@ -93,6 +96,8 @@ public:
     static TRowLayout LayoutRow(const QFontMetrics& Metrics, const QPalette& Palette,
                                 const QRect& Rect, const QString& Text,
                                 const THMM3ArchiveEntry* Entry, bool Selected, int ListWidth);
+    // The height of a row: 18 pixels, more when the list's font needs it.
+    int RowHeightForFont() const;
     // Draws row Index into Rect.
     void ListBox1DrawItem(QPainter& Canvas, int Index, const QRect& Rect, bool Selected) const;
 
@@ -134,6 +139,8 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    QSize sizeHint() const override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -153,6 +160,11 @@ private:
     // inside the list's update bracket; Done runs after a successful Work.
     void RunArchiveOperation(const std::function<void()>& Work, const std::function<void()>& Done);
     void SetCountText();
+    // Grows the tool bar, the count, the column header and the minimum size to the font.
+    void FitControls();
+    bool FControlsBuilt = false; // font changes during construction come before the controls
+    // Tells the frame's status bar what the last "Make" wrote and how long it took.
+    void ReportMake(qint64 Milliseconds);
     void UpdateCommands();
     // Asked before "Make" replaces a damaged archive: true to go on.
     bool MayReplaceDamagedArchive();

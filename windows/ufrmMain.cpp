@@ -27,6 +27,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -35,6 +36,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -420,6 +422,10 @@ void TfrmMain::FileOpen1Execute() {
     Options.SelectedFilter = Filters.value(OpenDialogFilterIndex - 1);
     Options.FileMustExist = false;
     const QString Chosen = Dialogs().GetOpenFileName(this, Options);
+    // Without a window manager the closed dialog leaves no window active, and the
+    // commands' shortcuts would not reach the frame.
+    if (QApplication::activeWindow() == nullptr)
+        activateWindow();
     if (Chosen.isEmpty())
         return;
     OpenFileByName(Chosen);
@@ -518,8 +524,11 @@ void TfrmMain::UpdateWindowMenu() {
         Item->setChecked(Window == MDIClient->activeSubWindow());
         QPointer<QMdiSubWindow> Target(Window);
         connect(Item, &QAction::triggered, this, [this, Target] {
-            if (Target)
-                MDIClient->setActiveSubWindow(Target);
+            if (!Target)
+                return;
+            if (Target->isMinimized())
+                Target->showNormal(); // a chosen window is one to work in
+            MDIClient->setActiveSubWindow(Target);
         });
         FWindowListItems.append(Item);
     }
@@ -530,7 +539,7 @@ void TfrmMain::UpdateWindowMenu() {
 QList<QMdiSubWindow*> TfrmMain::TiledWindows() const {
     QList<QMdiSubWindow*> Windows;
     for (QMdiSubWindow* Window : MDIClient->subWindowList())
-        if (!Window->isMinimized() && !Window->isHidden())
+        if (!Window->isHidden())
             Windows.append(Window);
     return Windows;
 }
@@ -543,24 +552,47 @@ void TfrmMain::TileVertically() {
     Tile(Qt::Horizontal);
 }
 
-// Splits the client area into equal bands, one per shown window, stacked along Direction.
+// Splits the client area into equal bands, one per window, stacked along Direction;
+// minimised windows are restored to take their band. A window never gets less than its
+// minimum size: the bands then run past the area, which scrolls to them.
 void TfrmMain::Tile(Qt::Orientation Direction) {
     const QList<QMdiSubWindow*> Windows = TiledWindows();
     if (Windows.isEmpty())
         return;
-    const QRect Area = MDIClient->viewport()->rect();
+    const QSize Area = MDIClient->maximumViewportSize(); // without scroll bars
     const bool Stacked = Direction == Qt::Vertical;
     const int Length = Stacked ? Area.height() : Area.width();
     const int Count = static_cast<int>(Windows.size());
+    std::vector<int> Bands;
+    std::vector<QSize> Minimums;
+    int Total = 0;
     for (int i = 0; i < Count; ++i) {
-        if (Windows[i]->isMaximized())
-            Windows[i]->showNormal();
-        const int From = Length * i / Count;
-        const int To = Length * (i + 1) / Count;
+        QMdiSubWindow* Window = Windows[i];
+        if (Window->isMaximized() || Window->isMinimized())
+            Window->showNormal();
+        const QSize Minimum = Window->minimumSizeHint().expandedTo(Window->minimumSize());
+        Minimums.push_back(Minimum);
+        Bands.push_back(std::max(Length * (i + 1) / Count - Length * i / Count,
+                                 Stacked ? Minimum.height() : Minimum.width()));
+        Total += Bands.back();
+    }
+    // Bands that run past the area bring a scroll bar, which takes room across them.
+    const int ScrollBar =
+        Total > Length
+            ? MDIClient->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, MDIClient)
+            : 0;
+    const int Across = (Stacked ? Area.width() : Area.height()) - ScrollBar;
+    int From = 0;
+    for (int i = 0; i < Count; ++i) {
+        QMdiSubWindow* Window = Windows[i];
+        const QSize& Minimum = Minimums[static_cast<size_t>(i)];
+        const int Breadth = std::max(Across, Stacked ? Minimum.width() : Minimum.height());
+        const int Band = Bands[static_cast<size_t>(i)];
         if (Stacked)
-            Windows[i]->setGeometry(0, From, Area.width(), To - From);
+            Window->setGeometry(0, From, Breadth, Band);
         else
-            Windows[i]->setGeometry(From, 0, To - From, Area.height());
+            Window->setGeometry(From, 0, Band, Breadth);
+        From += Band;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "windows/FormSupport.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -78,8 +79,9 @@ TfrmProgress::TfrmProgress(QWidget* Owner)
     setObjectName(QStringLiteral("frmProgress"));
     setWindowTitle(QStringLiteral("Progress..."));
     SetUpForm(this);
-    setFixedSize(387, 84);
     move(348, 238);
+    // Showing it leaves the keyboard focus where it was.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     Label2 =
         NewLabel(this, "Label2", QStringLiteral("Status:"), {16, 8, 59, 13}, true, Qt::AlignRight);
@@ -98,6 +100,39 @@ TfrmProgress::TfrmProgress(QWidget* Owner)
     ProgressBar1->setValue(0);
 
     FormCreate();
+    FitControls();
+    FControlsBuilt = true;
+}
+
+void TfrmProgress::FitControls() {
+    const QFontMetrics Plain = lbStatus->fontMetrics();
+    const int Line = std::max(13, std::max(Label2->fontMetrics().height(), Plain.height()));
+    const int Captions = LabelSizeFor(Label1, LabelSizeFor(Label2, {59, 13})).width();
+    const int Texts = 80 + Captions - 59;
+    // Room for the longest stage, a counter of five digits either side and an entry name
+    // of 40 characters.
+    int Status = 177;
+    for (int Stage = psPreparing; Stage <= psWriteData; ++Stage)
+        Status = std::max(Status,
+                          Plain.horizontalAdvance(StageText(static_cast<TProgressStage>(Stage))));
+    const int Count = std::max(
+        107, lbCount->fontMetrics().horizontalAdvance(QStringLiteral("88888 from 88888")) + 2);
+    const int Name = std::max(289, Plain.horizontalAdvance(QString(40, QLatin1Char('n'))));
+    const int Right = std::max(Texts + Status + 7 + Count, Texts + Name + 2);
+    const int Second = 8 + Line + 3;
+    Label2->setGeometry(16, 8, Captions, Line);
+    lbStatus->setGeometry(Texts, 8, Status, Line);
+    lbCount->setGeometry(Right - Count, 8, Count, Line);
+    Label1->setGeometry(16, Second, Captions, Line);
+    lbFileName->setGeometry(Texts, Second, Right - 2 - Texts, Line);
+    ProgressBar1->setGeometry(16, Second + Line + 11, Right - 2 - 16, 17);
+    setFixedSize(Right + 16, ProgressBar1->geometry().bottom() + 1 + 19);
+}
+
+void TfrmProgress::changeEvent(QEvent* Event) {
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange && FControlsBuilt)
+        FitControls();
 }
 
 void TfrmProgress::FormCreate() {

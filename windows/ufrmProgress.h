@@ -41,8 +41,15 @@ public:
     QLabel* lbFileName;
     QProgressBar* ProgressBar1;
 
+protected:
+    void changeEvent(QEvent* Event) override;
+
 private:
     void FormCreate();
+    // Places the labels and the bar at their designed places, moved and widened where the
+    // font needs more room, and sizes the window around them.
+    void FitControls();
+    bool FControlsBuilt = false; // font changes during construction come before the controls
 
     QElapsedTimer FSinceEvents;
 };

@@ -3,6 +3,7 @@
 // editor, failures in opening and saving, and closing without "Make".
 #include "TestDialogs.h"
 #include "TestFiles.h"
+#include "TextFit.h"
 
 #include "model/HiScoreFile.h"
 #include "windows/ErrorDisplay.h"
@@ -114,16 +115,17 @@ private slots:
         Window->show();
         QCOMPARE(Window->objectName(), QStringLiteral("frmMDIHiScore"));
         QCOMPARE(Window->windowTitle(), QStringLiteral("frmMDIHiScore"));
-        QCOMPARE(Window->size(), QSize(662, 305));
+        QVERIFY(GrownFrom(Window->rect(), QRect(0, 0, 662, 305)));
+        const int Width = Window->width();
         auto* Tools = Window->findChild<QFrame*>("pnlTools");
         auto* Make = Window->findChild<QPushButton*>("sbtnMake");
         auto* Pages = Window->findChild<QTabWidget*>("pcMain");
         QVERIFY(Tools && Make && Pages);
-        QCOMPARE(Tools->geometry(), QRect(0, 0, 662, 26));
+        QCOMPARE(Tools->geometry(), QRect(0, 0, Width, 26));
         QCOMPARE(Make->text(), QStringLiteral("Make"));
         QCOMPARE(Make->geometry(), QRect(7, 2, 57, 22));
         QCOMPARE(Make->parentWidget(), Tools);
-        QCOMPARE(Pages->geometry(), QRect(0, 26, 662, 305 - 26));
+        QCOMPARE(Pages->geometry(), QRect(0, 26, Width, Window->height() - 26));
         QCOMPARE(Pages->count(), 2);
         QCOMPARE(Pages->tabText(0), QStringLiteral("Company"));
         QCOMPARE(Pages->tabText(1), QStringLiteral("Standart"));

@@ -5,6 +5,7 @@
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
+#include "TextFit.h"
 
 #include "platform/Bitmap.h"
 #include "platform/Errors.h"
@@ -129,7 +130,7 @@ private slots:
         auto* Button = Window->findChild<QPushButton*>(Name);
         QVERIFY(Button != nullptr);
         QCOMPARE(Button->text(), Caption);
-        QCOMPARE(Button->geometry(), Place);
+        QVERIFY2(GrownFrom(Button->geometry(), Place), qPrintable(Name));
         QCOMPARE(Button->parentWidget(), Window->findChild<QFrame*>("pnlTools"));
     }
 
@@ -283,7 +284,8 @@ private slots:
         QVERIFY(Window->width() >= Window->sbtnAssignBitmap->geometry().right() + 1);
         // ... with no more room than the scroll bars, the frame and a caption's height.
         const int ScrollBar = Window->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        QVERIFY(View->width() <= std::max(Width, 384) + ScrollBar);
+        const int ToolsWidth = Window->sbtnAssignBitmap->geometry().right() + 1 + 7;
+        QVERIFY(View->width() <= std::max(Width, ToolsWidth) + ScrollBar);
         QVERIFY(View->height() <=
                 Height + ScrollBar + Window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
     }

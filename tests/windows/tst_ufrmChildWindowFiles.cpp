@@ -2,6 +2,7 @@
 // rows, sorting, opening entries, "Make", closing, errors and the refusal of re-entry.
 #include "TestDialogs.h"
 #include "TestFiles.h"
+#include "TextFit.h"
 
 #include "model/DataFile.h"
 #include "model/SoundFile.h"
@@ -267,18 +268,21 @@ private slots:
         QCOMPARE(Browser->lbCount->text(), QStringLiteral("Size, bytes"));
         QVERIFY(!Browser->sbtnMake->isEnabled()); // nothing loaded that could be made
         QVERIFY(Browser->sbtnSorting->isEnabled());
-        QCOMPARE(Browser->minimumSize(), QSize(300, 300));
-        QCOMPARE(Browser->width(), 300); // asked for 250, held at the minimum
+        QVERIFY(Browser->minimumWidth() >= 300); // wider where the tool bar needs it
+        QCOMPARE(Browser->minimumHeight(), 300);
+        QCOMPARE(Browser->width(), Browser->minimumWidth()); // asked for 250, held there
         QVERIFY(!Browser->OnOpenEntry);
         QVERIFY(!Browser->OnBeforeMake);
 
         // Layout of the tool bar and the header.
-        QCOMPARE(Browser->pnlTools->geometry(), QRect(0, 0, 300, 26));
-        QCOMPARE(Browser->sbtnSorting->geometry(), QRect(2, 2, 57, 22));
-        QCOMPARE(Browser->SpeedButton2->geometry(), QRect(70, 2, 57, 22));
-        QCOMPARE(Browser->sbtnMake->geometry(), QRect(141, 2, 57, 22));
-        QCOMPARE(Browser->Panel1->geometry(), QRect(0, 26, 300, 20));
-        QCOMPARE(Browser->ListBox1->geometry().top(), 46);
+        const int Width = Browser->width();
+        QVERIFY(GrownFrom(Browser->pnlTools->geometry(), QRect(0, 0, Width, 26)));
+        QVERIFY(GrownFrom(Browser->sbtnSorting->geometry(), QRect(2, 2, 57, 22)));
+        QVERIFY(GrownFrom(Browser->SpeedButton2->geometry(), QRect(70, 2, 57, 22)));
+        QVERIFY(GrownFrom(Browser->sbtnMake->geometry(), QRect(141, 2, 57, 22)));
+        QVERIFY(GrownFrom(Browser->Panel1->geometry(),
+                          QRect(0, Browser->pnlTools->height(), Width, 20)));
+        QCOMPARE(Browser->ListBox1->geometry().top(), Browser->Panel1->geometry().bottom() + 1);
         QCOMPARE(Browser->Panel1->palette().color(QPalette::Window), QColor(233, 233, 233));
         QVERIFY(Browser->lbCount->font().bold());
         QVERIFY(Browser->Label1->font().bold());
@@ -534,11 +538,15 @@ private slots:
         QCOMPARE(Image.pixelColor(0, 0), Selected ? QColor(0, 0, 128) : Background);
         QVERIFY(Count(Layout.NameRect, Ink) > 0);
         const QRect AfterName(Layout.NameRect.right() + 1, 0, 60, 18);
-        QCOMPARE(Count(AfterName, Green) > 0, Packed);
+        QCOMPARE(Count(AfterName, Green) > 0, Packed && !Selected);
         QVERIFY(Count(Layout.SizeRect, Ink) > 0);
         if (Selected) {
+            // Every text of a selected row is in the highlighted-text colour.
+            QCOMPARE(Browser->ListBox1->palette().color(QPalette::HighlightedText),
+                     QColor(Qt::white));
             QVERIFY(Count(Layout.NameRect, White) > 0);
-            QCOMPARE(Count(Layout.SizeRect, White), 0);
+            QVERIFY(Count(Layout.SizeRect, White) > 0);
+            QCOMPARE(Count(AfterName, White) > 0, Packed);
         }
         // Right-aligned: the size's last ink lies in the last few pixels of the column.
         int LastInk = -1;
@@ -568,8 +576,12 @@ private slots:
         Browser->setMinimumSize(0, 0);
         Browser->resize(Width, 314);
         QCOMPARE(Browser->ListBox1->width(), Width);
-        QCOMPARE(Browser->lbCount->geometry(), QRect(Width - 87 - 5, 6, 87, 13));
-        QCOMPARE(Browser->lbSize->geometry(), QRect(Width - 63 - 5, 4, 63, 13));
+        const QRect Count = Browser->lbCount->geometry();
+        QVERIFY(GrownFrom(Count, QRect(Count.left(), 6, 87, 13)));
+        QCOMPARE(Count.right(), Width - 5 - 1);
+        const QRect Size = Browser->lbSize->geometry();
+        QVERIFY(GrownFrom(Size, QRect(Size.left(), 4, 63, 13)));
+        QCOMPARE(Size.right(), Width - 5 - 1);
         QCOMPARE(Browser->lbSize->isVisible(), SizeHeaderShown);
 
         Browser->resize(440, 314); // widening brings the header back

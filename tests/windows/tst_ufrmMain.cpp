@@ -394,8 +394,8 @@ private slots:
         QVERIFY(Window->Memo1->toPlainText().isEmpty());
         QVERIFY(!Window->Memo1->isReadOnly());
         QCOMPARE(Window->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QCOMPARE(Window->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(Window->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(Window->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        QCOMPARE(Window->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         QCOMPARE(Window->Memo1->geometry(), Window->rect());
         // Closing after typing asks nothing and writes nothing.
         TTestDialogs Dialogs;

@@ -1,14 +1,17 @@
 // The progress window: its fixed look, and the texts and bar that UpdateProgress shows.
+#include "TextFit.h"
 #include "windows/ufrmProgress.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+
 #include <QtTest>
 
 #include <vector>
 
 using namespace varnholt;
+using varnholt::test::GrownFrom;
 
 namespace {
 
@@ -59,7 +62,8 @@ private slots:
         TfrmProgress Window;
         auto* Label = Window.findChild<QLabel*>(Name);
         QVERIFY(Label != nullptr);
-        QCOMPARE(Label->geometry(), Place);
+        // The designed place, moved and grown only where the font needs more room.
+        QVERIFY2(GrownFrom(Label->geometry(), Place), qPrintable(Name));
         QCOMPARE(Label->text(), Caption);
         QCOMPARE(Label->font().bold(), Bold);
         QCOMPARE(Label->alignment().testFlag(Qt::AlignRight), RightAligned);
@@ -79,13 +83,13 @@ private slots:
         QVERIFY(!Flags.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!Flags.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!Flags.testFlag(Qt::WindowMaximizeButtonHint));
-        QCOMPARE(Window.minimumSize(), QSize(387, 84));
-        QCOMPARE(Window.maximumSize(), QSize(387, 84));
+        QVERIFY(GrownFrom(QRect(QPoint(), Window.minimumSize()), QRect(0, 0, 387, 84)));
+        QCOMPARE(Window.maximumSize(), Window.minimumSize());
         QCOMPARE(Window.pos(), QPoint(348, 238));
 
         auto* Bar = Window.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
         QVERIFY(Bar != nullptr);
-        QCOMPARE(Bar->geometry(), QRect(16, 48, 353, 17));
+        QVERIFY(GrownFrom(Bar->geometry(), QRect(16, 48, 353, 17)));
         QCOMPARE(Bar->minimum(), 0);
         QCOMPARE(Bar->value(), 0);
     }
