@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/HiScoreFile.h"
+#include "windows/CloseQuery.h"
 
 #include <QString>
 #include <QTableWidget>
@@ -35,6 +36,10 @@ public:
     // The text in the open in-place editor goes into its cell.
     void CommitEditor();
 
+signals:
+    // The user changed a cell's text, in its editor or otherwise.
+    void CellEdited();
+
 protected:
     void focusInEvent(QFocusEvent* Event) override;
 
@@ -44,7 +49,8 @@ private:
     int FFixedRows;
 };
 
-class TfrmMDIHiScore : public QWidget {
+// An edit of a cell marks the window modified until "Make" writes the grids.
+class TfrmMDIHiScore : public QWidget, public TCloseQueryWindow {
     Q_OBJECT
 
 public:
@@ -69,11 +75,6 @@ public:
     const std::string& FileName() const { return FFileName; }
     const THHM3HiScoreFile& HiScoreFile() const { return *FHiScoreFile; }
 
-    // A name field's bytes (the game's Windows-1252 text) as cell text and back; every
-    // byte survives the round trip, a character that has no byte becomes "?".
-    static QString NameToText(const std::string& Bytes);
-    static std::string TextToName(const QString& Text);
-
     QFrame* pnlTools;
     QPushButton* sbtnMake;
     QTabWidget* pcMain;
@@ -82,8 +83,11 @@ public:
     TStringGrid* sgCompany;
     TStringGrid* sgStandart;
 
+    bool CloseQuery() override;
+
 protected:
     void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
     void FormShow();

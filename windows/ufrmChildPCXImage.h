@@ -6,6 +6,7 @@
 
 #include "model/PCXImage.h"
 #include "platform/Bitmap.h"
+#include "windows/CloseQuery.h"
 
 #include <QPointer>
 #include <QString>
@@ -42,7 +43,8 @@ private:
     TBitmap FBitmap;
 };
 
-class TfrmChildPCXImage : public QWidget {
+// Changing the pixel format and assigning a bitmap mark the window modified until "Save".
+class TfrmChildPCXImage : public QWidget, public TCloseQueryWindow {
     Q_OBJECT
 
 public:
@@ -90,6 +92,11 @@ public:
 
     // Name with its extension replaced by ".bmp", or ".bmp" added when it has none.
     static QString ForceBitmapExtension(const QString& Name);
+
+    bool CloseQuery() override;
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
     void sbtnMakeClick();
