@@ -1,6 +1,8 @@
 #include "FileSystem.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +61,41 @@ bool ForEachItem(const std::string& Folder, const std::function<void(const TSear
     }
     ::closedir(Dir);
     return true;
+}
+
+namespace {
+
+bool Resolve(const std::string& Path, std::string& Resolved) {
+    char Buffer[PATH_MAX];
+    if (::realpath(Path.c_str(), Buffer) == nullptr)
+        return false;
+    Resolved = Buffer;
+    return true;
+}
+
+} // namespace
+
+std::string CanonicalFileName(const std::string& Path) {
+    std::string Resolved;
+    if (Resolve(Path, Resolved))
+        return Resolved;
+    const auto Slash = Path.rfind('/');
+    const std::string Folder = Slash == std::string::npos ? "." : Path.substr(0, Slash + 1);
+    const std::string Name = Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+    if (Name.empty() || Name == "." || Name == ".." || !Resolve(Folder, Resolved))
+        return Path;
+    return Resolved + (Resolved.back() == '/' ? "" : "/") + Name;
+}
+
+bool SameFile(const std::string& A, const std::string& B) {
+    if (A.empty() || B.empty())
+        return false;
+    if (CanonicalFileName(A) == CanonicalFileName(B))
+        return true;
+    struct stat StA {
+    }, StB{};
+    return ::stat(A.c_str(), &StA) == 0 && ::stat(B.c_str(), &StB) == 0 &&
+           StA.st_dev == StB.st_dev && StA.st_ino == StB.st_ino;
 }
 
 void MakeWritable(const std::string& Path) {

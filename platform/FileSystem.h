@@ -28,6 +28,13 @@ struct TSearchRec {
 // Calls Visit for every item of Folder, "." and ".." included. False if it cannot be listed.
 bool ForEachItem(const std::string& Folder, const std::function<void(const TSearchRec&)>& Visit);
 
+// Path with every symbolic link, "." and ".." resolved. For a file that does not exist
+// (yet), its folder is resolved and the name kept; Path itself when neither resolves.
+std::string CanonicalFileName(const std::string& Path);
+// True when A and B name the same file: the same canonical name, or the same existing file
+// under two names (hard links). An empty name is no file.
+bool SameFile(const std::string& A, const std::string& B);
+
 // Gives the owner full access to a file or folder, so that it can be listed and its
 // content deleted (the counterpart of clearing read-only, hidden and system flags).
 void MakeWritable(const std::string& Path);

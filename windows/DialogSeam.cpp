@@ -49,6 +49,15 @@ bool TQtDialogs::Confirm(QWidget* Parent, const QString& Text) {
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+TSaveChoice TQtDialogs::AskSaveChanges(QWidget* Parent, const QString& Text) {
+    const auto Answer = QMessageBox::warning(
+        Parent, MessageCaption(), Text,
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (Answer == QMessageBox::Save)
+        return TSaveChoice::scSave;
+    return Answer == QMessageBox::Discard ? TSaveChoice::scDiscard : TSaveChoice::scCancel;
+}
+
 QString TQtDialogs::GetOpenFileName(QWidget* Parent, const TFileDialogOptions& Options) {
     return RunFileDialog(Parent, Options, QFileDialog::AcceptOpen);
 }

@@ -20,6 +20,9 @@ struct TFileDialogOptions {
     bool FileMustExist = true;    // Open dialogs: only an existing file can be chosen
 };
 
+// The answers to the question about unsaved changes.
+enum class TSaveChoice { scSave, scDiscard, scCancel };
+
 class TDialogs {
 public:
     virtual ~TDialogs() = default;
@@ -30,6 +33,9 @@ public:
     virtual void ShowError(QWidget* Parent, const QString& Text) = 0;
     // A modal Yes/No question, captioned with the application's name; true for Yes.
     virtual bool Confirm(QWidget* Parent, const QString& Text) = 0;
+    // A modal Save / Discard / Cancel question about unsaved changes, captioned with the
+    // application's name; closing the box without choosing cancels.
+    virtual TSaveChoice AskSaveChanges(QWidget* Parent, const QString& Text) = 0;
     // The chosen file's full name, or an empty text when the user cancels.
     virtual QString GetOpenFileName(QWidget* Parent, const TFileDialogOptions& Options) = 0;
     virtual QString GetSaveFileName(QWidget* Parent, const TFileDialogOptions& Options) = 0;
@@ -41,6 +47,7 @@ public:
     void ShowMessage(QWidget* Parent, const QString& Text) override;
     void ShowError(QWidget* Parent, const QString& Text) override;
     bool Confirm(QWidget* Parent, const QString& Text) override;
+    TSaveChoice AskSaveChanges(QWidget* Parent, const QString& Text) override;
     QString GetOpenFileName(QWidget* Parent, const TFileDialogOptions& Options) override;
     QString GetSaveFileName(QWidget* Parent, const TFileDialogOptions& Options) override;
 };

@@ -4,7 +4,9 @@
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/Windows1252.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFile>
 #include <QFrame>
@@ -35,13 +37,6 @@ enum TColumn {
     colHeroes = 5,
     colReserved = 6
 };
-
-// Windows-1252 at 0x80 to 0x9F; the five bytes it leaves undefined stand for the C1
-// control of the same value, as the system's conversion does.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 QFont NamedFont(const QString& Family, int PixelSize) {
     QFont Font;
@@ -110,10 +105,13 @@ public:
                           Index.data(Qt::DisplayRole).toString());
     }
 
+    // The grid hears of every character typed into an editor, before the editor's text
+    // goes into its cell: it marks the window changed and checks the text.
     QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
                           const QModelIndex& Index) const override {
         QWidget* Editor = QStyledItemDelegate::createEditor(Parent, Option, Index);
         if (auto* Line = qobject_cast<QLineEdit*>(Editor)) {
+            connect(Line, &QLineEdit::textEdited, FGrid, &TStringGrid::CellEdited);
             const int Col = Index.column();
             const int Row = Index.row();
             TStringGrid* Grid = FGrid;
@@ -152,6 +150,10 @@ TStringGrid::TStringGrid(int ColCount, int RowCount, int FixedCols, int FixedRow
     }
     if (FixedRows < RowCount && FixedCols < ColCount)
         setCurrentCell(FixedRows, FixedCols);
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* Item) {
+        if (!IsFixed(Item->column(), Item->row()))
+            emit CellEdited();
+    });
 }
 
 QString TStringGrid::Cells(int ACol, int ARow) const {
@@ -263,6 +265,13 @@ TfrmMDIHiScore::TfrmMDIHiScore(QWidget* Owner)
 
     connect(sbtnMake, &QPushButton::clicked, this,
             Guarded(this, [this](bool) { sbtnMakeClick(); }));
+    // Edits count once a file is loaded, not while its records fill the grids; the grids of
+    // a file that failed to load hold nothing that could be written.
+    for (TStringGrid* Grid : {sgCompany, sgStandart})
+        connect(Grid, &TStringGrid::CellEdited, this, [this] {
+            if (FLoaded)
+                MarkModified(this, true);
+        });
 
     FHiScoreFile = std::make_unique<THHM3HiScoreFile>();
     // The titles are there before the window is first shown; FormShow writes them again.
@@ -316,36 +325,6 @@ void TfrmMDIHiScore::SetColumnTitles(TStringGrid* Grid) {
     Grid->SetCells(colReserved, 0, QStringLiteral("Reserved"));
 }
 
-// ---- names ---------------------------------------------------------------------
-
-QString TfrmMDIHiScore::NameToText(const std::string& Bytes) {
-    QString Text;
-    Text.reserve(static_cast<qsizetype>(Bytes.size()));
-    for (char C : Bytes) {
-        const auto Byte = static_cast<uint8_t>(C);
-        Text += QChar(Byte >= 0x80 && Byte < 0xA0 ? kHighControls[Byte - 0x80] : char16_t{Byte});
-    }
-    return Text;
-}
-
-std::string TfrmMDIHiScore::TextToName(const QString& Text) {
-    std::string Bytes;
-    Bytes.reserve(static_cast<size_t>(Text.size()));
-    for (QChar C : Text) {
-        const char16_t Code = C.unicode();
-        char Byte = '?';
-        if (Code < 0x80 || (Code >= 0xA0 && Code <= 0xFF)) {
-            Byte = static_cast<char>(Code);
-        } else {
-            for (size_t i = 0; i < kHighControls.size(); ++i)
-                if (kHighControls[i] == Code)
-                    Byte = static_cast<char>(0x80 + i);
-        }
-        Bytes += Byte;
-    }
-    return Bytes;
-}
-
 // ---- loading -------------------------------------------------------------------
 
 void TfrmMDIHiScore::OpenFile(const QString& FileName) {
@@ -362,6 +341,7 @@ void TfrmMDIHiScore::OpenFile(const std::string& FileName) {
     FillGrid(sgStandart, false);
     FitControls();
     FLoaded = true;
+    MarkModified(this, false);
     sbtnMake->setEnabled(true);
     const int64_t Size = FHiScoreFile->LoadedSize();
     if (Size == THHM3HiScoreFile::kFileSize)
@@ -396,8 +376,8 @@ void TfrmMDIHiScore::FillGrid(TStringGrid* Grid, bool Company) {
         else
             FHiScoreFile->GetStandartRecord(i, Rec);
         const int Row = i + 1;
-        Grid->SetCells(colPlayer, Row, NameToText(Rec.PlayerName()));
-        Grid->SetCells(colMap, Row, NameToText(Rec.MapName()));
+        Grid->SetCells(colPlayer, Row, Windows1252ToText(Rec.PlayerName()));
+        Grid->SetCells(colMap, Row, Windows1252ToText(Rec.MapName()));
         Grid->SetCells(colDays, Row, NumberText(Rec.Days));
         Grid->SetCells(colHiScore, Row, NumberText(Rec.HiScore));
         Grid->SetCells(colHeroes, Row, NumberText(Rec.Heroes));
@@ -419,8 +399,8 @@ void TfrmMDIHiScore::ReadGrid(TStringGrid* Grid, bool Company) {
         else
             FHiScoreFile->GetStandartRecord(i, Rec);
         const int Row = i + 1;
-        const std::string Player = TextToName(Grid->Cells(colPlayer, Row));
-        const std::string Map = TextToName(Grid->Cells(colMap, Row));
+        const std::string Player = TextToWindows1252(Grid->Cells(colPlayer, Row));
+        const std::string Map = TextToWindows1252(Grid->Cells(colMap, Row));
         const int32_t Days = Number(colDays, Row, Rec.Days);
         const auto HiScore = static_cast<uint32_t>(Number(colHiScore, Row, Rec.HiScore));
         const int32_t Heroes = Number(colHeroes, Row, Rec.Heroes);
@@ -443,6 +423,16 @@ void TfrmMDIHiScore::sbtnMakeClick() {
     ReadGrid(sgStandart, false);
     FHiScoreFile->SaveToFile(FFileName);
     OpenFile(FFileName);
+}
+
+// ---- closing -------------------------------------------------------------------
+
+bool TfrmMDIHiScore::CloseQuery() {
+    return AskToSaveChanges(this, [this] { sbtnMakeClick(); });
+}
+
+void TfrmMDIHiScore::closeEvent(QCloseEvent* Event) {
+    Event->setAccepted(CloseQuery());
 }
 
 } // namespace varnholt

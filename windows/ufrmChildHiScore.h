@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/HiScoreFile.h"
+#include "windows/CloseQuery.h"
 
 #include <QString>
 #include <QTableWidget>
@@ -47,6 +48,10 @@ public:
     // row as high as the font needs.
     void FitToTexts(const int* DesignWidths, int DesignRowHeight);
 
+signals:
+    // The user changed a cell's text, in its editor or otherwise.
+    void CellEdited();
+
 protected:
     void focusInEvent(QFocusEvent* Event) override;
 
@@ -59,7 +64,8 @@ private:
     int FFixedRows;
 };
 
-class TfrmMDIHiScore : public QWidget {
+// An edit of a cell marks the window modified until "Make" writes the grids.
+class TfrmMDIHiScore : public QWidget, public TCloseQueryWindow {
     Q_OBJECT
 
 public:
@@ -84,11 +90,6 @@ public:
     const std::string& FileName() const { return FFileName; }
     const THHM3HiScoreFile& HiScoreFile() const { return *FHiScoreFile; }
 
-    // A name field's bytes (the game's Windows-1252 text) as cell text and back; every
-    // byte survives the round trip, a character that has no byte becomes "?".
-    static QString NameToText(const std::string& Bytes);
-    static std::string TextToName(const QString& Text);
-
     QFrame* pnlTools;
     QPushButton* sbtnMake;
     // Below the tool bar: shown when the file is not the size of a high-score file.
@@ -101,10 +102,12 @@ public:
 
     // Wide and high enough for every column and row of the grids.
     QSize sizeHint() const override;
+    bool CloseQuery() override;
 
 protected:
     void showEvent(QShowEvent* Event) override;
     void changeEvent(QEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
     // Grows the tool button, the grids' columns and rows and the minimum size to the fonts.

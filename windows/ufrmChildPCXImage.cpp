@@ -4,6 +4,7 @@
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -168,6 +169,7 @@ void TfrmChildPCXImage::OpenFile(const QString& Name) {
 
 void TfrmChildPCXImage::OpenFile(const std::string& Name) {
     SetStatusText(QString());
+    MarkModified(this, false);
     FFileName = Name;
     FSaveDialogDir = FolderOf(QFile::decodeName(QByteArray::fromStdString(Name)));
     // The picture goes before the load, so that a load that fails cannot leave the window
@@ -227,6 +229,7 @@ void TfrmChildPCXImage::sbtnMakeClick() {
         return;
     TWaitCursor Wait;
     FPCXImage->SaveToFile(FFileName);
+    MarkModified(this, false);
 }
 
 void TfrmChildPCXImage::sbtnChangePixelFormatClick() {
@@ -237,6 +240,7 @@ void TfrmChildPCXImage::sbtnChangePixelFormatClick() {
         FPCXImage->ConvertTo24Bit();
     else if (FPCXImage->PixelFormat == pcx24bit)
         FPCXImage->ConvertTo8Bit();
+    MarkModified(this, true);
     ShowImage();
     UpdateStatus();
 }
@@ -284,11 +288,22 @@ void TfrmChildPCXImage::sbtnAssignBitmapClick() {
     TWaitCursor Wait;
     TBitmap& Bitmap = Image1->Bitmap();
     Bitmap.LoadFromFile(PathBytes(Chosen)); // a failed load keeps the picture and the image
+    MarkModified(this, true);
     Image1->PictureChanged();
     // The window goes on showing the loaded bitmap, brought to the depth it was read at.
     ImportBitmap(*FPCXImage, Bitmap);
     Image1->PictureChanged();
     UpdateStatus();
+}
+
+// ---- closing -------------------------------------------------------------------
+
+bool TfrmChildPCXImage::CloseQuery() {
+    return AskToSaveChanges(this, [this] { sbtnMakeClick(); });
+}
+
+void TfrmChildPCXImage::closeEvent(QCloseEvent* Event) {
+    Event->setAccepted(CloseQuery());
 }
 
 } // namespace varnholt

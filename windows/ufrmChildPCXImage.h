@@ -6,6 +6,7 @@
 
 #include "model/PCXImage.h"
 #include "platform/Bitmap.h"
+#include "windows/CloseQuery.h"
 
 #include <QPointer>
 #include <QString>
@@ -42,7 +43,8 @@ private:
     TBitmap FBitmap;
 };
 
-class TfrmChildPCXImage : public QWidget {
+// Changing the pixel format and assigning a bitmap mark the window modified until "Save".
+class TfrmChildPCXImage : public QWidget, public TCloseQueryWindow {
     Q_OBJECT
 
 public:
@@ -99,6 +101,11 @@ public:
 
 protected:
     void changeEvent(QEvent* Event) override;
+
+    bool CloseQuery() override;
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
     // Grows the tool buttons, the status bar and the minimum size to the font.

@@ -2,9 +2,9 @@
 
 #include "model/FileKind.h"
 #include "platform/FileSystem.h"
-#include "platform/Streams.h"
 #include "platform/WorkspaceLock.h"
 #include "windows/ActionImages.h"
+#include "windows/CloseQuery.h"
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
@@ -244,11 +244,15 @@ void TfrmMain::CreateActions() {
         QStringLiteral("About|Displays program information, version number, and copyright"), -1,
         QKeySequence(Qt::CTRL | Qt::Key_F1));
 
-    // Save and Save As have no handler: hidden and never available.
-    for (QAction* Unused : {FileSave1, FileSaveAs1}) {
-        Unused->setVisible(false);
-        Unused->setEnabled(false);
-    }
+    // Save and Save As are the text window's; other windows have their own buttons.
+    connect(FileSave1, &QAction::triggered, this, Guarded(this, [this](bool) {
+                if (TfrmMDIChild* Text = ActiveTextWindow())
+                    Text->Save();
+            }));
+    connect(FileSaveAs1, &QAction::triggered, this, Guarded(this, [this](bool) {
+                if (TfrmMDIChild* Text = ActiveTextWindow())
+                    Text->SaveAs();
+            }));
 
     connect(FileNew1, &QAction::triggered, this,
             Guarded(this, [this](bool) { FileNew1Execute(); }));
@@ -344,6 +348,10 @@ void TfrmMain::OpenFileByName(const QString& FileName) {
 
 void TfrmMain::OpenFileByName(const std::string& FileName) {
     const TFileKind Kind = FileKindOf(FileName);
+    // A second window on the same file would have edits of its own, which each save would
+    // undo in the other: the window that shows it already comes to the front instead.
+    if (Kind != TFileKind::fkNone && ActivateWindowOf(FileName))
+        return;
     const QString Caption = TextOf(LowerCaseFileName(ExtractFileName(FileName)));
     switch (Kind) {
     case TFileKind::fkHiScore: {
@@ -384,26 +392,61 @@ void TfrmMain::OpenFileByName(const std::string& FileName) {
     UpdateActions();
 }
 
+QMdiSubWindow* TfrmMain::WindowOfFile(const std::string& FileName) const {
+    for (QMdiSubWindow* Window : MDIClient->subWindowList()) {
+        QWidget* Shown = Window->widget();
+        std::string Open;
+        if (auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Shown))
+            Open = Browser->FileName();
+        else if (auto* Image = qobject_cast<TfrmChildPCXImage*>(Shown))
+            Open = Image->FileName();
+        else if (auto* HiScore = qobject_cast<TfrmMDIHiScore*>(Shown))
+            Open = HiScore->FileName();
+        else if (auto* Text = qobject_cast<TfrmMDIChild*>(Shown))
+            Open = Text->FileName();
+        if (SameFile(Open, FileName))
+            return Window;
+    }
+    return nullptr;
+}
+
+bool TfrmMain::ActivateWindowOf(const std::string& FileName) {
+    QMdiSubWindow* Window = WindowOfFile(FileName);
+    if (Window == nullptr)
+        return false;
+    if (Window->isMinimized())
+        Window->showNormal();
+    MDIClient->setActiveSubWindow(Window);
+    return true;
+}
+
 TfrmMDIChild* TfrmMain::CreateTextWindow(const QString& Caption) {
-    auto* Window = new TfrmMDIChild(MDIClient);
+    return AddTextWindow(std::make_unique<TfrmMDIChild>(), Caption);
+}
+
+TfrmMDIChild* TfrmMain::AddTextWindow(std::unique_ptr<TfrmMDIChild> Window,
+                                      const QString& Caption) {
     Window->setWindowTitle(Caption);
+    TfrmMDIChild* Added = Window.release();
+    MDIClient->addSubWindow(Added)->show();
     UpdateActions();
-    return Window;
+    return Added;
+}
+
+TfrmMDIChild* TfrmMain::ActiveTextWindow() const {
+    QMdiSubWindow* Active = MDIClient->currentSubWindow();
+    return Active != nullptr ? qobject_cast<TfrmMDIChild*>(Active->widget()) : nullptr;
 }
 
 void TfrmMain::OpenArchiveEntry(THMM3CustomArchive&, const std::string& FileName,
                                 THMM3ArchiveEntry&) {
-    if (UpperCaseFileName(ExtractExtensionWithoutDot(FileName)) != "TXT")
+    if (UpperCaseFileName(ExtractExtensionWithoutDot(FileName)) != "TXT" ||
+        ActivateWindowOf(FileName))
         return;
-    // The entry's text, read before the window opens, so a failed read leaves none behind.
-    TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
-    std::string Bytes(static_cast<size_t>(Stream.Size()), '\0');
-    Bytes.resize(
-        static_cast<size_t>(Stream.Read(Bytes.data(), static_cast<int64_t>(Bytes.size()))));
-    QString Text = TfrmMDIHiScore::NameToText(Bytes); // the game's Windows-1252 text
-    Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    TfrmMDIChild* Window = CreateTextWindow(TextOf(FileName));
-    Window->Memo1->setPlainText(Text);
+    // The entry's text is read before the window shows, so a failed read leaves none behind.
+    auto Window = std::make_unique<TfrmMDIChild>();
+    Window->OpenFile(FileName);
+    AddTextWindow(std::move(Window), TextOf(FileName));
 }
 
 void TfrmMain::ArchiveBeforeMake(QObject*) {}
@@ -449,7 +492,21 @@ void TfrmMain::closeEvent(QCloseEvent* Event) {
             return;
         }
     }
-    Event->accept();
+    Event->setAccepted(CloseQueryChildren());
+}
+
+bool TfrmMain::CloseQueryChildren() {
+    // Each window with unsaved changes comes to the front and asks; one that must stay
+    // keeps the program running, and the windows asked before it stay open as they are.
+    for (QMdiSubWindow* Window : MDIClient->subWindowList()) {
+        auto* Query = dynamic_cast<TCloseQueryWindow*>(Window->widget());
+        if (Query == nullptr || !Window->widget()->isWindowModified())
+            continue;
+        MDIClient->setActiveSubWindow(Window);
+        if (!Query->CloseQuery())
+            return false;
+    }
+    return true;
 }
 
 void TfrmMain::EditCommand(const char* Slot) {
@@ -464,6 +521,8 @@ void TfrmMain::UpdateActions() {
     FUpdatePending = false;
     const bool HasChildren = !MDIClient->subWindowList().isEmpty();
     FileClose1->setEnabled(MDIClient->currentSubWindow() != nullptr);
+    FileSave1->setEnabled(ActiveTextWindow() != nullptr);
+    FileSaveAs1->setEnabled(ActiveTextWindow() != nullptr);
     for (QAction* Action : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1,
                             WindowMinimizeAll1, WindowArrangeAll1})
         Action->setEnabled(HasChildren);
@@ -516,7 +575,7 @@ void TfrmMain::UpdateWindowMenu() {
     FWindowListItems.append(Window1->addSeparator());
     for (qsizetype i = 0; i < Windows.size(); ++i) {
         QMdiSubWindow* Window = Windows[i];
-        QString Title = Window->widget() ? Window->widget()->windowTitle() : Window->windowTitle();
+        QString Title = ShownCaption(Window->widget() ? Window->widget() : Window);
         Title.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* Item = Window1->addAction(
             (i < 9 ? QStringLiteral("&%1 ") : QStringLiteral("%1 ")).arg(i + 1) + Title);

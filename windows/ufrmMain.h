@@ -53,6 +53,8 @@ public:
     void OpenFileByName(const QString& FileName);
     void OpenFileByName(const char* FileName) { OpenFileByName(std::string(FileName)); }
     TfrmMDIChild* CreateTextWindow(const QString& Caption);
+    // The sub-window in which the file FileName is open already, or nullptr.
+    QMdiSubWindow* WindowOfFile(const std::string& FileName) const;
     void OpenArchiveEntry(THMM3CustomArchive& Archive, const std::string& FileName,
                           THMM3ArchiveEntry& Entry);
     void ArchiveBeforeMake(QObject* Sender);
@@ -109,6 +111,12 @@ private:
     void CreateToolBar();
     void UpdateWindowMenu();
     void FocusChanged(QWidget* Now);
+    // Brings the window in which FileName is open to the front; false when there is none.
+    bool ActivateWindowOf(const std::string& FileName);
+    TfrmMDIChild* AddTextWindow(std::unique_ptr<TfrmMDIChild> Window, const QString& Caption);
+    TfrmMDIChild* ActiveTextWindow() const;
+    // Asks every window with unsaved changes; false when one of them must stay open.
+    bool CloseQueryChildren();
     void EditCommand(const char* Slot);
     QList<QMdiSubWindow*> TiledWindows() const;
     void Tile(Qt::Orientation Direction);

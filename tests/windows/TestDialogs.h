@@ -33,6 +33,11 @@ public:
         ConfirmRequests.append({Parent, Parent != nullptr, Text});
         return !Confirms.isEmpty() && Confirms.takeFirst();
     }
+    // Answers from SaveChoices in order; an empty queue cancels, so nothing is lost.
+    TSaveChoice AskSaveChanges(QWidget* Parent, const QString& Text) override {
+        SaveChangesRequests.append({Parent, Parent != nullptr, Text});
+        return SaveChoices.isEmpty() ? TSaveChoice::scCancel : SaveChoices.takeFirst();
+    }
     QString GetOpenFileName(QWidget*, const TFileDialogOptions& Options) override {
         OpenRequests.append(Options);
         return OpenAnswers.isEmpty() ? QString() : OpenAnswers.takeFirst();
@@ -53,6 +58,8 @@ public:
     QList<TShown> Errors;
     QList<TShown> ConfirmRequests;
     QList<bool> Confirms;
+    QList<TShown> SaveChangesRequests;
+    QList<TSaveChoice> SaveChoices;
     QStringList OpenAnswers;
     QStringList SaveAnswers;
     QList<TFileDialogOptions> OpenRequests;

@@ -432,8 +432,11 @@ private slots:
         Window->OpenFile(Path);
         Window->sgCompany->SetCells(4, 1, QStringLiteral("1"));
 
+        TTestDialogs Answers;
+        Answers.SaveChoices = {TSaveChoice::scDiscard};
         QVERIFY(Window->parentWidget()->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(Answers.SaveChangesRequests.size(), 1);
 
         QVERIFY(Window.isNull());
         QVERIFY(Area.subWindowList().isEmpty());

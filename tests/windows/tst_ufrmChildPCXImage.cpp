@@ -674,12 +674,15 @@ private slots:
         auto* Window = new TfrmChildPCXImage(&Area);
         frmChildPCXImage = Window;
         Window->OpenFile(Path);
-        Window->sbtnChangePixelFormat->click(); // not saved: lost without a question
+        Window->sbtnChangePixelFormat->click(); // not saved: the question is answered Discard
         QCOMPARE(Area.subWindowList().size(), 1);
         QVERIFY(Window->isVisible());
 
+        TTestDialogs Answers;
+        Answers.SaveChoices = {TSaveChoice::scDiscard};
         QVERIFY(Window->parentWidget()->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(Answers.SaveChangesRequests.size(), 1);
 
         QVERIFY(frmChildPCXImage.isNull());
         QVERIFY(Area.subWindowList().isEmpty());

@@ -397,14 +397,16 @@ private slots:
         QCOMPARE(Window->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         QCOMPARE(Window->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         QCOMPARE(Window->Memo1->geometry(), Window->rect());
-        // Closing after typing asks nothing and writes nothing.
+        // Closing after typing asks; discarding writes nothing.
         TTestDialogs Dialogs;
+        Dialogs.SaveChoices = {TSaveChoice::scDiscard};
         QTest::keyClicks(Window->Memo1, "typed");
         const std::vector<std::string> Before = FolderNames(FFolder->Path());
         QPointer<TfrmMDIChild> Watched(Window);
         Main->FileClose1->trigger();
         Settle();
         QVERIFY(!Watched);
+        QCOMPARE(Dialogs.SaveChangesRequests.size(), 1);
         QCOMPARE(Dialogs.Messages.size() + Dialogs.Errors.size() + Dialogs.ConfirmRequests.size(),
                  0);
         QCOMPARE(FolderNames(FFolder->Path()), Before);
@@ -547,14 +549,14 @@ private slots:
                               "ToolButton5:EditCopy1", "ToolButton6:EditPaste1", "ToolButton7:-",
                               "ToolButton8:WindowCascade1", "ToolButton10:WindowTileHorizontal1",
                               "ToolButton11:WindowTileVertical1"}));
-        // Save and Save As are hidden and never available; Ctrl+S does nothing.
+        // Save and Save As are shown, and available only while a text window is active.
         Main->show();
         QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
-        for (QAction* Hidden : {Main->FileSave1, Main->FileSaveAs1}) {
-            QVERIFY(!Hidden->isVisible());
-            QVERIFY(!Hidden->isEnabled());
+        for (QAction* Save : {Main->FileSave1, Main->FileSaveAs1}) {
+            QVERIFY(Save->isVisible());
+            QVERIFY(!Save->isEnabled());
         }
-        QVERIFY(!Main->ToolBar2->findChild<QWidget*>("ToolButton2")->isVisible());
+        QVERIFY(Main->ToolBar2->findChild<QWidget*>("ToolButton2")->isVisible());
         QVERIFY(Main->ToolBar2->findChild<QWidget*>("ToolButton1")->isVisible());
         QSignalSpy Saved(Main->FileSave1, &QAction::triggered);
         QTest::keyClick(Main.get(), Qt::Key_S, Qt::ControlModifier);
@@ -622,6 +624,8 @@ private slots:
     void availabilityWithEditor() {
         QFETCH(bool, Selected);
         QFETCH(bool, ClipboardText);
+        TTestDialogs Dialogs;
+        Dialogs.SaveChoices = {TSaveChoice::scDiscard}; // the typed text is not kept
         const auto Main = NewMain();
         Main->show();
         QVERIFY(QTest::qWaitForWindowExposed(Main.get()));

@@ -1,0 +1,76 @@
+#include "CloseQuery.h"
+
+#include "windows/DialogSeam.h"
+#include "windows/ErrorDisplay.h"
+
+#include <QWidget>
+
+namespace varnholt {
+
+namespace {
+
+const QString kPlaceholder = QStringLiteral("[*]");
+
+// Caption as shown when the window is, or is not, modified. Qt's rule: in a run of
+// placeholders, an odd count makes the last one the mark; then each pair stands for one
+// "[*]" of text.
+QString ResolveCaption(const QString& Caption, bool Modified) {
+    QString Shown = Caption;
+    qsizetype Index = Shown.indexOf(kPlaceholder);
+    while (Index >= 0) {
+        qsizetype End = Index + kPlaceholder.size();
+        int Count = 1;
+        while (Shown.mid(End, kPlaceholder.size()) == kPlaceholder) {
+            ++Count;
+            End += kPlaceholder.size();
+        }
+        if (Count % 2 == 1) {
+            const qsizetype Last = End - kPlaceholder.size();
+            Shown.replace(Last, kPlaceholder.size(), Modified ? QStringLiteral("*") : QString());
+            End = Last + (Modified ? 1 : 0);
+        }
+        Index = Shown.indexOf(kPlaceholder, End);
+    }
+    return Shown.replace(kPlaceholder + kPlaceholder, kPlaceholder);
+}
+
+} // namespace
+
+bool AskToSaveChanges(QWidget* Window, const std::function<void()>& Save) {
+    if (!Window->isWindowModified())
+        return true;
+    const QString Question = QStringLiteral("\"%1\" has been modified.\nDo you want to save "
+                                            "your changes?")
+                                 .arg(ResolveCaption(Window->windowTitle(), false));
+    switch (Dialogs().AskSaveChanges(Window, Question)) {
+    case TSaveChoice::scDiscard:
+        return true;
+    case TSaveChoice::scCancel:
+        return false;
+    case TSaveChoice::scSave:
+        break;
+    }
+    return RunGuarded(Window, Save) && !Window->isWindowModified();
+}
+
+void MarkModified(QWidget* Window, bool Modified) {
+    if (Modified == Window->isWindowModified())
+        return;
+    const QString Caption = ResolveCaption(Window->windowTitle(), false);
+    if (!Modified) {
+        Window->setWindowModified(false);
+        Window->setWindowTitle(Caption);
+        return;
+    }
+    // A "[*]" in the caption's own text is doubled, so that it stays text.
+    QString Marked = Caption;
+    Window->setWindowTitle(Marked.replace(kPlaceholder, kPlaceholder + kPlaceholder) +
+                           kPlaceholder);
+    Window->setWindowModified(true);
+}
+
+QString ShownCaption(const QWidget* Window) {
+    return ResolveCaption(Window->windowTitle(), Window->isWindowModified());
+}
+
+} // namespace varnholt
