@@ -9,6 +9,7 @@
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
 #include "windows/ufrmAbout.h"
+#include "windows/ufrmChildDefSprite.h"
 #include "windows/ufrmChildHiScore.h"
 #include "windows/ufrmChildPCXImage.h"
 #include "windows/ufrmChildWindow.h"
@@ -391,7 +392,13 @@ TfrmMDIChild* TfrmMain::CreateTextWindow(const QString& Caption) {
 
 void TfrmMain::OpenArchiveEntry(THMM3CustomArchive&, const std::string& FileName,
                                 THMM3ArchiveEntry&) {
-    if (UpperCaseFileName(ExtractExtensionWithoutDot(FileName)) != "TXT")
+    const std::string Extension = UpperCaseFileName(ExtractExtensionWithoutDot(FileName));
+    if (Extension == "DEF") {
+        TfrmChildDefSprite::Open(MDIClient, FileName, TextOf(FileName));
+        UpdateActions();
+        return;
+    }
+    if (Extension != "TXT")
         return;
     // The entry's text, read before the window opens, so a failed read leaves none behind.
     TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
