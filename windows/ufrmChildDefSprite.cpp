@@ -166,10 +166,12 @@ void TfrmChildDefSprite::OpenFile(const std::string& Name) {
 
 void TfrmChildDefSprite::FillGroups() {
     lbGroups->clear();
-    for (const TDefGroup& Group : FDef->Groups)
-        lbGroups->addItem(QStringLiteral("Group %1 (%2 frames)")
-                              .arg(Group.Id)
-                              .arg(static_cast<qulonglong>(Group.Frames.size())));
+    for (const TDefGroup& Group : FDef->Groups) {
+        const auto Count = static_cast<qulonglong>(Group.Frames.size());
+        lbGroups->addItem(Count == 1
+                              ? QStringLiteral("Group %1 (1 frame)").arg(Group.Id)
+                              : QStringLiteral("Group %1 (%2 frames)").arg(Group.Id).arg(Count));
+    }
     if (lbGroups->count() > 0)
         lbGroups->setCurrentRow(0);
     else

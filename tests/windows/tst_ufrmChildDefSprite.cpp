@@ -194,7 +194,7 @@ private slots:
         auto* Groups = Window->findChild<QListWidget*>("lbGroups");
         auto* Frames = Window->findChild<QListWidget*>("lbFrames");
         QCOMPARE(Texts(Groups),
-                 QStringList({"Group 0 (3 frames)", "Group 5 (0 frames)", "Group 9 (1 frames)"}));
+                 QStringList({"Group 0 (3 frames)", "Group 5 (0 frames)", "Group 9 (1 frame)"}));
         QCOMPARE(Groups->currentRow(), 0);
         QCOMPARE(Texts(Frames), QStringList({"0  first.pcx", "1  corner.pcx", "2  wide.pcx"}));
         QCOMPARE(Frames->currentRow(), 0);
