@@ -66,6 +66,10 @@ QString TQtDialogs::GetSaveFileName(QWidget* Parent, const TFileDialogOptions& O
     return RunFileDialog(Parent, Options, QFileDialog::AcceptSave);
 }
 
+QString TQtDialogs::GetExistingDirectory(QWidget* Parent, const TFileDialogOptions& Options) {
+    return QFileDialog::getExistingDirectory(Parent, Options.Title, Options.InitialDir);
+}
+
 TDialogs& Dialogs() {
     static TQtDialogs QtDialogs;
     return Installed ? *Installed : QtDialogs;

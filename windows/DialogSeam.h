@@ -39,6 +39,9 @@ public:
     // The chosen file's full name, or an empty text when the user cancels.
     virtual QString GetOpenFileName(QWidget* Parent, const TFileDialogOptions& Options) = 0;
     virtual QString GetSaveFileName(QWidget* Parent, const TFileDialogOptions& Options) = 0;
+    // The chosen folder's full name, or an empty text when the user cancels. Options gives
+    // the title and the folder the dialog opens in.
+    virtual QString GetExistingDirectory(QWidget* Parent, const TFileDialogOptions& Options) = 0;
 };
 
 // Qt's message boxes and file dialogs.
@@ -50,6 +53,7 @@ public:
     TSaveChoice AskSaveChanges(QWidget* Parent, const QString& Text) override;
     QString GetOpenFileName(QWidget* Parent, const TFileDialogOptions& Options) override;
     QString GetSaveFileName(QWidget* Parent, const TFileDialogOptions& Options) override;
+    QString GetExistingDirectory(QWidget* Parent, const TFileDialogOptions& Options) override;
 };
 
 // The dialogs in use: Qt's unless a replacement is installed.

@@ -9,6 +9,7 @@
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
 #include "windows/ufrmAbout.h"
+#include "windows/ufrmChildDefSprite.h"
 #include "windows/ufrmChildHiScore.h"
 #include "windows/ufrmChildPCXImage.h"
 #include "windows/ufrmChildWindow.h"
@@ -404,6 +405,8 @@ QMdiSubWindow* TfrmMain::WindowOfFile(const std::string& FileName) const {
             Open = HiScore->FileName();
         else if (auto* Text = qobject_cast<TfrmMDIChild*>(Shown))
             Open = Text->FileName();
+        else if (auto* Sprite = qobject_cast<TfrmChildDefSprite*>(Shown))
+            Open = Sprite->FileName();
         if (SameFile(Open, FileName))
             return Window;
     }
@@ -440,8 +443,15 @@ TfrmMDIChild* TfrmMain::ActiveTextWindow() const {
 
 void TfrmMain::OpenArchiveEntry(THMM3CustomArchive&, const std::string& FileName,
                                 THMM3ArchiveEntry&) {
-    if (UpperCaseFileName(ExtractExtensionWithoutDot(FileName)) != "TXT" ||
-        ActivateWindowOf(FileName))
+    if (ActivateWindowOf(FileName))
+        return;
+    const std::string Extension = UpperCaseFileName(ExtractExtensionWithoutDot(FileName));
+    if (Extension == "DEF") {
+        TfrmChildDefSprite::Open(MDIClient, FileName, TextOf(FileName));
+        UpdateActions();
+        return;
+    }
+    if (Extension != "TXT")
         return;
     // The entry's text is read before the window shows, so a failed read leaves none behind.
     auto Window = std::make_unique<TfrmMDIChild>();

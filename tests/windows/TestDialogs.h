@@ -46,6 +46,10 @@ public:
         SaveRequests.append(Options);
         return SaveAnswers.isEmpty() ? QString() : SaveAnswers.takeFirst();
     }
+    QString GetExistingDirectory(QWidget*, const TFileDialogOptions& Options) override {
+        FolderRequests.append(Options);
+        return FolderAnswers.isEmpty() ? QString() : FolderAnswers.takeFirst();
+    }
 
     QStringList ErrorTexts() const {
         QStringList Texts;
@@ -62,8 +66,10 @@ public:
     QList<TSaveChoice> SaveChoices;
     QStringList OpenAnswers;
     QStringList SaveAnswers;
+    QStringList FolderAnswers;
     QList<TFileDialogOptions> OpenRequests;
     QList<TFileDialogOptions> SaveRequests;
+    QList<TFileDialogOptions> FolderRequests;
 
 private:
     TDialogsOverride FOverride;

@@ -1,7 +1,9 @@
 // The main window: start-up and the workspace root, the dispatch of a file to the window
-// of its kind, New and its numbering, text entries of archives, the command set with its
-// availability and hints, the menus and the tool bar, the Open dialog, the arrangements.
+// of its kind, New and its numbering, text and sprite entries of archives, the command set
+// with its availability and hints, the menus and the tool bar, the Open dialog, the
+// arrangements.
 #include "ArchiveImages.h"
+#include "DefWriter.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -12,6 +14,7 @@
 #include "platform/FileSystem.h"
 #include "platform/WorkspaceLock.h"
 #include "windows/ufrmAbout.h"
+#include "windows/ufrmChildDefSprite.h"
 #include "windows/ufrmChildHiScore.h"
 #include "windows/ufrmChildPCXImage.h"
 #include "windows/ufrmChildWindow.h"
@@ -445,6 +448,56 @@ private slots:
         QCOMPARE(TextWindow->windowTitle(), Q(Browser->Archive()->WorkPath()) + Entry);
         QCOMPARE(TextWindow->Memo1->toPlainText(),
                  QStringLiteral("Line one\nLine two \u201Cquoted\u201D\n"));
+    }
+
+    // A DEF entry opens the sprite window on its workspace file, titled with its path; a
+    // damaged one shows the reader's error and opens nothing.
+    void spriteEntries_data() {
+        QTest::addColumn<QString>("Entry");
+        QTest::addColumn<bool>("Readable");
+        QTest::newRow("knight.def") << "knight.def" << true;
+        QTest::newRow("BOAT.DEF") << "BOAT.DEF" << true;
+        QTest::newRow("damaged") << "broken.def" << false;
+    }
+
+    void spriteEntries() {
+        QFETCH(QString, Entry);
+        QFETCH(bool, Readable);
+        TTestDef Def;
+        Def.Width = 6;
+        Def.Height = 4;
+        Def.Groups.push_back({2, {{"a.pcx", 1, 2, 2, 1, 1, {9, 9, 9, 9}}}});
+        TBytes Bytes = DefBytes(Def);
+        if (!Readable)
+            Bytes.resize(Bytes.size() - 3); // the frame's data runs past the end
+        TTestDialogs Dialogs;
+        const auto Main = NewMain();
+        Main->OpenFileByName(
+            WriteFile("sprites.lod",
+                      LodBytes({{Entry.toStdString(), std::string(Bytes.begin(), Bytes.end())}})));
+        auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main).value(0));
+        QVERIFY(Browser);
+        Browser->ListBox1->setCurrentRow(0);
+        QTest::keyClick(Browser->ListBox1, Qt::Key_Return);
+
+        const QString Path = Q(Browser->Archive()->WorkPath()) + Entry;
+        const QList<QWidget*> Windows = Children(*Main);
+        if (!Readable) {
+            QCOMPARE(Windows.size(), 1);
+            QCOMPARE(Dialogs.Errors.size(), 1);
+            QVERIFY2(
+                Dialogs.Errors[0].Text.startsWith("\"" + Path + "\" is not a readable DEF file"),
+                qPrintable(Dialogs.Errors[0].Text));
+            return;
+        }
+        QCOMPARE(Dialogs.Errors.size(), 0);
+        QCOMPARE(Windows.size(), 2);
+        auto* Sprite = qobject_cast<TfrmChildDefSprite*>(Windows[1]);
+        QVERIFY(Sprite);
+        QCOMPARE(Sprite->windowTitle(), Path);
+        QCOMPARE(Q(Sprite->FileName()), Path);
+        QCOMPARE(Sprite->lbGroups->count(), 1);
+        QCOMPARE(Sprite->FrameImage().size(), QSize(6, 4));
     }
 
     // ---- commands ------------------------------------------------------------------

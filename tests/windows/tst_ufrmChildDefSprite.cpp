@@ -1,0 +1,444 @@
+// The sprite window: the groups and the frames of the chosen group, the frame drawn at its
+// place on the canvas as the game shows it (checkerboard for transparency, translucent
+// black for shadows), playing through the frame timer, zoom, the frame export against
+// varnholt-cli def-export, damaged files; and the drawing of DEF frames it relies on.
+#include "ChildProcess.h"
+#include "DefWriter.h"
+#include "TestDialogs.h"
+#include "TestFiles.h"
+
+#include "imaging/DefImage.h"
+#include "model/DefFile.h"
+#include "windows/ufrmChildDefSprite.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace varnholt;
+using namespace varnholt::test;
+
+namespace {
+
+QString Q(const std::string& Path) {
+    return QFile::decodeName(QByteArray::fromStdString(Path));
+}
+
+// The palette of the fixtures: index i is (i, 255 - i, 3i mod 256), so that every index
+// has a colour of its own, and the special ones have colours that must not show.
+TPCXPalette FixturePalette() {
+    TPCXPalette Palette{};
+    for (int i = 0; i < 256; ++i)
+        Palette[static_cast<size_t>(i)] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                                           static_cast<uint8_t>(3 * i % 256)};
+    return Palette;
+}
+
+TTestDefFrame Frame(const std::string& Name, uint32_t Encoding, uint32_t W, uint32_t H,
+                    int32_t Left, int32_t Top, TBytes Pixels) {
+    return {Name, Encoding, W, H, Left, Top, std::move(Pixels)};
+}
+
+// A 40 x 20 canvas. Group 0 holds three frames: every special index and ordinary ones in
+// encoding 1, one that hangs over the top left corner in encoding 2, one wider than 32
+// pixels that runs past the right edge in encoding 3. Group 5 is empty, group 9 holds one
+// raw frame that fills the canvas.
+TTestDef FixtureDef() {
+    TTestDef Def;
+    Def.Width = 40;
+    Def.Height = 20;
+    Def.Palette = FixturePalette();
+    const TBytes Specials = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 200, 255, //
+                             4, 4, 4, 1, 1, 1, 0, 0, 0, 9, 9,   9};
+    Def.Groups.push_back({0,
+                          {Frame("first.pcx", 1, 12, 2, 3, 4, Specials),
+                           Frame("corner.pcx", 2, 10, 6, -4, -3, SamplePixels(10, 6, 1)),
+                           Frame("wide.pcx", 3, 45, 5, 20, 14, SamplePixels(45, 5, 2))}});
+    Def.Groups.push_back({5, {}});
+    Def.Groups.push_back({9, {Frame("full.pcx", 0, 40, 20, 0, 0, SamplePixels(40, 20, 3))}});
+    return Def;
+}
+
+// What the game shows for Index at canvas pixel X, Y, worked out here on its own: the
+// checkerboard of 8-pixel squares (white at the top left, then light grey) where nothing
+// is drawn, black at a quarter or at half over it for a shadow's border or body.
+QRgb Expected(const TPCXPalette& Palette, uint8_t Index, int X, int Y) {
+    const int Backdrop = (X / 8 + Y / 8) % 2 == 0 ? 255 : 204;
+    const auto Shade = [Backdrop](int Alpha) {
+        const int V = Backdrop * (255 - Alpha) / 255;
+        return qRgb(V, V, V);
+    };
+    switch (Index) {
+    case 0:
+    case 5:
+        return Shade(0);
+    case 1:
+    case 7:
+        return Shade(64);
+    case 4:
+    case 6:
+        return Shade(128);
+    default:
+        const TPCXColor& C = Palette[Index];
+        return qRgb(C.Red, C.Green, C.Blue);
+    }
+}
+
+} // namespace
+
+class TSpriteWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TScratchFolder> FFolder;
+
+    std::string WriteFile(const std::string& Name, const TBytes& Bytes) {
+        const std::string Path = *FFolder / Name;
+        WriteFileBytes(Path, Bytes);
+        return Path;
+    }
+
+    static std::unique_ptr<TfrmChildDefSprite> NewWindow() {
+        auto Window = std::make_unique<TfrmChildDefSprite>();
+        Window->setAttribute(Qt::WA_DeleteOnClose, false); // the test owns it
+        return Window;
+    }
+
+    std::unique_ptr<TfrmChildDefSprite> OpenFixture() {
+        auto Window = NewWindow();
+        Window->OpenFile(WriteFile("sprite.def", DefBytes(FixtureDef())));
+        return Window;
+    }
+
+    static QStringList Texts(const QListWidget* List) {
+        QStringList Result;
+        for (int i = 0; i < List->count(); ++i)
+            Result.append(List->item(i)->text());
+        return Result;
+    }
+
+    // The frame timer's tick, as its interval running out would give it.
+    static void Tick(TfrmChildDefSprite& Window) {
+        auto* Timer = Window.findChild<QTimer*>("tmrPlay");
+        QVERIFY(Timer != nullptr);
+        QVERIFY(QMetaObject::invokeMethod(Timer, "timeout"));
+    }
+
+private slots:
+    void init() { FFolder = std::make_unique<TScratchFolder>(); }
+    void cleanup() {
+        FFolder.reset();
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    }
+
+    // ---- the drawing of a frame -------------------------------------------------
+
+    // Every palette index at both shades of the checkerboard, against the game's rules.
+    void drawing() {
+        const TPCXPalette Palette = FixturePalette();
+        TBytes Indices;
+        for (int Y = 0; Y < 16; ++Y)
+            for (int X = 0; X < 256; ++X)
+                Indices.push_back(static_cast<uint8_t>(X));
+        const QImage Image = DefIndicesImage(Indices, 256, 16, Palette);
+        QCOMPARE(Image.size(), QSize(256, 16));
+        for (int Y = 0; Y < 16; Y += 8)
+            for (int X = 0; X < 256; ++X)
+                QVERIFY2(Image.pixel(X, Y) == Expected(Palette, static_cast<uint8_t>(X), X, Y),
+                         qPrintable(QStringLiteral("index %1 at row %2").arg(X).arg(Y)));
+        // The checkerboard's squares, pinned: white at the top left, light grey beside and
+        // below it.
+        const QImage Empty = DefIndicesImage(TBytes(24 * 16, 0), 24, 16, Palette);
+        QCOMPARE(Empty.pixel(0, 0), qRgb(255, 255, 255));
+        QCOMPARE(Empty.pixel(7, 7), qRgb(255, 255, 255));
+        QCOMPARE(Empty.pixel(8, 0), qRgb(204, 204, 204));
+        QCOMPARE(Empty.pixel(0, 15), qRgb(204, 204, 204));
+        QCOMPARE(Empty.pixel(15, 8), qRgb(255, 255, 255));
+        QCOMPARE(Empty.pixel(16, 0), qRgb(255, 255, 255));
+    }
+
+    // ---- the controls ---------------------------------------------------------
+
+    void newWindow() {
+        const auto Window = NewWindow();
+        QCOMPARE(Window->objectName(), QStringLiteral("frmChildDefSprite"));
+        for (const char* Name : {"pnlTools", "sbtnPlay", "cbZoom", "sbtnExport", "lbGroups",
+                                 "lbFrames", "ScrollBox1", "imgFrame", "StatusBar1"})
+            QVERIFY2(Window->findChild<QWidget*>(Name) != nullptr, Name);
+        QCOMPARE(Window->findChild<QPushButton*>("sbtnPlay")->text(), QStringLiteral("Play"));
+        QCOMPARE(Window->findChild<QPushButton*>("sbtnExport")->text(),
+                 QStringLiteral("Export frames..."));
+        QCOMPARE(Texts(Window->findChild<QListWidget*>("lbGroups")), QStringList());
+        QVERIFY(Window->FrameImage().isNull());
+        // Nothing open: the buttons do nothing and ask nothing.
+        TTestDialogs Dialogs;
+        QTest::mouseClick(Window->sbtnExport, Qt::LeftButton);
+        QCOMPARE(Dialogs.FolderRequests.size(), 0);
+        Tick(*Window);
+        QCOMPARE(Dialogs.Errors.size(), 0);
+    }
+
+    // ---- groups, frames and the picture -------------------------------------------
+
+    void groupsAndFrames() {
+        const auto Window = OpenFixture();
+        auto* Groups = Window->findChild<QListWidget*>("lbGroups");
+        auto* Frames = Window->findChild<QListWidget*>("lbFrames");
+        QCOMPARE(Texts(Groups),
+                 QStringList({"Group 0 (3 frames)", "Group 5 (0 frames)", "Group 9 (1 frame)"}));
+        QCOMPARE(Groups->currentRow(), 0);
+        QCOMPARE(Texts(Frames), QStringList({"0  first.pcx", "1  corner.pcx", "2  wide.pcx"}));
+        QCOMPARE(Frames->currentRow(), 0);
+        QCOMPARE(Window->StatusText(),
+                 QStringLiteral("Frame 0 of 3: 12x2 at 3, 4, encoding 1; canvas 40x20"));
+
+        Groups->setCurrentRow(2);
+        QCOMPARE(Texts(Frames), QStringList({"0  full.pcx"}));
+        QCOMPARE(Frames->currentRow(), 0);
+        QCOMPARE(Window->FrameImage().size(), QSize(40, 20));
+
+        // An empty group: no frames, no picture, no status, no error.
+        TTestDialogs Dialogs;
+        Groups->setCurrentRow(1);
+        QCOMPARE(Frames->count(), 0);
+        QVERIFY(Window->FrameImage().isNull());
+        QCOMPARE(Window->StatusText(), QString());
+        QCOMPARE(Dialogs.Errors.size(), 0);
+    }
+
+    // Each frame drawn on the full canvas at its place, parts off the canvas dropped, pixel
+    // by pixel as the game shows it.
+    void picture_data() {
+        QTest::addColumn<int>("Group");
+        QTest::addColumn<int>("Index");
+        QTest::newRow("every special index, encoding 1") << 0 << 0;
+        QTest::newRow("over the top left corner, encoding 2") << 0 << 1;
+        QTest::newRow("past the right edge, encoding 3") << 0 << 2;
+        QTest::newRow("the whole canvas, raw") << 2 << 0;
+    }
+
+    void picture() {
+        QFETCH(int, Group);
+        QFETCH(int, Index);
+        const TTestDef Def = FixtureDef();
+        const auto Window = OpenFixture();
+        Window->lbGroups->setCurrentRow(Group);
+        Window->lbFrames->setCurrentRow(Index);
+        const TTestDefFrame& Frame =
+            Def.Groups[static_cast<size_t>(Group)].Frames[static_cast<size_t>(Index)];
+        const TBytes Canvas = ReferenceCanvas(Def, Frame);
+        const QImage& Shown = Window->FrameImage();
+        QCOMPARE(Shown.size(), QSize(40, 20));
+        QCOMPARE(Window->imgFrame->size(), QSize(40, 20));
+        for (int Y = 0; Y < 20; ++Y)
+            for (int X = 0; X < 40; ++X)
+                QVERIFY2(Shown.pixel(X, Y) ==
+                             Expected(Def.Palette, Canvas[static_cast<size_t>(Y * 40 + X)], X, Y),
+                         qPrintable(QStringLiteral("pixel %1, %2").arg(X).arg(Y)));
+    }
+
+    // The first frame's row of special indices, pinned pixel by pixel: it starts at 3, 4
+    // on the white square; 8, 4 begins the grey one.
+    void specialPixels() {
+        const auto Window = OpenFixture();
+        const QImage& Shown = Window->FrameImage();
+        QCOMPARE(Shown.pixel(3, 4), qRgb(255, 255, 255));  // 0: transparent
+        QCOMPARE(Shown.pixel(4, 4), qRgb(191, 191, 191));  // 1: shadow border over white
+        QCOMPARE(Shown.pixel(7, 4), qRgb(127, 127, 127));  // 4: shadow body over white
+        QCOMPARE(Shown.pixel(8, 4), qRgb(204, 204, 204));  // 5: selection outline, hidden
+        QCOMPARE(Shown.pixel(9, 4), qRgb(101, 101, 101));  // 6: shadow body over grey
+        QCOMPARE(Shown.pixel(10, 4), qRgb(152, 152, 152)); // 7: shadow border over grey
+        QCOMPARE(Shown.pixel(12, 4), qRgb(9, 246, 27));    // 9: its palette colour
+        QCOMPARE(Shown.pixel(2, 4), qRgb(255, 255, 255));  // left of the frame: nothing
+    }
+
+    // ---- playing ----------------------------------------------------------------------
+
+    void play() {
+        const auto Window = OpenFixture();
+        auto* Play = Window->findChild<QPushButton*>("sbtnPlay");
+        auto* Timer = Window->findChild<QTimer*>("tmrPlay");
+        QVERIFY(Play && Timer);
+        QVERIFY(!Timer->isActive());
+        QTest::mouseClick(Play, Qt::LeftButton);
+        QVERIFY(Timer->isActive());
+        QVERIFY(Window->Playing());
+        QCOMPARE(Timer->interval(), 100); // about ten frames a second
+        QCOMPARE(Play->text(), QStringLiteral("Pause"));
+
+        const TTestDef Def = FixtureDef();
+        for (int Expected : {1, 2, 0, 1}) { // round the group and again
+            Tick(*Window);
+            QCOMPARE(Window->lbFrames->currentRow(), Expected);
+            const TBytes Canvas =
+                ReferenceCanvas(Def, Def.Groups[0].Frames[static_cast<size_t>(Expected)]);
+            QCOMPARE(Window->FrameImage().pixel(0, 19),
+                     ::Expected(Def.Palette, Canvas[19 * 40], 0, 19));
+            QCOMPARE(Window->FrameImage().pixel(25, 15),
+                     ::Expected(Def.Palette, Canvas[15 * 40 + 25], 25, 15));
+        }
+
+        QTest::mouseClick(Play, Qt::LeftButton);
+        QVERIFY(!Timer->isActive());
+        QCOMPARE(Play->text(), QStringLiteral("Play"));
+
+        // A group of one frame stays on it; an empty one plays nothing, without an error.
+        TTestDialogs Dialogs;
+        QTest::mouseClick(Play, Qt::LeftButton);
+        Window->lbGroups->setCurrentRow(2);
+        Tick(*Window);
+        QCOMPARE(Window->lbFrames->currentRow(), 0);
+        Window->lbGroups->setCurrentRow(1);
+        Tick(*Window);
+        QCOMPARE(Window->lbFrames->count(), 0);
+        QCOMPARE(Dialogs.Errors.size(), 0);
+    }
+
+    // ---- zoom ----------------------------------------------------------------------------
+
+    void zoom_data() {
+        QTest::addColumn<int>("Zoom");
+        for (int Zoom = 1; Zoom <= 4; ++Zoom)
+            QTest::addRow("%dx", Zoom) << Zoom;
+    }
+
+    // The view grows Zoom times, and each canvas pixel becomes a Zoom x Zoom square of its
+    // own colour (no smoothing).
+    void zoom() {
+        QFETCH(int, Zoom);
+        const auto Window = OpenFixture();
+        auto* Box = Window->findChild<QComboBox*>("cbZoom");
+        QVERIFY(Box != nullptr);
+        QCOMPARE(Box->count(), 4);
+        QCOMPARE(Box->itemText(Zoom - 1), QStringLiteral("%1x").arg(Zoom));
+        Box->setCurrentIndex(Zoom - 1);
+        QCOMPARE(Window->imgFrame->size(), QSize(40, 20) * Zoom);
+        const QImage Drawn = Window->imgFrame->grab().toImage();
+        const QImage& Frame = Window->FrameImage();
+        for (int Y = 0; Y < 20; ++Y)
+            for (int X = 0; X < 40; ++X)
+                for (const QPoint Corner : {QPoint(0, 0), QPoint(Zoom - 1, Zoom - 1)})
+                    QVERIFY2(Drawn.pixel(QPoint(X, Y) * Zoom + Corner) == Frame.pixel(X, Y),
+                             qPrintable(QStringLiteral("pixel %1, %2").arg(X).arg(Y)));
+        // Another frame keeps the zoom.
+        Window->lbFrames->setCurrentRow(2);
+        QCOMPARE(Window->imgFrame->size(), QSize(40, 20) * Zoom);
+    }
+
+    // ---- export ----------------------------------------------------------------------------
+
+    // The same files, byte for byte, as varnholt-cli def-export writes, in the chosen
+    // folder; the dialog opens in the DEF's folder.
+    void exportFrames() {
+        TTestDialogs Dialogs;
+        const auto Window = OpenFixture();
+        const std::string Chosen = *FFolder / "chosen";
+        QVERIFY(QDir().mkpath(Q(Chosen)));
+        Dialogs.FolderAnswers.append(Q(Chosen));
+        QTest::mouseClick(Window->findChild<QPushButton*>("sbtnExport"), Qt::LeftButton);
+        QCOMPARE(Dialogs.Errors.size(), 0);
+        QCOMPARE(Dialogs.FolderRequests.size(), 1);
+        QCOMPARE(Dialogs.FolderRequests[0].InitialDir, Q(FFolder->Path()));
+
+        const TChildEnd End =
+            RunProgram(VARNHOLT_CLI, {"def-export", *FFolder / "sprite.def", *FFolder / "cli"});
+        QCOMPARE(End.Exit, 0);
+        const QStringList Names = QDir(Q(*FFolder / "cli")).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(Names, QStringList({"0_0.bmp", "0_1.bmp", "0_2.bmp", "9_0.bmp"}));
+        QCOMPARE(QDir(Q(Chosen)).entryList(QDir::Files, QDir::Name), Names);
+        for (const QString& Name : Names)
+            QVERIFY2(ReadFileBytes(Chosen + "/" + Name.toStdString()) ==
+                         ReadFileBytes(*FFolder / "cli/" + Name.toStdString()),
+                     qPrintable(Name));
+
+        // The next export starts in the folder chosen last; cancelling writes nothing.
+        QTest::mouseClick(Window->sbtnExport, Qt::LeftButton);
+        QCOMPARE(Dialogs.FolderRequests.size(), 2);
+        QCOMPARE(Dialogs.FolderRequests[1].InitialDir, Q(Chosen));
+        QCOMPARE(Dialogs.Errors.size(), 0);
+    }
+
+    // A folder that cannot be made shows the error and writes nothing.
+    void exportError() {
+        TTestDialogs Dialogs;
+        const auto Window = OpenFixture();
+        const std::string File = WriteFile("plain-file", {1, 2, 3});
+        Dialogs.FolderAnswers.append(Q(File + "/frames"));
+        QTest::mouseClick(Window->sbtnExport, Qt::LeftButton);
+        QCOMPARE(Dialogs.Errors.size(), 1);
+        QVERIFY2(Dialogs.Errors[0].Text.contains(Q(File + "/frames")),
+                 qPrintable(Dialogs.Errors[0].Text));
+        QCOMPARE(Dialogs.Errors[0].Parent.data(), Window.get());
+        QCOMPARE(ReadFileBytes(File), TBytes({1, 2, 3}));
+    }
+
+    // ---- damaged files -------------------------------------------------------------------
+
+    void damaged_data() {
+        QTest::addColumn<QByteArray>("Content");
+        QTest::addColumn<QString>("Message");
+        const auto Data = [](const TBytes& B) {
+            return QByteArray(reinterpret_cast<const char*>(B.data()), static_cast<int>(B.size()));
+        };
+        const TTestDef Def = FixtureDef();
+        TBytes Bytes = DefBytes(Def);
+        TBytes Short(Bytes.begin(), Bytes.begin() + 100);
+        TBytes Encoding = Bytes;
+        SetWord(Encoding, DefFrameOffset(Def, 0, 1) + 4, 9);
+        TBytes Groups = Bytes;
+        SetWord(Groups, 12, 1000);
+        QTest::newRow("too short") << Data(Short) << "are fewer than the 784 of the header";
+        QTest::newRow("unknown encoding") << Data(Encoding) << "unknown encoding 9";
+        QTest::newRow("groups beyond the file") << Data(Groups) << "groups cannot fit";
+    }
+
+    // The error reaches the caller with the file's name and what is wrong; a window that
+    // showed a sprite goes on showing it.
+    void damaged() {
+        QFETCH(QByteArray, Content);
+        QFETCH(QString, Message);
+        const auto Window = OpenFixture();
+        Window->lbGroups->setCurrentRow(2);
+        const QImage Before = Window->FrameImage();
+        const std::string Path = WriteFile("damaged.def", TBytes(Content.begin(), Content.end()));
+        try {
+            Window->OpenFile(Path);
+            QFAIL("a damaged file opened");
+        } catch (const EDefError& Error) {
+            const QString Text = QString::fromStdString(Error.what());
+            QVERIFY2(Text.contains(Q(Path)) && Text.contains(Message), qPrintable(Text));
+        }
+        QCOMPARE(Window->FileName(), *FFolder / "sprite.def");
+        QCOMPARE(Window->lbGroups->count(), 3);
+        QCOMPARE(Window->FrameImage(), Before);
+    }
+
+    // Opened in an MDI area: a window joins it only once its file has loaded.
+    void openInArea() {
+        QMdiArea Area;
+        TTestDialogs Dialogs;
+        const std::string Good = WriteFile("good.def", DefBytes(FixtureDef()));
+        auto* Window = TfrmChildDefSprite::Open(&Area, Good, QStringLiteral("good.def"));
+        QCOMPARE(Area.subWindowList().size(), 1);
+        QCOMPARE(Area.subWindowList()[0]->widget(), Window);
+        QCOMPARE(Window->windowTitle(), QStringLiteral("good.def"));
+        QCOMPARE(Window->lbGroups->count(), 3);
+
+        const std::string Bad = WriteFile("bad.def", {1, 2, 3});
+        QVERIFY_THROWS_EXCEPTION(EDefError,
+                                 TfrmChildDefSprite::Open(&Area, Bad, QStringLiteral("bad.def")));
+        QCOMPARE(Area.subWindowList().size(), 1);
+    }
+};
+
+QTEST_MAIN(TSpriteWindowTest)
+#include "tst_ufrmChildDefSprite.moc"

@@ -1,0 +1,277 @@
+#include "ufrmChildDefSprite.h"
+
+#include "imaging/DefImage.h"
+#include "model/DefExport.h"
+#include "windows/DialogSeam.h"
+#include "windows/ErrorDisplay.h"
+#include "windows/FormSupport.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace varnholt {
+
+// ---- the frame view ---------------------------------------------------------------
+
+TSpriteView::TSpriteView(QWidget* Parent) : QWidget(Parent) {
+    resize(0, 0);
+}
+
+void TSpriteView::SetPicture(const QImage& Picture) {
+    FPicture = Picture;
+    Fit();
+}
+
+void TSpriteView::SetZoom(int Zoom) {
+    FZoom = Zoom;
+    Fit();
+}
+
+void TSpriteView::Fit() {
+    resize(sizeHint());
+    update();
+}
+
+QSize TSpriteView::sizeHint() const {
+    return FPicture.size() * FZoom;
+}
+
+void TSpriteView::paintEvent(QPaintEvent*) {
+    if (FPicture.isNull())
+        return;
+    QPainter Canvas(this);
+    Canvas.setRenderHint(QPainter::SmoothPixmapTransform, false); // whole pixels, as drawn
+    Canvas.drawImage(QRect(QPoint(0, 0), sizeHint()), FPicture);
+}
+
+// ---- the window -----------------------------------------------------------------
+
+TfrmChildDefSprite::TfrmChildDefSprite(QWidget* Owner)
+    : QWidget(qobject_cast<QMdiArea*>(Owner) ? nullptr : Owner) {
+    setObjectName(QStringLiteral("frmChildDefSprite"));
+    setWindowTitle(QStringLiteral("frmChildDefSprite"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    SetUpForm(this);
+    resize(640, 446);
+
+    pnlTools = new QFrame(this);
+    pnlTools->setObjectName(QStringLiteral("pnlTools"));
+    pnlTools->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlTools->setFixedHeight(ToolsHeight);
+    sbtnPlay = NewToolButton(pnlTools, "sbtnPlay", QStringLiteral("Play"), {7, 2, 50, 22});
+    Bevel1 = NewBevel(pnlTools, "Bevel1", 64);
+    cbZoom = new QComboBox(pnlTools);
+    cbZoom->setObjectName(QStringLiteral("cbZoom"));
+    cbZoom->setGeometry(72, 2, 50, 22);
+    cbZoom->setFocusPolicy(Qt::NoFocus);
+    for (int Zoom = 1; Zoom <= MaxZoom; ++Zoom)
+        cbZoom->addItem(QStringLiteral("%1x").arg(Zoom));
+    Bevel2 = NewBevel(pnlTools, "Bevel2", 129);
+    sbtnExport =
+        NewToolButton(pnlTools, "sbtnExport", QStringLiteral("Export frames..."), {137, 2, 95, 22});
+
+    lbGroups = new QListWidget;
+    lbGroups->setObjectName(QStringLiteral("lbGroups"));
+    lbFrames = new QListWidget;
+    lbFrames->setObjectName(QStringLiteral("lbFrames"));
+    ScrollBox1 = new QScrollArea;
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    imgFrame = new TSpriteView;
+    imgFrame->setObjectName(QStringLiteral("imgFrame"));
+    ScrollBox1->setWidget(imgFrame);
+
+    auto* Lists = new QSplitter(Qt::Vertical);
+    Lists->setObjectName(QStringLiteral("splLists"));
+    Lists->addWidget(lbGroups);
+    Lists->addWidget(lbFrames);
+    auto* Panes = new QSplitter(Qt::Horizontal);
+    Panes->setObjectName(QStringLiteral("splPanes"));
+    Panes->addWidget(Lists);
+    Panes->addWidget(ScrollBox1);
+    Panes->setStretchFactor(1, 1);
+    Panes->setSizes({150, 490});
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(StatusHeight);
+
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    Layout->addWidget(pnlTools);
+    Layout->addWidget(Panes, 1);
+    Layout->addWidget(StatusBar1);
+
+    tmrPlay = new QTimer(this);
+    tmrPlay->setObjectName(QStringLiteral("tmrPlay"));
+    tmrPlay->setInterval(FrameInterval);
+
+    connect(lbGroups, &QListWidget::currentRowChanged, this,
+            Guarded(this, [this](int) { lbGroupsChange(); }));
+    connect(lbFrames, &QListWidget::currentRowChanged, this,
+            Guarded(this, [this](int) { lbFramesChange(); }));
+    connect(sbtnPlay, &QPushButton::clicked, this,
+            Guarded(this, [this](bool) { sbtnPlayClick(); }));
+    connect(tmrPlay, &QTimer::timeout, this, Guarded(this, [this](auto&&...) { tmrPlayTimer(); }));
+    connect(cbZoom, &QComboBox::currentIndexChanged, this,
+            Guarded(this, [this](int) { cbZoomChange(); }));
+    connect(sbtnExport, &QPushButton::clicked, this,
+            Guarded(this, [this](bool) { sbtnExportClick(); }));
+
+    FDef = std::make_unique<THMM3DefFile>();
+
+    if (auto* Area = qobject_cast<QMdiArea*>(Owner))
+        Area->addSubWindow(this)->show();
+}
+
+TfrmChildDefSprite::~TfrmChildDefSprite() = default;
+
+TfrmChildDefSprite* TfrmChildDefSprite::Open(QMdiArea* Area, const std::string& Name,
+                                             const QString& Caption) {
+    auto Window = std::make_unique<TfrmChildDefSprite>();
+    Window->OpenFile(Name); // raises before the window joins the area
+    Window->setWindowTitle(Caption);
+    TfrmChildDefSprite* Shown = Window.release();
+    Area->addSubWindow(Shown)->show();
+    return Shown;
+}
+
+// ---- opening and showing ------------------------------------------------------
+
+void TfrmChildDefSprite::OpenFile(const std::string& Name) {
+    auto Loaded = std::make_unique<THMM3DefFile>();
+    Loaded->LoadFromFile(Name);
+    Loaded->CheckCanvas(); // a canvas too large to draw is refused at once, not per frame
+    SetPlaying(false);
+    FDef = std::move(Loaded);
+    FFileName = Name;
+    const QString Path = QFile::decodeName(QByteArray::fromStdString(Name));
+    FExportDir = Path.left(Path.lastIndexOf(QLatin1Char('/')) + 1);
+    FillGroups();
+}
+
+void TfrmChildDefSprite::FillGroups() {
+    lbGroups->clear();
+    for (const TDefGroup& Group : FDef->Groups) {
+        const auto Count = static_cast<qulonglong>(Group.Frames.size());
+        lbGroups->addItem(Count == 1
+                              ? QStringLiteral("Group %1 (1 frame)").arg(Group.Id)
+                              : QStringLiteral("Group %1 (%2 frames)").arg(Group.Id).arg(Count));
+    }
+    if (lbGroups->count() > 0)
+        lbGroups->setCurrentRow(0);
+    else
+        lbGroupsChange();
+}
+
+const TDefGroup* TfrmChildDefSprite::ChosenGroup() const {
+    const int Row = lbGroups->currentRow();
+    if (Row < 0 || static_cast<size_t>(Row) >= FDef->Groups.size())
+        return nullptr;
+    return &FDef->Groups[static_cast<size_t>(Row)];
+}
+
+void TfrmChildDefSprite::lbGroupsChange() {
+    lbFrames->clear();
+    if (const TDefGroup* Group = ChosenGroup()) {
+        for (size_t i = 0; i < Group->Frames.size(); ++i)
+            lbFrames->addItem(QStringLiteral("%1  %2")
+                                  .arg(static_cast<qulonglong>(i))
+                                  .arg(QString::fromLatin1(Group->Frames[i].Name)));
+    }
+    if (lbFrames->count() > 0)
+        lbFrames->setCurrentRow(0);
+    else
+        lbFramesChange();
+}
+
+void TfrmChildDefSprite::lbFramesChange() {
+    const TDefGroup* Group = ChosenGroup();
+    const int Row = lbFrames->currentRow();
+    if (Group == nullptr || Row < 0 || static_cast<size_t>(Row) >= Group->Frames.size()) {
+        imgFrame->SetPicture(QImage());
+        StatusBar1->clearMessage();
+        return;
+    }
+    const TDefFrame& Frame = Group->Frames[static_cast<size_t>(Row)];
+    imgFrame->SetPicture(DefFrameImage(*FDef, Frame));
+    StatusBar1->showMessage(QStringLiteral("Frame %1 of %2: %3x%4 at %5, %6, encoding %7; "
+                                           "canvas %8x%9")
+                                .arg(Row)
+                                .arg(static_cast<qulonglong>(Group->Frames.size()))
+                                .arg(Frame.Width)
+                                .arg(Frame.Height)
+                                .arg(Frame.Left)
+                                .arg(Frame.Top)
+                                .arg(Frame.Encoding)
+                                .arg(FDef->CanvasWidth)
+                                .arg(FDef->CanvasHeight));
+}
+
+const QImage& TfrmChildDefSprite::FrameImage() const {
+    return imgFrame->Picture();
+}
+
+QString TfrmChildDefSprite::StatusText() const {
+    return StatusBar1->currentMessage();
+}
+
+// ---- playing and zooming ------------------------------------------------------
+
+bool TfrmChildDefSprite::Playing() const {
+    return tmrPlay->isActive();
+}
+
+void TfrmChildDefSprite::SetPlaying(bool Playing) {
+    if (Playing)
+        tmrPlay->start();
+    else
+        tmrPlay->stop();
+    sbtnPlay->setText(Playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+}
+
+void TfrmChildDefSprite::sbtnPlayClick() {
+    SetPlaying(!Playing());
+}
+
+void TfrmChildDefSprite::tmrPlayTimer() {
+    const int Count = lbFrames->count();
+    if (Count > 0)
+        lbFrames->setCurrentRow((lbFrames->currentRow() + 1) % Count);
+}
+
+void TfrmChildDefSprite::cbZoomChange() {
+    imgFrame->SetZoom(cbZoom->currentIndex() + 1);
+}
+
+// ---- export -----------------------------------------------------------------------
+
+void TfrmChildDefSprite::sbtnExportClick() {
+    if (FFileName.empty())
+        return;
+    TFileDialogOptions Options;
+    Options.Title = QStringLiteral("Export frames");
+    Options.InitialDir = FExportDir;
+    const QString Folder = Dialogs().GetExistingDirectory(this, Options);
+    if (Folder.isEmpty())
+        return;
+    FExportDir = Folder;
+    TWaitCursor Wait;
+    ExportDefFrames(*FDef, QFile::encodeName(Folder).toStdString());
+}
+
+} // namespace varnholt

@@ -1,0 +1,111 @@
+// The sprite window: the window in which one DEF sprite of the game is open. It lists the
+// sprite's groups and the frames of the chosen group, shows the chosen frame at its place
+// on the full canvas as the game shows it, plays the group at the game's pace, zooms, and
+// exports every frame as a bitmap file.
+#pragma once
+
+#include "model/DefFile.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QComboBox;
+class QFrame;
+class QListWidget;
+class QMdiArea;
+class QPushButton;
+class QScrollArea;
+class QStatusBar;
+class QTimer;
+
+namespace varnholt {
+
+// The frame view: its picture magnified Zoom times, pixel for pixel, at 0, 0.
+class TSpriteView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TSpriteView(QWidget* Parent = nullptr);
+
+    void SetPicture(const QImage& Picture);
+    void SetZoom(int Zoom);
+    const QImage& Picture() const { return FPicture; }
+    int Zoom() const { return FZoom; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    void Fit();
+
+    QImage FPicture;
+    int FZoom = 1;
+};
+
+class TfrmChildDefSprite : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int ToolsHeight = 26;
+    static constexpr int StatusHeight = 19;
+    // The game's pace: about ten frames a second.
+    static constexpr int FrameInterval = 100;
+    static constexpr int MaxZoom = 4;
+
+    // Owner: nullptr for a window of its own, the widget it is placed in, or an MDI area,
+    // in which the window becomes a visible sub-window at once.
+    explicit TfrmChildDefSprite(QWidget* Owner = nullptr);
+    ~TfrmChildDefSprite() override;
+
+    // A new window in Area on the DEF file Name, titled Caption, made only once the file
+    // has loaded: a file that is not a readable DEF raises its error and leaves no window.
+    static TfrmChildDefSprite* Open(QMdiArea* Area, const std::string& Name,
+                                    const QString& Caption);
+
+    // Loads the DEF file and shows its first group's first frame. A file that fails to
+    // load raises its error (run it inside RunGuarded) and leaves the window as it was.
+    void OpenFile(const std::string& Name);
+
+    const std::string& FileName() const { return FFileName; }
+    const THMM3DefFile& Def() const { return *FDef; }
+    // The shown frame at its place on the canvas, at 1x; null when no frame is chosen.
+    const QImage& FrameImage() const;
+    bool Playing() const;
+    QString StatusText() const;
+
+    QFrame* pnlTools;
+    QPushButton* sbtnPlay;
+    QWidget* Bevel1;
+    QComboBox* cbZoom; // 1x to 4x
+    QWidget* Bevel2;
+    QPushButton* sbtnExport;
+    QListWidget* lbGroups;
+    QListWidget* lbFrames;
+    QScrollArea* ScrollBox1;
+    TSpriteView* imgFrame;
+    QStatusBar* StatusBar1;
+    QTimer* tmrPlay;
+
+private:
+    void FillGroups();
+    void lbGroupsChange();
+    void lbFramesChange();
+    void sbtnPlayClick();
+    void tmrPlayTimer();
+    void cbZoomChange();
+    void sbtnExportClick();
+    void SetPlaying(bool Playing);
+    const TDefGroup* ChosenGroup() const;
+
+    std::string FFileName;
+    std::unique_ptr<THMM3DefFile> FDef;
+    QString FExportDir; // the folder dialog's initial folder
+};
+
+} // namespace varnholt
