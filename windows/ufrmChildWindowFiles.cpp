@@ -48,6 +48,11 @@ private:
     THMM3ArchiveEntry* FEntry;
 };
 
+// Thrown through the archive's load or save to stop it at a cancel.
+struct TCancelled : std::exception {
+    const char* what() const noexcept override { return "The operation was cancelled."; }
+};
+
 QString EntryName(const THMM3ArchiveEntry& Entry) {
     return QFile::decodeName(QByteArray::fromStdString(Entry.NameText()));
 }
@@ -143,7 +148,9 @@ public:
     }
     ~TOperation() {
         FForm.FBusy = false;
+        FForm.FCancelling = false;
         FForm.UpdateCommands();
+        emit FForm.OperationEnded();
     }
     TOperation(const TOperation&) = delete;
     TOperation& operator=(const TOperation&) = delete;
@@ -292,14 +299,14 @@ void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
     FFileName = FileName;
     FLoaded = false;
     ListBox1->clear(); // a new load frees the entries that earlier rows refer to
-    RunArchiveOperation([this] { FArchive->LoadFromFile(FFileName); },
-                        [this] {
-                            for (int i = 0; i < FArchive->Count(); ++i) {
-                                THMM3ArchiveEntry* Entry = FArchive->GetEntry(i);
-                                ListBox1->addItem(new TEntryItem(EntryName(*Entry), Entry));
-                            }
-                        });
-    FLoaded = true;
+    FLoaded =
+        RunArchiveOperation([this] { FArchive->LoadFromFile(FFileName); },
+                            [this] {
+                                for (int i = 0; i < FArchive->Count(); ++i) {
+                                    THMM3ArchiveEntry* Entry = FArchive->GetEntry(i);
+                                    ListBox1->addItem(new TEntryItem(EntryName(*Entry), Entry));
+                                }
+                            });
 }
 
 void TfrmMDIChildFiles::sbtnMakeClick() {
@@ -310,7 +317,11 @@ void TfrmMDIChildFiles::sbtnMakeClick() {
     RunArchiveOperation([this] { FArchive->SaveToFile(FFileName); }, [] {});
 }
 
-void TfrmMDIChildFiles::RunArchiveOperation(const std::function<void()>& Work,
+void TfrmMDIChildFiles::CancelOperation() {
+    FCancelling = FBusy;
+}
+
+bool TfrmMDIChildFiles::RunArchiveOperation(const std::function<void()>& Work,
                                             const std::function<void()>& Done) {
     TWaitCursor Wait;
     // Another browser's operation may be running further down the stack: its window is
@@ -327,11 +338,24 @@ void TfrmMDIChildFiles::RunArchiveOperation(const std::function<void()>& Work,
     repaint();
     Progress->show();
     Progress->repaint();
-    FArchive->OnProgress = Progress->ProgressEvent();
-    Work();
+    // A cancel comes in while the progress window lets events through; the archive stops
+    // at the step that follows, as at any error, but nothing is shown.
+    FArchive->OnProgress = [this, Show = Progress->ProgressEvent()](const std::string& Name,
+                                                                    TProgressStage Stage,
+                                                                    int32_t Index, int32_t Total) {
+        Show(Name, Stage, Index, Total);
+        if (FCancelling)
+            throw TCancelled();
+    };
+    try {
+        Work();
+    } catch (const TCancelled&) {
+        return false;
+    }
     SetCountText();
     Progress->hide();
     Done();
+    return true;
 }
 
 void TfrmMDIChildFiles::DoBeforeMake() {
