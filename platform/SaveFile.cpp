@@ -150,6 +150,13 @@ void FlushFolder(const std::string& Folder) {
     ::close(Fd);
 }
 
+// Whether the locked target has names besides its own (hard links), which must go on
+// naming it after the save.
+bool HasOtherNames(int TargetLock) {
+    struct stat St {};
+    return TargetLock >= 0 && ::fstat(TargetLock, &St) == 0 && St.st_nlink > 1;
+}
+
 // Gives an unnamed temporary a name in its folder.
 bool LinkTemporary(int Fd, const std::string& Name) {
     const std::string Self = "/proc/self/fd/" + std::to_string(Fd);
@@ -168,25 +175,17 @@ TSaveFileStream::TPrepared TSaveFileStream::Prepare(const std::string& Target) {
     P.Target = ResolveTarget(Target);
     P.TargetLock = LockExistingTarget(Target, P.Target);
     try {
-        struct stat St {};
-        const bool HasOtherNames =
-            P.TargetLock >= 0 && ::fstat(P.TargetLock, &St) == 0 && St.st_nlink > 1;
-        if (!HasOtherNames) {
+        if (!HasOtherNames(P.TargetLock)) {
             RemoveStaleTemporaries(P.Target);
             P.TemporaryHandle = CreateTemporary(P.Target, P.Temporary);
             const int Err = errno;
-            const bool FolderRefuses = P.TemporaryHandle < 0 && (Err == EACCES || Err == EPERM);
+            // A folder that refuses new files still lets a writable file in it be written.
+            const bool FolderRefuses = Err == EACCES || Err == EPERM;
             if (P.TemporaryHandle < 0 && (P.TargetLock < 0 || !FolderRefuses))
                 throw EFCreateError(CannotCreateFileMessage(Target, SystemErrorText(Err)));
         }
-        if (P.TemporaryHandle < 0) {
-            P.TargetWrite = ::open(P.Target.c_str(), O_WRONLY | O_CLOEXEC);
-            if (P.TargetWrite < 0)
-                throw EFCreateError(CannotCreateFileMessage(Target, SystemErrorText(errno)));
-            P.TemporaryHandle = CreateDetachedTemporary();
-            if (P.TemporaryHandle < 0)
-                throw EFCreateError(CannotCreateFileMessage(Target, SystemErrorText(errno)));
-        }
+        if (P.TemporaryHandle < 0)
+            PrepareInPlace(Target, P);
     } catch (...) {
         for (int Fd : {P.TargetLock, P.TargetWrite})
             if (Fd >= 0)
@@ -194,6 +193,15 @@ TSaveFileStream::TPrepared TSaveFileStream::Prepare(const std::string& Target) {
         throw;
     }
     return P;
+}
+
+void TSaveFileStream::PrepareInPlace(const std::string& Shown, TPrepared& P) {
+    P.TargetWrite = ::open(P.Target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (P.TargetWrite < 0)
+        throw EFCreateError(CannotCreateFileMessage(Shown, SystemErrorText(errno)));
+    P.TemporaryHandle = CreateDetachedTemporary();
+    if (P.TemporaryHandle < 0)
+        throw EFCreateError(CannotCreateFileMessage(Shown, SystemErrorText(errno)));
 }
 
 TSaveFileStream::TSaveFileStream(const std::string& Target) : TSaveFileStream(Prepare(Target)) {}

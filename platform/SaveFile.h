@@ -22,12 +22,14 @@ namespace varnholt {
 class TSaveFileStream : public TFileStream {
 public:
     // Raises EFCreateError "Cannot create file "<Target>". <reason>" when the target
-    // cannot be written (folder missing or not writable, target read-only or in use).
+    // cannot be written (folder missing, target read-only or in use, or a new target in a
+    // folder that cannot be written).
     explicit TSaveFileStream(const std::string& Target);
     ~TSaveFileStream() override;
 
-    // Makes the written content the target's. Raises EWriteError when the data could not
-    // be completed, EFCreateError when the target could not be replaced.
+    // Makes the written content the target's, on the disk. Raises EWriteError when the
+    // data could not be completed or flushed, EFCreateError when the target could not be
+    // replaced.
     void Commit();
 
     // Prefix shared by every temporary file made for Target (for clean-up of stale ones).
@@ -42,6 +44,8 @@ private:
         int TargetWrite = -1; // open for writing when the target is written in place
     };
     static TPrepared Prepare(const std::string& Target);
+    // Opens the target for writing and the temporary outside its folder.
+    static void PrepareInPlace(const std::string& Shown, TPrepared& P);
     explicit TSaveFileStream(TPrepared Prepared);
     void CommitByRename();
     void CommitInPlace();
