@@ -269,7 +269,10 @@ TEST_P(SaveFault, LeavesThePreviousFileAndNoTemporary) {
         ::chmod(Target().c_str(), ForeignMode);
         break;
     case TFault::UnwritableFolder:
-        // The file itself may be written: only the folder refuses the temporary.
+        // The file itself may be written: only the folder refuses the temporary. It is
+        // longer than what the save writes, which must not keep its tail.
+        Original.resize(Original.size() + 400000, 0x5A);
+        WriteFileBytes(Target(), Original);
         ::chmod(Target().c_str(), 0666);
         ::chmod(Folder().c_str(), 0555);
         Fault = DropRootPrivileges;
@@ -347,12 +350,19 @@ TEST_P(SaveFault, LeavesThePreviousFileAndNoTemporary) {
             EXPECT_EQ(St.st_mode & 07777, ForeignMode);
             break;
         case TFault::UnwritableFolder:
-            EXPECT_EQ(St.st_ino, Inode); // written in place
-            break;
-        case TFault::SecondHardLink:
+        case TFault::SecondHardLink: {
+            // Written in place, with the content a save by rename writes.
             EXPECT_EQ(St.st_ino, Inode);
-            EXPECT_EQ(ReadFileBytes(OtherName), Saved);
+            if (Case.Fault == TFault::SecondHardLink) {
+                EXPECT_EQ(ReadFileBytes(OtherName), Saved);
+                ::unlink(OtherName.c_str());
+            }
+            const TChildEnd Again = Case.Path.Save(*this, nullptr);
+            EXPECT_EQ(Again.Exit, 0) << Again.Err;
+            EXPECT_NE(StatusOf(Target()).st_ino, Inode);
+            EXPECT_EQ(ReadFileBytes(Target()), Saved);
             break;
+        }
         default:
             break;
         }
