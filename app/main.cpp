@@ -3,12 +3,12 @@
 #include "platform/TerminationRequest.h"
 #include "platform/VersionInfo.h"
 #include "windows/ActionImages.h"
+#include "windows/TerminationClose.h"
 #include "windows/ufrmAbout.h"
 #include "windows/ufrmMain.h"
 
 #include <QApplication>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
@@ -27,13 +27,7 @@ int main(int argc, char* argv[]) {
     TfrmAboutBox AboutBox(&MainForm, Executable);
     frmAboutBox = &AboutBox;
 
-    if (Requests >= 0) {
-        auto* Notifier = new QSocketNotifier(Requests, QSocketNotifier::Read, &MainForm);
-        QObject::connect(Notifier, &QSocketNotifier::activated, &MainForm, [&MainForm, Requests] {
-            if (TakeTerminationRequests(Requests))
-                MainForm.close();
-        });
-    }
+    CloseAtTerminationRequests(MainForm, Requests);
 
     MainForm.showMaximized();
     // Without a window manager nobody maximises the frame: it takes the screen itself.

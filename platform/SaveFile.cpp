@@ -1,6 +1,7 @@
 #include "SaveFile.h"
 
 #include "Errors.h"
+#include "FileCopy.h"
 #include "FileSystem.h"
 
 #include <cerrno>
@@ -9,8 +10,10 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace varnholt {
 
@@ -89,23 +92,69 @@ std::string UniqueTemporaryName(const std::string& Target) {
 
 // Creates the temporary: unnamed where the file system allows it, so that nothing is left
 // behind when the process dies while writing; else under a name with the target's prefix.
-int CreateTemporary(const std::string& Shown, const std::string& Target, std::string& Name) {
+// Returns -1 with errno set when the folder refuses it.
+int CreateTemporary(const std::string& Target, std::string& Name) {
     const std::string Folder = FolderOf(Target);
     int Fd = ::open(Folder.empty() ? "." : Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (Fd >= 0) {
         Name.clear();
     } else {
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-            throw EFCreateError(CannotCreateFileMessage(Shown, SystemErrorText(errno)));
+            return -1;
         std::string Template = TSaveFileStream::TemporaryPrefix(Target) + "XXXXXX";
         Fd = ::mkostemp(Template.data(), O_CLOEXEC);
         if (Fd < 0)
-            throw EFCreateError(CannotCreateFileMessage(Shown, SystemErrorText(errno)));
+            return -1;
         Name = Template;
     }
     // Held while writing, so that a clean-up of stale temporaries can tell a live one.
     ::flock(Fd, LOCK_EX | LOCK_NB);
     return Fd;
+}
+
+// An unnamed temporary outside the target's folder, for a target written in place: in the
+// system's temporary folder, else in memory. Read back by the commit, so opened for both.
+int CreateDetachedTemporary() {
+    const char* Folder = std::getenv("TMPDIR");
+    int Fd = ::open(Folder != nullptr && *Folder != '\0' ? Folder : "/tmp",
+                    O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (Fd < 0)
+        Fd = ::memfd_create("varnholt-save", MFD_CLOEXEC);
+    return Fd;
+}
+
+// The mode a file created now gets: 0666 less the process's umask.
+mode_t NewFileMode() {
+    const mode_t Mask = ::umask(0);
+    ::umask(Mask);
+    return 0666 & ~Mask;
+}
+
+// Gives the new file the old one's owner and group where the process may (an owner who is
+// not the administrator may still pass the group on, when it is one of the owner's own),
+// then its mode, which a change of owner may have cut.
+void KeepOwnerAndMode(int Fd, const struct stat& Old) {
+    if (::fchown(Fd, Old.st_uid, Old.st_gid) != 0)
+        (void)!::fchown(Fd, static_cast<uid_t>(-1), Old.st_gid);
+    ::fchmod(Fd, Old.st_mode & 07777);
+}
+
+// Flushes a folder's list of names, so that a rename in it survives a power cut. A folder
+// that cannot be flushed changes nothing: the file itself is in place already.
+void FlushFolder(const std::string& Folder) {
+    const int Fd =
+        ::open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd < 0)
+        return;
+    ::fsync(Fd);
+    ::close(Fd);
+}
+
+// Whether the locked target has names besides its own (hard links), which must go on
+// naming it after the save.
+bool HasOtherNames(int TargetLock) {
+    struct stat St {};
+    return TargetLock >= 0 && ::fstat(TargetLock, &St) == 0 && St.st_nlink > 1;
 }
 
 // Gives an unnamed temporary a name in its folder.
@@ -122,24 +171,45 @@ std::string TSaveFileStream::TemporaryPrefix(const std::string& Target) {
 }
 
 TSaveFileStream::TPrepared TSaveFileStream::Prepare(const std::string& Target) {
-    TPrepared P{ResolveTarget(Target), std::string(), -1, -1};
+    TPrepared P;
+    P.Target = ResolveTarget(Target);
     P.TargetLock = LockExistingTarget(Target, P.Target);
-    RemoveStaleTemporaries(P.Target);
     try {
-        P.TemporaryHandle = CreateTemporary(Target, P.Target, P.Temporary);
+        if (!HasOtherNames(P.TargetLock)) {
+            RemoveStaleTemporaries(P.Target);
+            P.TemporaryHandle = CreateTemporary(P.Target, P.Temporary);
+            const int Err = errno;
+            // A folder that refuses new files still lets a writable file in it be written.
+            const bool FolderRefuses = Err == EACCES || Err == EPERM;
+            if (P.TemporaryHandle < 0 && (P.TargetLock < 0 || !FolderRefuses))
+                throw EFCreateError(CannotCreateFileMessage(Target, SystemErrorText(Err)));
+        }
+        if (P.TemporaryHandle < 0)
+            PrepareInPlace(Target, P);
     } catch (...) {
-        if (P.TargetLock >= 0)
-            ::close(P.TargetLock);
+        for (int Fd : {P.TargetLock, P.TargetWrite})
+            if (Fd >= 0)
+                ::close(Fd);
         throw;
     }
     return P;
+}
+
+void TSaveFileStream::PrepareInPlace(const std::string& Shown, TPrepared& P) {
+    P.TargetWrite = ::open(P.Target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (P.TargetWrite < 0)
+        throw EFCreateError(CannotCreateFileMessage(Shown, SystemErrorText(errno)));
+    P.TemporaryHandle = CreateDetachedTemporary();
+    if (P.TemporaryHandle < 0)
+        throw EFCreateError(CannotCreateFileMessage(Shown, SystemErrorText(errno)));
 }
 
 TSaveFileStream::TSaveFileStream(const std::string& Target) : TSaveFileStream(Prepare(Target)) {}
 
 TSaveFileStream::TSaveFileStream(TPrepared Prepared)
     : TFileStream(std::move(Prepared.Temporary), Prepared.TemporaryHandle),
-      FTarget(std::move(Prepared.Target)), FTargetLock(Prepared.TargetLock) {}
+      FTarget(std::move(Prepared.Target)), FTargetLock(Prepared.TargetLock),
+      FTargetWrite(Prepared.TargetWrite) {}
 
 TSaveFileStream::~TSaveFileStream() {
     if (!FCommitted) {
@@ -147,22 +217,31 @@ TSaveFileStream::~TSaveFileStream() {
         if (!FileName().empty())
             ::unlink(FileName().c_str());
     }
-    if (FTargetLock >= 0)
-        ::close(FTargetLock);
+    for (int Fd : {FTargetWrite, FTargetLock})
+        if (Fd >= 0)
+            ::close(Fd);
 }
 
 void TSaveFileStream::Commit() {
-    // The new file takes the permissions the target has (or would get when created).
+    if (FTargetWrite >= 0)
+        CommitInPlace();
+    else
+        CommitByRename();
+    FCommitted = true;
+}
+
+void TSaveFileStream::CommitByRename() {
+    // The new file takes the owner, group and permissions the target has (or the
+    // permissions it would get when created).
     struct stat St {};
-    mode_t Mode;
-    if (::stat(FTarget.c_str(), &St) == 0) {
-        Mode = St.st_mode & 07777;
-    } else {
-        const mode_t Mask = ::umask(0);
-        ::umask(Mask);
-        Mode = 0666 & ~Mask;
-    }
-    ::fchmod(Handle(), Mode);
+    if (::stat(FTarget.c_str(), &St) == 0)
+        KeepOwnerAndMode(Handle(), St);
+    else
+        ::fchmod(Handle(), NewFileMode());
+    // On the disk before its name replaces the old file's: file systems that write a rename
+    // before the data would otherwise leave an empty file after a power cut.
+    if (::fsync(Handle()) != 0)
+        throw EWriteError(kStreamWriteErrorText);
     std::string Name = FileName();
     if (Name.empty()) {
         Name = UniqueTemporaryName(FTarget);
@@ -177,7 +256,21 @@ void TSaveFileStream::Commit() {
             throw EWriteError(kStreamWriteErrorText);
         throw EFCreateError(CannotCreateFileMessage(FTarget, SystemErrorText(Err)));
     }
-    FCommitted = true;
+    FlushFolder(FolderOf(FTarget));
+}
+
+void TSaveFileStream::CommitInPlace() {
+    // The new content is complete in the temporary; the target changes only from here on.
+    // Its room is taken first, so that a full disk stops the save before the first byte.
+    const int64_t NewSize = Size();
+    if (NewSize > 0 && ::fallocate(FTargetWrite, FALLOC_FL_KEEP_SIZE, 0, NewSize) != 0 &&
+        (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+        throw EWriteError(kStreamWriteErrorText);
+    std::vector<uint8_t> Scratch;
+    if (CopyBetweenFiles(Handle(), 0, FTargetWrite, 0, NewSize, Scratch) != NewSize ||
+        ::ftruncate(FTargetWrite, NewSize) != 0 || ::fsync(FTargetWrite) != 0)
+        throw EWriteError(kStreamWriteErrorText);
+    CloseHandle();
 }
 
 } // namespace varnholt

@@ -1,9 +1,16 @@
 // A file stream that replaces its target only when the new content is complete.
 // Writing goes to a temporary file in the target's folder (unnamed where the file system
-// allows, so a process killed while writing leaves nothing behind); Commit renames it over
-// the target. Destroying an uncommitted stream removes the temporary file, so a failed
-// save leaves the previous file exactly as it was. Temporaries that a killed process left
-// under a name are removed by the next save of the same target.
+// allows, so a process killed while writing leaves nothing behind); Commit flushes it to
+// the disk, gives it the target's mode, owner and group, renames it over the target and
+// flushes the folder, so that a power cut after the save finds the old file or the new one.
+// Destroying an uncommitted stream removes the temporary file, so a failed save leaves the
+// previous file exactly as it was. Temporaries that a killed process left under a name are
+// removed by the next save of the same target.
+//
+// Where the folder refuses a new file but the target may be written, or where the target
+// has other names (hard links) that must keep seeing it, the temporary goes to the system's
+// temporary folder instead, and Commit copies the complete content into the target itself:
+// nothing in the target changes before the new content is whole.
 #pragma once
 
 #include "Streams.h"
@@ -15,12 +22,14 @@ namespace varnholt {
 class TSaveFileStream : public TFileStream {
 public:
     // Raises EFCreateError "Cannot create file "<Target>". <reason>" when the target
-    // cannot be written (folder missing or not writable, target read-only or in use).
+    // cannot be written (folder missing, target read-only or in use, or a new target in a
+    // folder that cannot be written).
     explicit TSaveFileStream(const std::string& Target);
     ~TSaveFileStream() override;
 
-    // Makes the written content the target's. Raises EWriteError when the data could not
-    // be completed, EFCreateError when the target could not be replaced.
+    // Makes the written content the target's, on the disk. Raises EWriteError when the
+    // data could not be completed or flushed, EFCreateError when the target could not be
+    // replaced.
     void Commit();
 
     // Prefix shared by every temporary file made for Target (for clean-up of stale ones).
@@ -30,14 +39,20 @@ private:
     struct TPrepared {
         std::string Target;
         std::string Temporary;
-        int TemporaryHandle;
-        int TargetLock;
+        int TemporaryHandle = -1;
+        int TargetLock = -1;
+        int TargetWrite = -1; // open for writing when the target is written in place
     };
     static TPrepared Prepare(const std::string& Target);
+    // Opens the target for writing and the temporary outside its folder.
+    static void PrepareInPlace(const std::string& Shown, TPrepared& P);
     explicit TSaveFileStream(TPrepared Prepared);
+    void CommitByRename();
+    void CommitInPlace();
 
     std::string FTarget; // the file that Commit replaces (symbolic links resolved)
     int FTargetLock = -1;
+    int FTargetWrite = -1;
     bool FCommitted = false;
 };
 

@@ -40,12 +40,12 @@ int WatchTerminationRequests() {
     return ReadEnd;
 }
 
-bool TakeTerminationRequests(int Handle) {
-    bool Came = false;
+int TakeTerminationRequests(int Handle) {
+    int Count = 0;
     char Bytes[64];
-    while (::read(Handle, Bytes, sizeof Bytes) > 0)
-        Came = true;
-    return Came;
+    for (ssize_t Got; (Got = ::read(Handle, Bytes, sizeof Bytes)) > 0;)
+        Count += static_cast<int>(Got);
+    return Count;
 }
 
 } // namespace varnholt

@@ -10,7 +10,7 @@ namespace varnholt {
 // came; -1 when that cannot be set up. Read it with TakeTerminationRequests.
 int WatchTerminationRequests();
 
-// Empties the handle; returns whether a request had come.
-bool TakeTerminationRequests(int Handle);
+// Empties the handle; returns how many requests had come (each signal is one).
+int TakeTerminationRequests(int Handle);
 
 } // namespace varnholt

@@ -1,11 +1,20 @@
 #include "ChildProcess.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace varnholt::test {
 
@@ -133,6 +142,83 @@ void DropRootPrivileges() {
     const gid_t Nobody = 65534;
     if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
         ::_exit(126);
+}
+
+namespace {
+
+#if defined(__x86_64__)
+constexpr uint32_t kThisArchitecture = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr uint32_t kThisArchitecture = AUDIT_ARCH_AARCH64;
+#endif
+
+// One system call made to fail: every call, or (Argument >= 0) only calls whose argument of
+// that number has a bit of Flags set.
+struct TFailingCall {
+    long Number;
+    int Argument;
+    uint32_t Flags;
+    int Error;
+};
+
+// Installs a filter in the kernel that makes the calls fail with their error, before they
+// do anything; the filter holds for the rest of the process and across exec.
+void FailSystemCalls(const std::vector<TFailingCall>& Calls) {
+    auto Load = [](size_t Offset) {
+        return sock_filter BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<uint32_t>(Offset));
+    };
+    std::vector<sock_filter> Program{
+        Load(offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kThisArchitecture, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    for (const TFailingCall& Call : Calls) {
+        const sock_filter Fail =
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<uint32_t>(Call.Error));
+        const auto Number = static_cast<uint32_t>(Call.Number);
+        Program.push_back(Load(offsetof(seccomp_data, nr)));
+        if (Call.Argument < 0) {
+            Program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, Number, 0, 1));
+        } else {
+            Program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, Number, 0, 3));
+            // The low half of the argument, on a little-endian machine.
+            Program.push_back(Load(offsetof(seccomp_data, args) + 8 * Call.Argument));
+            Program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, Call.Flags, 0, 1));
+        }
+        Program.push_back(Fail);
+    }
+    Program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog Filter{static_cast<unsigned short>(Program.size()), Program.data()};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &Filter) != 0)
+        ::_exit(125);
+}
+
+} // namespace
+
+void RefuseUnnamedFiles() {
+    // O_TMPFILE is O_DIRECTORY plus a bit of its own; only that bit tells it apart.
+    constexpr uint32_t UnnamedBit = O_TMPFILE & ~O_DIRECTORY;
+    FailSystemCalls({
+#ifdef SYS_open
+        {SYS_open, 1, UnnamedBit, EOPNOTSUPP},
+#endif
+        {SYS_openat, 2, UnnamedBit, EOPNOTSUPP},
+    });
+}
+
+void FailRenames() {
+    FailSystemCalls({
+#ifdef SYS_rename
+        {SYS_rename, -1, 0, EIO},
+#endif
+        {SYS_renameat, -1, 0, EIO},
+        {SYS_renameat2, -1, 0, EIO},
+    });
+}
+
+void FailFlushes() {
+    FailSystemCalls({{SYS_fsync, -1, 0, EIO}, {SYS_fdatasync, -1, 0, EIO}});
 }
 
 } // namespace varnholt::test

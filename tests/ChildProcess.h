@@ -56,5 +56,13 @@ void LimitFileSizeFatally(rlim_t Bytes);
 // For Prepare: runs as the unprivileged user "nobody" when started as root, so that file
 // permissions apply to the child.
 void DropRootPrivileges();
+// For Prepare: opening an unnamed file (O_TMPFILE) fails with EOPNOTSUPP, as on the file
+// systems that do not offer it.
+void RefuseUnnamedFiles();
+// For Prepare: every rename fails with EIO, as when the disk fails at the last step.
+void FailRenames();
+// For Prepare: every flush to the disk (fsync, fdatasync) fails with EIO, as when the disk
+// cannot write what the file system held back.
+void FailFlushes();
 
 } // namespace varnholt::test

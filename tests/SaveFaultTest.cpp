@@ -1,7 +1,11 @@
 // Every way of saving a file, each meeting the faults a save meets in the field: a workspace
-// file gone half-way, a folder that cannot be written, a full disk, and the process killed
-// while writing. After each the file the user had is byte-identical, and no temporary is left
-// behind (after a kill, none that the next save does not clear).
+// file gone half-way, a folder or file that cannot be written, a full disk, a disk that
+// cannot take the data, a failing rename, and the process killed while writing, also on file
+// systems without unnamed temporaries.
+// After each the file the user had is byte-identical, and no temporary is left behind (after
+// a kill, none that the next save does not clear). Saves that must go through do, and keep
+// what the user's file had beside its content: its owner, group and mode, its other names,
+// and, in a folder the user may not write, the file itself.
 #include "ArchiveTestSupport.h"
 #include "ChildProcess.h"
 #include "PCXTestImages.h"
@@ -28,22 +32,61 @@ TBytes Noise(size_t Size, unsigned Seed) {
     return Bytes;
 }
 
-enum class TFault { None, MissingFile, UnwritableFolder, DiskFull, Killed };
+// What a save meets. The first rows are no fault: the save goes through and what the user
+// had keeps what the save must keep; the others are faults that must leave the file as it was.
+enum class TFault {
+    None,
+    NoEarlierFile,    // the file is new: it gets 0666 less the umask
+    ForeignOwner,     // a file of another user's, saved by the administrator
+    UnwritableFolder, // the folder refuses a temporary, the file may be written
+    SecondHardLink,   // the file has another name, which must see the new content
+    MissingFile,      // a workspace file goes half-way
+    UnwritableFile,   // neither the folder nor the file may be written
+    DiskFull,
+    DiskFullNoUnnamed, // ... on a file system without unnamed temporaries
+    DiskFullInPlace,   // ... while the new content for a file written in place is made
+    FlushFails,        // the disk cannot take the new content before the rename
+    RenameFails,
+    Killed,
+    KilledNoUnnamed, // ... leaving a named temporary, which the next save clears
+};
 
 const char* FaultName(TFault Fault) {
     switch (Fault) {
     case TFault::None:
         return "NoFault";
-    case TFault::MissingFile:
-        return "WorkspaceFileMissingHalfWay";
+    case TFault::NoEarlierFile:
+        return "NoEarlierFile";
+    case TFault::ForeignOwner:
+        return "AnotherUsersFile";
     case TFault::UnwritableFolder:
         return "UnwritableFolder";
+    case TFault::SecondHardLink:
+        return "SecondHardLink";
+    case TFault::MissingFile:
+        return "WorkspaceFileMissingHalfWay";
+    case TFault::UnwritableFile:
+        return "UnwritableFileAndFolder";
     case TFault::DiskFull:
         return "DiskFull";
+    case TFault::DiskFullNoUnnamed:
+        return "DiskFullWithoutUnnamedTemporaries";
+    case TFault::DiskFullInPlace:
+        return "DiskFullInUnwritableFolder";
+    case TFault::FlushFails:
+        return "FlushToDiskFails";
+    case TFault::RenameFails:
+        return "RenameFails";
     case TFault::Killed:
         return "KilledWhileWriting";
+    case TFault::KilledNoUnnamed:
+        return "KilledWithoutUnnamedTemporaries";
     }
     return "";
+}
+
+bool SaveGoesThrough(TFault Fault) {
+    return Fault <= TFault::SecondHardLink;
 }
 
 class SaveFault;
@@ -55,6 +98,7 @@ struct TSavePath {
     std::string Target;          // the file in the target folder
     rlim_t Room;                 // a file-size limit well below the size of the new file
     bool ReadsWorkspace;         // whether it reads files that can go missing
+    bool ReadsTarget;            // whether it reads the file it replaces (so needs one)
     void (*Prepare)(SaveFault&); // in the test process: the original file and the new content
     TSave Save;
 };
@@ -132,6 +176,7 @@ const TSavePath kMake{"Make",
                       "d.lod",
                       64 << 10,
                       true,
+                      false,
                       [](SaveFault& F) { F.LoadArchive(); },
                       [](SaveFault& F, const std::function<void()>& Fault) {
                           return SaveInChild([&] { F.Archive->SaveToFile(F.Target()); }, Fault);
@@ -141,6 +186,7 @@ const TSavePath kPack{
     "Pack",
     "d.lod",
     64 << 10,
+    true,
     true,
     [](SaveFault& F) {
         F.LoadArchive();
@@ -156,6 +202,7 @@ const TSavePath kPCXSave{"PCXSave",
                          "p.pcx",
                          64 << 10,
                          false,
+                         false,
                          [](SaveFault& F) {
                              WriteFileBytes(F.Target(),
                                             PCX8(300, 300, Noise(300 * 300, 4), RampPalette()));
@@ -169,6 +216,7 @@ const TSavePath kPCXSave{"PCXSave",
 const TSavePath kHiScoreMake{"HiScoreMake",
                              "hiscore.dat",
                              1000,
+                             false,
                              false,
                              [](SaveFault& F) {
                                  WriteFileBytes(F.Target(), Noise(THHM3HiScoreFile::kFileSize, 5));
@@ -184,6 +232,7 @@ const TSavePath kSaveAsBitmap{"SaveAsBitmap",
                               "p.bmp",
                               64 << 10,
                               false,
+                              false,
                               [](SaveFault& F) {
                                   WriteFileBytes(F.Target(), BytesOf("an earlier export"));
                                   LoadImage(F.Image, PCX24(300, 300, Noise(3 * 300 * 300, 6)));
@@ -195,20 +244,48 @@ const TSavePath kSaveAsBitmap{"SaveAsBitmap",
                                                      Fault);
                               }};
 
+struct stat StatusOf(const std::string& Path) {
+    struct stat St {};
+    EXPECT_EQ(::stat(Path.c_str(), &St), 0) << Path;
+    return St;
+}
+
 TEST_P(SaveFault, LeavesThePreviousFileAndNoTemporary) {
     const TSaveFaultCase& Case = GetParam();
     std::function<void()> Fault;
     std::string Expected;
+    const std::string OtherName = ScratchPath("other name");
+    const mode_t ForeignMode = 0604;
     switch (Case.Fault) {
     case TFault::None:
+        break;
+    case TFault::NoEarlierFile:
+        ASSERT_EQ(::unlink(Target().c_str()), 0);
+        Fault = [] { ::umask(027); };
+        break;
+    case TFault::ForeignOwner:
+        if (::chown(Target().c_str(), 65534, 65534) != 0)
+            GTEST_SKIP() << "giving a file away needs the administrator";
+        ::chmod(Target().c_str(), ForeignMode);
+        break;
+    case TFault::UnwritableFolder:
+        // The file itself may be written: only the folder refuses the temporary. It is
+        // longer than what the save writes, which must not keep its tail.
+        Original.resize(Original.size() + 400000, 0x5A);
+        WriteFileBytes(Target(), Original);
+        ::chmod(Target().c_str(), 0666);
+        ::chmod(Folder().c_str(), 0555);
+        Fault = DropRootPrivileges;
+        break;
+    case TFault::SecondHardLink:
+        ASSERT_EQ(::link(Target().c_str(), OtherName.c_str()), 0);
         break;
     case TFault::MissingFile:
         ASSERT_EQ(::unlink((Workspace + "b.txt").c_str()), 0);
         Expected = "Cannot open file \"" + Workspace + "b.txt\"";
         break;
-    case TFault::UnwritableFolder:
-        // The file itself may be written: only the folder refuses the temporary.
-        ::chmod(Target().c_str(), 0666);
+    case TFault::UnwritableFile:
+        ::chmod(Target().c_str(), 0644);
         ::chmod(Folder().c_str(), 0555);
         Fault = DropRootPrivileges;
         Expected = "Cannot create file \"" + Target() + "\". Permission denied";
@@ -217,23 +294,82 @@ TEST_P(SaveFault, LeavesThePreviousFileAndNoTemporary) {
         Fault = [&] { LimitFileSizeQuietly(Case.Path.Room); };
         Expected = "Stream write error";
         break;
+    case TFault::DiskFullNoUnnamed:
+        Fault = [&] {
+            RefuseUnnamedFiles();
+            LimitFileSizeQuietly(Case.Path.Room);
+        };
+        Expected = "Stream write error";
+        break;
+    case TFault::DiskFullInPlace:
+        ::chmod(Target().c_str(), 0666);
+        ::chmod(Folder().c_str(), 0555);
+        Fault = [&] {
+            DropRootPrivileges();
+            LimitFileSizeQuietly(Case.Path.Room);
+        };
+        Expected = "Stream write error";
+        break;
+    case TFault::FlushFails:
+        Fault = FailFlushes;
+        Expected = "Stream write error";
+        break;
+    case TFault::RenameFails:
+        Fault = FailRenames;
+        Expected = "Cannot create file \"" + Target() + "\". Input/output error";
+        break;
     case TFault::Killed:
         Fault = [&] { LimitFileSizeFatally(Case.Path.Room); };
         break;
+    case TFault::KilledNoUnnamed:
+        Fault = [&] {
+            RefuseUnnamedFiles();
+            LimitFileSizeFatally(Case.Path.Room);
+        };
+        break;
     }
+    const ino_t Inode = Case.Fault == TFault::NoEarlierFile ? 0 : StatusOf(Target()).st_ino;
 
     const TChildEnd End = Case.Path.Save(*this, Fault);
     ::chmod(Folder().c_str(), 0755);
-    if (Case.Fault == TFault::None) {
+    if (SaveGoesThrough(Case.Fault)) {
         // The save itself works, and writes more than the limits above let through.
         EXPECT_EQ(End.Exit, 0) << End.Err;
         const TBytes Saved = ReadFileBytes(Target());
         EXPECT_NE(Saved, Original);
         EXPECT_GT(Saved.size(), Case.Path.Room);
         EXPECT_EQ(FolderNames(Folder()), OriginalNames);
+        const struct stat St = StatusOf(Target());
+        switch (Case.Fault) {
+        case TFault::NoEarlierFile:
+            EXPECT_EQ(St.st_mode & 07777, 0640u);
+            break;
+        case TFault::ForeignOwner:
+            EXPECT_EQ(St.st_uid, 65534u);
+            EXPECT_EQ(St.st_gid, 65534u);
+            EXPECT_EQ(St.st_mode & 07777, ForeignMode);
+            break;
+        case TFault::UnwritableFolder:
+        case TFault::SecondHardLink: {
+            // Written in place, with the content a save by rename writes.
+            EXPECT_EQ(St.st_ino, Inode);
+            if (Case.Fault == TFault::SecondHardLink) {
+                EXPECT_EQ(ReadFileBytes(OtherName), Saved);
+                ::unlink(OtherName.c_str());
+            }
+            const TChildEnd Again = Case.Path.Save(*this, nullptr);
+            EXPECT_EQ(Again.Exit, 0) << Again.Err;
+            EXPECT_NE(StatusOf(Target()).st_ino, Inode);
+            EXPECT_EQ(ReadFileBytes(Target()), Saved);
+            break;
+        }
+        default:
+            break;
+        }
         return;
     }
-    if (Case.Fault == TFault::Killed) {
+    const bool Killed = Case.Fault == TFault::Killed || Case.Fault == TFault::KilledNoUnnamed;
+    if (Killed) {
         EXPECT_EQ(End.Signal, SIGXFSZ) << End.Err;
     } else {
         EXPECT_EQ(End.Exit, 1) << End.Err;
@@ -243,7 +379,7 @@ TEST_P(SaveFault, LeavesThePreviousFileAndNoTemporary) {
 
     // What a killed save may leave is a named temporary; the next save clears it.
     std::vector<std::string> Left = FolderNames(Folder());
-    if (Case.Fault == TFault::Killed && Left != OriginalNames) {
+    if (Killed && Left != OriginalNames) {
         const TChildEnd Next = Case.Path.Save(*this, nullptr);
         EXPECT_EQ(Next.Exit, 0) << Next.Err;
         Left = FolderNames(Folder());
@@ -254,10 +390,12 @@ TEST_P(SaveFault, LeavesThePreviousFileAndNoTemporary) {
 std::vector<TSaveFaultCase> AllCases() {
     std::vector<TSaveFaultCase> Cases;
     for (const TSavePath& Path : {kMake, kPack, kPCXSave, kHiScoreMake, kSaveAsBitmap})
-        for (TFault Fault : {TFault::None, TFault::MissingFile, TFault::UnwritableFolder,
-                             TFault::DiskFull, TFault::Killed})
-            if (Fault != TFault::MissingFile || Path.ReadsWorkspace)
+        for (int F = 0; F <= static_cast<int>(TFault::KilledNoUnnamed); ++F) {
+            const auto Fault = static_cast<TFault>(F);
+            if ((Fault != TFault::MissingFile || Path.ReadsWorkspace) &&
+                (Fault != TFault::NoEarlierFile || !Path.ReadsTarget))
                 Cases.push_back({Path, Fault});
+        }
     return Cases;
 }
 

@@ -54,6 +54,11 @@ private:
     THMM3ArchiveEntry* FEntry;
 };
 
+// Thrown through the archive's load or save to stop it at a cancel.
+struct TCancelled : std::exception {
+    const char* what() const noexcept override { return "The operation was cancelled."; }
+};
+
 QString EntryName(const THMM3ArchiveEntry& Entry) {
     return QFile::decodeName(QByteArray::fromStdString(Entry.NameText()));
 }
@@ -154,7 +159,9 @@ public:
     }
     ~TOperation() {
         FForm.FBusy = false;
+        FForm.FCancelling = false;
         FForm.UpdateCommands();
+        emit FForm.OperationEnded();
     }
     TOperation(const TOperation&) = delete;
     TOperation& operator=(const TOperation&) = delete;
@@ -360,18 +367,22 @@ void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
     FDamaged = false;
     SetWarning(lbWarning, QString());
     ListBox1->clear(); // a new load frees the entries that earlier rows refer to
+    bool Completed = false;
     try {
-        RunArchiveOperation([this] { FArchive->LoadFromFile(FFileName); },
-                            [this] {
-                                for (int i = 0; i < FArchive->Count(); ++i) {
-                                    THMM3ArchiveEntry* Entry = FArchive->GetEntry(i);
-                                    ListBox1->addItem(new TEntryItem(EntryName(*Entry), Entry));
-                                }
-                            });
+        Completed =
+            RunArchiveOperation([this] { FArchive->LoadFromFile(FFileName); },
+                                [this] {
+                                    for (int i = 0; i < FArchive->Count(); ++i) {
+                                        THMM3ArchiveEntry* Entry = FArchive->GetEntry(i);
+                                        ListBox1->addItem(new TEntryItem(EntryName(*Entry), Entry));
+                                    }
+                                });
     } catch (const EArchiveHeaderError& Error) {
         SetWarning(lbWarning, ModelText(Error.what())); // refused: "Make" stays off
         throw;
     }
+    if (!Completed)
+        return; // cancelled: "Make" stays off
     FLoaded = true;
     FDamaged = FArchive->Damage().Any();
     SetWarning(lbWarning, ModelText(ArchiveDamageText(FArchive->Damage())));
@@ -395,16 +406,21 @@ void TfrmMDIChildFiles::sbtnMakeClick() {
     DoBeforeMake();
     QElapsedTimer Timer;
     Timer.start();
-    RunArchiveOperation([this] { FArchive->SaveToFile(FFileName); },
-                        [this] {
-                            // The file is whole now.
-                            FDamaged = false;
-                            SetWarning(lbWarning, QString());
-                        });
-    ReportMake(Timer.elapsed());
+    const bool Completed = RunArchiveOperation([this] { FArchive->SaveToFile(FFileName); },
+                                               [this] {
+                                                   // The file is whole now.
+                                                   FDamaged = false;
+                                                   SetWarning(lbWarning, QString());
+                                               });
+    if (Completed)
+        ReportMake(Timer.elapsed());
 }
 
-void TfrmMDIChildFiles::RunArchiveOperation(const std::function<void()>& Work,
+void TfrmMDIChildFiles::CancelOperation() {
+    FCancelling = FBusy;
+}
+
+bool TfrmMDIChildFiles::RunArchiveOperation(const std::function<void()>& Work,
                                             const std::function<void()>& Done) {
     TWaitCursor Wait;
     // Another browser's operation may be running further down the stack: its window is
@@ -421,8 +437,20 @@ void TfrmMDIChildFiles::RunArchiveOperation(const std::function<void()>& Work,
     repaint();
     Progress->show();
     Progress->repaint();
-    FArchive->OnProgress = Progress->ProgressEvent();
-    Work();
+    // A cancel comes in while the progress window lets events through; the archive stops
+    // at the step that follows, as at any error, but nothing is shown.
+    FArchive->OnProgress = [this, Show = Progress->ProgressEvent()](const std::string& Name,
+                                                                    TProgressStage Stage,
+                                                                    int32_t Index, int32_t Total) {
+        Show(Name, Stage, Index, Total);
+        if (FCancelling)
+            throw TCancelled();
+    };
+    try {
+        Work();
+    } catch (const TCancelled&) {
+        return false;
+    }
     SetCountText();
     Progress->hide();
     Done();
@@ -432,6 +460,7 @@ void TfrmMDIChildFiles::RunArchiveOperation(const std::function<void()>& Work,
     if (Active == nullptr || Active == Progress.get())
         window()->activateWindow();
     ListBox1->setFocus();
+    return true;
 }
 
 void TfrmMDIChildFiles::DoBeforeMake() {

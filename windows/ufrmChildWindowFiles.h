@@ -69,6 +69,10 @@ public:
     const std::string& FileName() const { return FFileName; }
     // True while a load or a "Make" runs.
     bool Busy() const { return FBusy; }
+    // Asks the running load or "Make" to stop at its next step, quietly: the archive file
+    // stays as it was (a "Make" replaces it only at its very end), a stopped load leaves
+    // "Make" unavailable. Does nothing while no operation runs.
+    void CancelOperation();
 
     // Loads the archive and lists its entries. An error of the archive passes on to the
     // caller with the window's state restored (run it inside RunGuarded); while another
@@ -87,6 +91,11 @@ public:
     TOpenEntryEvent OnOpenEntry;
     TNotifyEvent OnBeforeMake;
 
+signals:
+    // A load or a "Make" has ended, however it ended; the window is no longer busy.
+    void OperationEnded();
+
+public:
     // The entry a row refers to (nullptr outside the list).
     THMM3ArchiveEntry* EntryOfRow(int Row) const;
 
@@ -157,8 +166,9 @@ private:
     void FormClose();
 
     // Runs Work (the archive's load or save) with a progress window bound to the archive,
-    // inside the list's update bracket; Done runs after a successful Work.
-    void RunArchiveOperation(const std::function<void()>& Work, const std::function<void()>& Done);
+    // inside the list's update bracket; Done runs after a successful Work. Returns false
+    // when the operation was cancelled.
+    bool RunArchiveOperation(const std::function<void()>& Work, const std::function<void()>& Done);
     void SetCountText();
     // Grows the tool bar, the count, the column header and the minimum size to the font.
     void FitControls();
@@ -172,8 +182,9 @@ private:
     std::unique_ptr<THMM3CustomArchive> FArchive;
     std::string FFileName;
     bool FBusy = false;
-    bool FLoaded = false;  // the last load succeeded: "Make" is offered
-    bool FDamaged = false; // the file holds less than its directory lists, until a "Make"
+    bool FCancelling = false; // the running operation is to stop at its next step
+    bool FLoaded = false;     // the last load succeeded: "Make" is offered
+    bool FDamaged = false;    // the file holds less than its directory lists, until a "Make"
     QActionGroup* FSortGroup;
 };
 
