@@ -14,8 +14,12 @@ namespace varnholt {
 
 namespace {
 
+// A message's text ends at a zero byte: one in a name shows as "\x00".
 std::string Quoted(const std::string& Name) {
-    return "\"" + Name + "\"";
+    std::string Text = "\"";
+    for (const char C : Name)
+        Text += C == '\0' ? std::string("\\x00") : std::string(1, C);
+    return Text + "\"";
 }
 
 [[noreturn]] void Refuse(const std::string& Name, const std::string& Rule) {
