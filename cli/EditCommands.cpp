@@ -125,6 +125,8 @@ int Add(const TArguments& Args) {
 
 int Delete(const TArguments& Args) {
     TEditedArchive Edit(Args[0]);
+    TProgressLine Line("delete");
+    ShowArchiveProgress(*Edit.Archive, Line);
     Edit.Load(Args[0]);
     THMM3CustomArchive& Archive = *Edit.Archive;
     bool Unmatched = false;
@@ -143,6 +145,8 @@ int Delete(const TArguments& Args) {
 
 int Rename(const TArguments& Args) {
     TEditedArchive Edit(Args[0]);
+    TProgressLine Line("rename");
+    ShowArchiveProgress(*Edit.Archive, Line);
     Edit.Load(Args[0]);
     THMM3ArchiveEntry* Entry = FindEntry(*Edit.Archive, Args[1]);
     if (Entry == nullptr)

@@ -171,10 +171,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         Run.Expected = Names(*Run.Archive);
         for (int Step = 0; Step < 24 && Script.More(); ++Step) {
             switch (Script.Byte() % 4) {
-            case 0: Run.Add(Script); break;
-            case 1: Run.Delete(Script); break;
-            case 2: Run.Rename(Script); break;
-            default: Run.MakeAndReload(); break;
+            case 0:
+                Run.Add(Script);
+                break;
+            case 1:
+                Run.Delete(Script);
+                break;
+            case 2:
+                Run.Rename(Script);
+                break;
+            default:
+                Run.MakeAndReload();
+                break;
             }
         }
         Run.MakeAndReload();
