@@ -143,11 +143,12 @@ struct TRun {
         } catch (const Exception&) {
             return; // entries the hostile archive left without data stop Make
         }
-        auto Reloaded = Kind();
-        Reloaded->TempPath = Root + "Temp/";
-        Reloaded->LoadFromFile(Root + "made");
-        Check(Names(*Reloaded) == Expected);
-        Archive = std::move(Reloaded);
+        // The workspace goes first: a load within the same millisecond would get the same
+        // stamp, and so the same workspace folder.
+        Archive = Kind();
+        Archive->TempPath = Root + "Temp/";
+        Archive->LoadFromFile(Root + "made");
+        Check(Names(*Archive) == Expected);
     }
 };
 

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 namespace varnholt {
 
@@ -52,8 +54,22 @@ void CheckNameFitsRecord(const TEntryLimits& Limits, const std::string& Name) {
                             "end of the name.");
 }
 
-bool SameName(const std::string& A, const std::string& B) {
-    return LowerCaseFileName(A) == LowerCaseFileName(B);
+char FoldedAscii(char C) {
+    return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C;
+}
+
+// Compared byte by byte, without copies: an archive may hold 10,000 names to go through.
+bool SameName(std::string_view A, std::string_view B) {
+    if (A.size() != B.size())
+        return false;
+    for (size_t i = 0; i < A.size(); ++i)
+        if (FoldedAscii(A[i]) != FoldedAscii(B[i]))
+            return false;
+    return true;
+}
+
+std::string_view NameOf(const THMM3ArchiveEntry& Entry) {
+    return std::string_view(Entry.Name, ::strnlen(Entry.Name, THMM3ArchiveEntry::NameSize));
 }
 
 // True when an entry other than Except has exactly the name Name (and so shares its file).
@@ -107,7 +123,7 @@ void CheckEntryName(const THMM3CustomArchive& Archive, const std::string& Name) 
 
 THMM3ArchiveEntry* FindEntry(const THMM3CustomArchive& Archive, const std::string& Name) {
     for (int i = 0; i < Archive.Count(); ++i)
-        if (SameName(Archive.GetEntry(i)->NameText(), Name))
+        if (SameName(NameOf(*Archive.GetEntry(i)), Name))
             return Archive.GetEntry(i);
     return nullptr;
 }
@@ -148,13 +164,24 @@ THMM3ArchiveEntry* AddEntryFromFile(THMM3CustomArchive& Archive, const std::stri
 }
 
 void DeleteEntries(THMM3CustomArchive& Archive, const std::vector<THMM3ArchiveEntry*>& Entries) {
-    for (THMM3ArchiveEntry* Entry : Entries) {
+    std::unordered_set<const THMM3ArchiveEntry*> Doomed(Entries.begin(), Entries.end());
+    std::vector<std::string> Files;
+    for (int i = Archive.Count() - 1; i >= 0; --i) {
+        THMM3ArchiveEntry* Entry = Archive.GetEntry(i);
+        if (Doomed.count(Entry) == 0)
+            continue;
         const std::string File = Archive.WorkspaceFileOf(*Entry);
-        const std::string Name = Entry->NameText();
+        if (!File.empty())
+            Files.push_back(File);
         Archive.DeleteEntry(Entry);
-        if (!File.empty() && !FileShared(Archive, Name, nullptr))
-            DeleteFile(File);
     }
+    // A file that a remaining entry of the same name still uses stays.
+    std::unordered_set<std::string> Kept;
+    for (int i = 0; i < Archive.Count(); ++i)
+        Kept.insert(Archive.WorkspaceFileOf(*Archive.GetEntry(i)));
+    for (const std::string& File : Files)
+        if (Kept.count(File) == 0)
+            DeleteFile(File);
 }
 
 void RenameEntry(THMM3CustomArchive& Archive, THMM3ArchiveEntry& Entry,
@@ -162,7 +189,7 @@ void RenameEntry(THMM3CustomArchive& Archive, THMM3ArchiveEntry& Entry,
     CheckEntryName(Archive, NewName);
     for (int i = 0; i < Archive.Count(); ++i) {
         const THMM3ArchiveEntry* Other = Archive.GetEntry(i);
-        if (Other != &Entry && SameName(Other->NameText(), NewName))
+        if (Other != &Entry && SameName(NameOf(*Other), NewName))
             throw EEntryNameError("Cannot rename " + Quoted(Entry.NameText()) + " to " +
                                   Quoted(NewName) + ": another entry has that name.");
     }
