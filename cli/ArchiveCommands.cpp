@@ -1,4 +1,5 @@
 // list, unpack and pack: the archive model driven from the command line.
+#include "ArchiveCommon.h"
 #include "Commands.h"
 #include "OutputText.h"
 #include "ProgressLine.h"
@@ -8,13 +9,12 @@
 #include "platform/Errors.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 
 namespace varnholt::cli {
-
-namespace {
 
 std::unique_ptr<THMM3CustomArchive> ArchiveFor(const std::string& FileName) {
     const THMM3CustomArchiveClass Class = ArchiveClassOf(FileKindOf(FileName));
@@ -23,9 +23,6 @@ std::unique_ptr<THMM3CustomArchive> ArchiveFor(const std::string& FileName) {
     return Class();
 }
 
-constexpr const char* kPackUsage = "[--force] ARCHIVE DIR [OUT]";
-
-// A damaged archive is still listed and unpacked, with a warning that names the damage.
 void WarnAboutDamage(const std::string& FileName, const THMM3CustomArchive& Archive) {
     if (!Archive.Damage().Any())
         return;
@@ -34,27 +31,40 @@ void WarnAboutDamage(const std::string& FileName, const THMM3CustomArchive& Arch
     std::fprintf(stderr, ": %s\n", ArchiveDamageText(Archive.Damage()).c_str());
 }
 
-int List(const TArguments& Args) {
-    auto Archive = ArchiveFor(Args[0]);
-    Archive->ReadDirectoryFromFile(Args[0]);
-    WarnAboutDamage(Args[0], *Archive);
-    for (int i = 0; i < Archive->Count(); ++i) {
-        const THMM3ArchiveEntry& Entry = *Archive->GetEntry(i);
-        WriteName(stdout, Entry.NameText());
-        std::printf("\t%d\t%d\t%d\n", Entry.Size, Entry.PackedSize, Entry.Offset);
-    }
-    return kExitOk;
-}
-
-void WarnAboutUnsafeNames(const THMM3CustomArchive& Archive) {
+void WarnAboutUnsafeNames(const THMM3CustomArchive& Archive, const std::vector<bool>& Chosen) {
     for (int i = 0; i < Archive.Count(); ++i) {
         const THMM3ArchiveEntry& Entry = *Archive.GetEntry(i);
+        if (!Chosen.empty() && !Chosen[static_cast<size_t>(i)])
+            continue;
         if (Entry.Size >= 0 && !IsPlainFileName(Entry.NameText())) {
             std::fputs("warning: entry \"", stderr);
             WriteName(stderr, Entry.NameText());
             std::fputs("\" is not a plain file name; it was not unpacked\n", stderr);
         }
     }
+}
+
+namespace {
+
+constexpr const char* kPackUsage = "[--force] ARCHIVE DIR [OUT]";
+
+int List(const TArguments& Args) {
+    auto Archive = ArchiveFor(Args[0]);
+    Archive->ReadDirectoryFromFile(Args[0]);
+    WarnAboutDamage(Args[0], *Archive);
+    bool Unmatched = false;
+    const std::vector<bool> Chosen =
+        Args.size() > 1
+            ? EntriesMatching(*Archive, TArguments(Args.begin() + 1, Args.end()), Unmatched)
+            : std::vector<bool>(static_cast<size_t>(Archive->Count()), true);
+    for (int i = 0; i < Archive->Count(); ++i) {
+        const THMM3ArchiveEntry& Entry = *Archive->GetEntry(i);
+        if (!Chosen[static_cast<size_t>(i)])
+            continue;
+        WriteName(stdout, Entry.NameText());
+        std::printf("\t%d\t%d\t%d\n", Entry.Size, Entry.PackedSize, Entry.Offset);
+    }
+    return Unmatched ? kExitFailed : kExitOk;
 }
 
 int Unpack(const TArguments& Args) {
@@ -115,7 +125,7 @@ int Pack(const TArguments& Given) {
 }
 
 const TCommand kCommands[] = {
-    {"list", "ARCHIVE", 1, 1, List},
+    {"list", "ARCHIVE [PATTERN...]", 1, INT_MAX, List},
     {"unpack", "ARCHIVE DIR", 2, 2, Unpack},
     {"pack", kPackUsage, 2, 4, Pack},
 };

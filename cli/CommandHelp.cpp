@@ -15,7 +15,10 @@ struct THelp {
 const THelp kHelp[] = {
     {"list", "Prints one line per entry of ARCHIVE, in archive order:\n"
              "NAME, SIZE, PACKEDSIZE and OFFSET, separated by tabs.\n"
-             "The archive kind comes from the extension (.lod, .snd, .vid, any letter case).\n"},
+             "The archive kind comes from the extension (.lod, .snd, .vid, any letter case).\n"
+             "With PATTERNs, only the entries whose names match one of them (see extract);\n"
+             "a pattern that matches nothing is named on standard error, and the exit code\n"
+             "is then 1.\n"},
     {"unpack", "Writes every entry of ARCHIVE with data into DIR, which is created.\n"
                "An entry whose name is not a plain file name is skipped with a warning.\n"
                "Shows a progress line on standard error when that is a terminal.\n"},
@@ -24,6 +27,30 @@ const THelp kHelp[] = {
              "compressed are compressed again. The file is replaced only once the new\n"
              "archive is complete. Shows a progress line on standard error when that is a\n"
              "terminal.\n"},
+    {"create", "Writes the new archive ARCHIVE, of the kind its extension names (.lod, .snd,\n"
+               ".vid), holding the FILEs in the order given, each under its own name\n"
+               "without folders. An existing ARCHIVE is refused. Names follow the rules of\n"
+               "add.\n"},
+    {"add", "Adds each FILE to ARCHIVE under its own name, in the order given: a new name\n"
+            "is appended at the end; a name that an entry already has, in any letter case,\n"
+            "replaces that entry's content, and the entry keeps its place and its name.\n"
+            "New LOD entries are compressed. A name must be one plain file name; a LOD\n"
+            "holds names of at most 15 bytes with at most three characters after the\n"
+            "first dot, and at most 10000 entries; SND names need a dot; SND and VID names\n"
+            "are at most 39 bytes. ARCHIVE is replaced only once the new archive is\n"
+            "complete; on any error it stays as it was.\n"},
+    {"delete", "Removes from ARCHIVE every entry whose name matches a PATTERN (see\n"
+               "extract). A pattern that matches nothing is an error, and ARCHIVE stays as\n"
+               "it was.\n"},
+    {"rename", "Renames the entry OLD of ARCHIVE (found in any letter case) to NEW, which\n"
+               "follows the naming rules of add and may not be another entry's name in any\n"
+               "letter case. A change of letter case alone is a rename.\n"},
+    {"extract", "Writes the entries of ARCHIVE whose names match a PATTERN into DIR, which is\n"
+                "created, as unpack does. Patterns are shell-style: * any run of characters,\n"
+                "? one character, [...] one of a set ([a-z] ranges, [!...] outside the set);\n"
+                "letters match in either case. Quote them so that the shell leaves them\n"
+                "alone. A pattern that matches nothing is named on standard error; the exit\n"
+                "code is then 1, after the other entries are written.\n"},
     {"pcx-info", "Prints the image's size and pixel format: \"WxH 8 bits\", \"WxH 24 bits\", or\n"
                  "\"0x0 unknown pixel format\" when FILE is missing or no valid image.\n"},
     {"pcx-to-bmp", "Exports the image IN as the Windows bitmap OUT: 8 bits with its palette, or\n"

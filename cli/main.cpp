@@ -14,7 +14,7 @@ using namespace varnholt::cli;
 namespace {
 
 std::vector<std::span<const TCommand>> CommandGroups() {
-    return {ArchiveCommands(), ImageCommands(), DefCommands()};
+    return {ArchiveCommands(), EditCommands(), ImageCommands(), DefCommands()};
 }
 
 void PrintUsage(std::FILE* To) {

@@ -83,6 +83,7 @@ void THMM3CustomArchive::Clear() {
     if (DirectoryExists(FWorkPath))
         DeleteDirectory(FWorkPath);
     FEntries.clear();
+    FChanges.Clear();
 }
 
 THMM3ArchiveEntry* THMM3CustomArchive::NewEntry() {
@@ -93,8 +94,10 @@ THMM3ArchiveEntry* THMM3CustomArchive::NewEntry() {
 void THMM3CustomArchive::DeleteEntry(THMM3ArchiveEntry* Entry) {
     const auto It = std::find_if(FEntries.begin(), FEntries.end(),
                                  [Entry](const auto& Item) { return Item.get() == Entry; });
-    if (It != FEntries.end())
+    if (It != FEntries.end()) {
+        FChanges.NoteDeleted(*Entry);
         FEntries.erase(It);
+    }
 }
 
 THMM3ArchiveEntry* THMM3CustomArchive::GetEntry(int Index) const {
@@ -122,6 +125,50 @@ void THMM3CustomArchive::LoadFromStream(TStream& Stream) {
     const TDirectory Directory = ReadCheckedDirectory(Stream, Start);
     UnpackEntries(Stream, Start, Directory.Count, FWorkPath);
     SaveInfoToFile(TempPath + FInfoFileName);
+    RecordWorkspace(WorkspaceIdentities());
+}
+
+void THMM3CustomArchive::StartEmpty() {
+    PrepareWorkspace();
+    FDamage = {};
+    SaveInfoToFile(TempPath + FInfoFileName);
+}
+
+TEntryLimits THMM3CustomArchive::EntryLimits() const {
+    return {"a VID archive", THMM3ArchiveEntry::NameSize - 1, -1, false, INT32_MAX, false};
+}
+
+std::string THMM3CustomArchive::WorkspaceFileOf(const THMM3ArchiveEntry& Entry) const {
+    const std::string Name = Entry.NameText();
+    return IsPlainFileName(Name) ? FWorkPath + Name : std::string();
+}
+
+std::vector<TFileIdentity> THMM3CustomArchive::WorkspaceIdentities() const {
+    std::vector<TFileIdentity> Identities;
+    Identities.reserve(FEntries.size());
+    TFileTime Newest;
+    for (const auto& Entry : FEntries) {
+        const std::string File = WorkspaceFileOf(*Entry);
+        Identities.push_back(File.empty() ? TFileIdentity{} : FileIdentityOf(File));
+        Newest = std::max(Newest, Identities.back().Changed);
+    }
+    WaitPastFileTime(Newest);
+    return Identities;
+}
+
+void THMM3CustomArchive::RecordWorkspace(const std::vector<TFileIdentity>& Before) {
+    const std::vector<TFileIdentity> Now = WorkspaceIdentities();
+    FChanges.Clear();
+    for (size_t i = 0; i < FEntries.size(); ++i)
+        if (i < Before.size() && Before[i] == Now[i])
+            FChanges.Record(*FEntries[i], Now[i]);
+}
+
+bool THMM3CustomArchive::HasChanges() const {
+    return FChanges.EntriesDeleted() ||
+           std::any_of(FEntries.begin(), FEntries.end(), [this](const auto& Entry) {
+               return FChanges.Changed(*Entry, WorkspaceFileOf(*Entry));
+           });
 }
 
 void THMM3CustomArchive::PrepareWorkspace() {
@@ -158,8 +205,9 @@ void THMM3CustomArchive::NoteDamage(int64_t Start, int32_t Listed) {
     }
 }
 
-void THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
-                                       const std::string& Prefix) {
+void THMM3CustomArchive::UnpackEntries(
+    TStream& Stream, int64_t Start, int32_t Total, const std::string& Prefix,
+    const std::function<bool(const THMM3ArchiveEntry&)>& Wanted) {
     // Entries with data are unpacked; an entry of Size 0 gets an empty file, so that
     // "Make" keeps it as it was. One whose name came earlier waits for all earlier
     // entries, so the later data wins and nothing runs ahead of a failure over it.
@@ -169,7 +217,7 @@ void THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t T
     std::unordered_set<std::string> Seen;
     for (int k = 0; k < Count(); ++k) {
         THMM3ArchiveEntry* Entry = FEntries[static_cast<size_t>(k)].get();
-        if (Entry->Size < 0)
+        if (Entry->Size < 0 || (Wanted && !Wanted(*Entry)))
             continue;
         Jobs.push_back(Entry);
         Positions.push_back(k + 1);
@@ -249,7 +297,9 @@ void THMM3CustomArchive::ReadDirectoryFromFile(const std::string& FileName) {
     NamingTheFile(FileName, [&] { ReadCheckedDirectory(Stream, Stream.Position()); });
 }
 
-void THMM3CustomArchive::UnpackToFolder(const std::string& FileName, const std::string& Folder) {
+void THMM3CustomArchive::UnpackToFolder(
+    const std::string& FileName, const std::string& Folder,
+    const std::function<bool(const THMM3ArchiveEntry&)>& Wanted) {
     TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
     FEntries.clear();
     const int64_t Start = Stream.Position();
@@ -259,7 +309,7 @@ void THMM3CustomArchive::UnpackToFolder(const std::string& FileName, const std::
         throw EFCreateError(CannotCreateFileMessage(Folder, SystemErrorText(errno)));
     FReportUnpackFailures = true;
     try {
-        UnpackEntries(Stream, Start, Directory.Count, IncludeTrailingSlash(Folder));
+        UnpackEntries(Stream, Start, Directory.Count, IncludeTrailingSlash(Folder), Wanted);
     } catch (...) {
         FReportUnpackFailures = false;
         throw;
@@ -272,7 +322,9 @@ void THMM3CustomArchive::UnpackToFolder(const std::string& FileName, const std::
 void THMM3CustomArchive::SaveToFile(const std::string& FileName) {
     if (!FInfoFileName.empty() && FileExists(TempPath + FInfoFileName))
         LoadInfoFromFile(TempPath + FInfoFileName);
+    const std::vector<TFileIdentity> Before = WorkspaceIdentities();
     SaveSafely(FileName, [this](TStream& Out) { SaveToStream(Out); });
+    RecordWorkspace(Before);
 }
 
 void THMM3CustomArchive::SaveToStream(TStream& Stream) {

@@ -5,6 +5,7 @@
 
 #include "model/ArchiveEntry.h"
 #include "model/Compression.h"
+#include "model/EntryChanges.h"
 #include "model/OrderedWork.h"
 #include "platform/Errors.h"
 #include "platform/Streams.h"
@@ -37,6 +38,17 @@ struct TArchiveDamage {
 
 // One sentence or two naming the damage, for a window or a warning; empty without damage.
 std::string ArchiveDamageText(const TArchiveDamage& Damage);
+
+// What a kind's directory record can hold, so that the next load gives an entry back as
+// it was written.
+struct TEntryLimits {
+    const char* KindText;  // "a LOD archive", "an SND archive", ..., for messages
+    int MaxNameBytes;      // the name field less its terminator
+    int MaxExtensionChars; // characters kept after the first dot; -1: no limit
+    bool NeedsDot;         // the record stores the first dot as the end of the name
+    int32_t MaxEntries;
+    bool PacksNewEntries; // a new entry is stored compressed
+};
 
 // A creator of one archive kind: THMM3SoundFile::Create, THMM3VideoFile::Create, ...
 using THMM3CustomArchiveClass = std::unique_ptr<THMM3CustomArchive> (*)();
@@ -78,12 +90,26 @@ public:
     // What the last load or directory read found missing from the file.
     const TArchiveDamage& Damage() const { return FDamage; }
 
+    // The kind's limits on names and entries (SND and VID: 39-byte names, no entry limit).
+    virtual TEntryLimits EntryLimits() const;
+    // Starts a new, empty archive of the kind: a fresh workspace and info file, no entries.
+    void StartEmpty();
+    // What changed since the load or the last Make, and where unchanged data lies.
+    const TEntryChanges& Changes() const { return FChanges; }
+    TEntryChanges& Changes() { return FChanges; }
+    // True when an entry changed or was deleted since the load or the last Make.
+    bool HasChanges() const;
+    // The workspace file of an entry; empty for a name that cannot be one.
+    std::string WorkspaceFileOf(const THMM3ArchiveEntry& Entry) const;
+
     // Without a workspace (the command-line tool): read the entry list and header fields
     // only; unpack every entry into Folder, which is created, where a file that cannot be
     // written is an error; write the archive from the files in Folder. A file that fails
     // the header check raises EArchiveHeaderError naming it, before anything is written.
     void ReadDirectoryFromFile(const std::string& FileName);
-    void UnpackToFolder(const std::string& FileName, const std::string& Folder);
+    // Wanted, when given, chooses the entries to unpack; the others are left out.
+    void UnpackToFolder(const std::string& FileName, const std::string& Folder,
+                        const std::function<bool(const THMM3ArchiveEntry&)>& Wanted = {});
     void SaveToFileFrom(const std::string& FileName, const std::string& Folder);
 
 protected:
@@ -145,7 +171,14 @@ private:
     // header check, and takes stock of the damage.
     TDirectory ReadCheckedDirectory(TStream& Stream, int64_t Start);
     void NoteDamage(int64_t Start, int32_t Listed);
-    void UnpackEntries(TStream& Stream, int64_t Start, int32_t Total, const std::string& Prefix);
+    void UnpackEntries(TStream& Stream, int64_t Start, int32_t Total, const std::string& Prefix,
+                       const std::function<bool(const THMM3ArchiveEntry&)>& Wanted = {});
+    // The identities of the entries' workspace files, in list order, once no later write
+    // can share their times.
+    std::vector<TFileIdentity> WorkspaceIdentities() const;
+    // Takes every entry as unchanged, as the workspace held it when Before was taken; an
+    // entry whose file changed since is left changed.
+    void RecordWorkspace(const std::vector<TFileIdentity>& Before);
     void WriteArchive(TStream& Stream, const std::string& Folder);
     void RunAndTrimBuffers(TOrderedWork& Work);
     // Copies a workspace file's Size bytes into the archive at Pos; returns the count.
@@ -157,6 +190,7 @@ private:
     std::string FInfoFileName;
     std::string FWorkPath;
     TArchiveDamage FDamage;
+    TEntryChanges FChanges;
     TEntryWorker FWorkers[2]; // the calling thread's and the helper thread's
 };
 

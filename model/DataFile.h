@@ -20,6 +20,11 @@ public:
     std::array<uint8_t, 80> HeaderBlock{};
 
     void SaveInfoToStream(TStream& Stream) override;
+    // 15-byte names with at most three characters after the first dot; as many entries as
+    // the game's own directory holds.
+    TEntryLimits EntryLimits() const override {
+        return {"a LOD archive", 15, 3, false, 10000, true};
+    }
 
 protected:
     TDirectory ReadDirectory(TStream& Stream, int64_t Start) override;

@@ -9,6 +9,10 @@ namespace varnholt {
 class THMM3SoundFile : public THMM3CustomArchive {
 public:
     static std::unique_ptr<THMM3CustomArchive> Create();
+    // The record keeps the first dot as the end of the name: a name needs one.
+    TEntryLimits EntryLimits() const override {
+        return {"an SND archive", THMM3ArchiveEntry::NameSize - 1, -1, true, INT32_MAX, false};
+    }
 
 protected:
     TDirectory ReadDirectory(TStream& Stream, int64_t Start) override;

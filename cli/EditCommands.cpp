@@ -1,0 +1,204 @@
+// create, add, delete, rename and extract: editing archives from the command line. Each
+// command that changes an archive loads it into a private workspace beside it, edits that
+// with the model's operations and writes the archive, which is replaced only once the new
+// one is complete; on any error the old file stays as it was and the workspace goes.
+#include "ArchiveCommon.h"
+#include "Commands.h"
+#include "OutputText.h"
+#include "ProgressLine.h"
+
+#include "model/ArchiveEditing.h"
+#include "model/FileKind.h"
+#include "model/FileRoutines.h"
+#include "model/NamePattern.h"
+#include "platform/Errors.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace varnholt::cli {
+
+std::vector<bool> EntriesMatching(const THMM3CustomArchive& Archive,
+                                  const std::vector<std::string>& Patterns, bool& Unmatched) {
+    std::vector<bool> Chosen(static_cast<size_t>(Archive.Count()), false);
+    Unmatched = false;
+    for (const std::string& Pattern : Patterns) {
+        bool Found = false;
+        for (int i = 0; i < Archive.Count(); ++i)
+            if (NameMatchesPattern(Archive.GetEntry(i)->NameText(), Pattern)) {
+                Chosen[static_cast<size_t>(i)] = true;
+                Found = true;
+            }
+        if (!Found) {
+            std::fputs("No entry matches \"", stderr);
+            WriteName(stderr, Pattern);
+            std::fputs("\".\n", stderr);
+            Unmatched = true;
+        }
+    }
+    return Chosen;
+}
+
+namespace {
+
+// The folder beside the archive that holds an edit's workspace; removed with everything in
+// it when the command ends, however it ends.
+class TEditFolder {
+public:
+    explicit TEditFolder(const std::string& ArchiveName) {
+        const auto Slash = ArchiveName.rfind('/');
+        std::string Template =
+            (Slash == std::string::npos ? std::string() : ArchiveName.substr(0, Slash + 1)) +
+            ".varnholt-edit-XXXXXX";
+        if (::mkdtemp(Template.data()) == nullptr)
+            throw EFCreateError(CannotCreateFileMessage(Template, SystemErrorText(errno)));
+        FPath = Template + "/";
+    }
+    ~TEditFolder() { DeleteDirectory(FPath); }
+    TEditFolder(const TEditFolder&) = delete;
+    TEditFolder& operator=(const TEditFolder&) = delete;
+    const std::string& Path() const { return FPath; }
+
+private:
+    std::string FPath;
+};
+
+// An archive loaded into a workspace of its own for one command.
+struct TEditedArchive {
+    TEditFolder Folder;
+    std::unique_ptr<THMM3CustomArchive> Archive;
+
+    explicit TEditedArchive(const std::string& FileName)
+        : Folder(FileName), Archive(ArchiveFor(FileName)) {
+        Archive->TempPath = Folder.Path();
+    }
+    ~TEditedArchive() { Archive.reset(); } // the workspace goes before its folder
+
+    void Load(const std::string& FileName) {
+        Archive->LoadFromFile(FileName);
+        // Writing over a damaged archive would turn its missing data into zeros for good.
+        if (Archive->Damage().Any())
+            throw Exception("Cannot change the damaged archive \"" + EscapedName(FileName) +
+                            "\". " + ArchiveDamageText(Archive->Damage()));
+    }
+};
+
+// The name an added file gets: its own, without folders.
+std::string EntryNameOf(const std::string& File) {
+    std::string Name = File;
+    while (Name.size() > 1 && Name.back() == '/')
+        Name.pop_back();
+    return ExtractFileName(Name);
+}
+
+void AddFiles(THMM3CustomArchive& Archive, const TArguments& Files) {
+    for (const std::string& File : Files)
+        AddEntryFromFile(Archive, File, EntryNameOf(File));
+}
+
+int Create(const TArguments& Args) {
+    const std::string& Target = Args[0];
+    struct stat St {};
+    if (::lstat(Target.c_str(), &St) == 0)
+        throw Exception("Cannot create \"" + EscapedName(Target) + "\": the file exists.");
+    TEditedArchive Edit(Target);
+    Edit.Archive->StartEmpty();
+    AddFiles(*Edit.Archive, TArguments(Args.begin() + 1, Args.end()));
+    TProgressLine Line("create");
+    ShowArchiveProgress(*Edit.Archive, Line);
+    Edit.Archive->SaveToFile(Target);
+    return kExitOk;
+}
+
+int Add(const TArguments& Args) {
+    TEditedArchive Edit(Args[0]);
+    TProgressLine Line("add");
+    ShowArchiveProgress(*Edit.Archive, Line);
+    Edit.Load(Args[0]);
+    AddFiles(*Edit.Archive, TArguments(Args.begin() + 1, Args.end()));
+    Edit.Archive->SaveToFile(Args[0]);
+    return kExitOk;
+}
+
+int Delete(const TArguments& Args) {
+    TEditedArchive Edit(Args[0]);
+    TProgressLine Line("delete");
+    ShowArchiveProgress(*Edit.Archive, Line);
+    Edit.Load(Args[0]);
+    THMM3CustomArchive& Archive = *Edit.Archive;
+    bool Unmatched = false;
+    const std::vector<bool> Chosen =
+        EntriesMatching(Archive, TArguments(Args.begin() + 1, Args.end()), Unmatched);
+    if (Unmatched)
+        return kExitFailed; // named on stderr; the archive stays as it is
+    std::vector<THMM3ArchiveEntry*> Doomed;
+    for (int i = 0; i < Archive.Count(); ++i)
+        if (Chosen[static_cast<size_t>(i)])
+            Doomed.push_back(Archive.GetEntry(i));
+    DeleteEntries(Archive, Doomed);
+    Archive.SaveToFile(Args[0]);
+    return kExitOk;
+}
+
+int Rename(const TArguments& Args) {
+    TEditedArchive Edit(Args[0]);
+    TProgressLine Line("rename");
+    ShowArchiveProgress(*Edit.Archive, Line);
+    Edit.Load(Args[0]);
+    THMM3ArchiveEntry* Entry = FindEntry(*Edit.Archive, Args[1]);
+    if (Entry == nullptr)
+        throw Exception("Cannot rename \"" + EscapedName(Args[1]) + "\": \"" +
+                        EscapedName(Args[0]) + "\" holds no entry of that name.");
+    RenameEntry(*Edit.Archive, *Entry, Args[2]);
+    Edit.Archive->SaveToFile(Args[0]);
+    return kExitOk;
+}
+
+int Extract(const TArguments& Args) {
+    auto Archive = ArchiveFor(Args[0]);
+    Archive->ReadDirectoryFromFile(Args[0]);
+    bool Unmatched = false;
+    const std::vector<bool> Chosen =
+        EntriesMatching(*Archive, TArguments(Args.begin() + 2, Args.end()), Unmatched);
+    TProgressLine Line("extract");
+    ShowArchiveProgress(*Archive, Line);
+    // The unpack reads the directory again, into the same order, and asks about the
+    // entries in list order: each is found by its position.
+    int Next = 0;
+    auto IsWanted = [&](const THMM3ArchiveEntry& Entry) {
+        while (Next < Archive->Count() && Archive->GetEntry(Next) != &Entry)
+            ++Next;
+        return Next < Archive->Count() && Chosen[static_cast<size_t>(Next)];
+    };
+    try {
+        Archive->UnpackToFolder(Args[0], Args[1], IsWanted);
+    } catch (...) {
+        Line.Finish();
+        WarnAboutDamage(Args[0], *Archive);
+        WarnAboutUnsafeNames(*Archive, Chosen);
+        throw;
+    }
+    Line.Complete();
+    WarnAboutDamage(Args[0], *Archive);
+    WarnAboutUnsafeNames(*Archive, Chosen);
+    return Unmatched ? kExitFailed : kExitOk;
+}
+
+const TCommand kCommands[] = {
+    {"create", "ARCHIVE [FILE...]", 1, INT_MAX, Create},
+    {"add", "ARCHIVE FILE...", 2, INT_MAX, Add},
+    {"delete", "ARCHIVE PATTERN...", 2, INT_MAX, Delete},
+    {"rename", "ARCHIVE OLD NEW", 3, 3, Rename},
+    {"extract", "ARCHIVE DIR PATTERN...", 3, INT_MAX, Extract},
+};
+
+} // namespace
+
+std::span<const TCommand> EditCommands() {
+    return kCommands;
+}
+
+} // namespace varnholt::cli

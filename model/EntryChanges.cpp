@@ -1,0 +1,62 @@
+#include "EntryChanges.h"
+
+namespace varnholt {
+
+void TEntryChanges::Clear() {
+    FRecords.clear();
+    FDeleted = false;
+}
+
+void TEntryChanges::Record(const THMM3ArchiveEntry& Entry, const TFileIdentity& Written) {
+    TEntryRecord& Item = FRecords[&Entry];
+    Item = {};
+    Item.HasOrigin = true;
+    Item.Origin = {Entry.Offset, Entry.Size, Entry.PackedSize};
+    Item.Written = Written;
+}
+
+void TEntryChanges::NoteReplaced(const THMM3ArchiveEntry& Entry, const std::string& File) {
+    TEntryRecord& Item = FRecords[&Entry];
+    Item.Replaced = true;
+    Item.Written = FileIdentityOf(File);
+}
+
+void TEntryChanges::NoteRenamed(const THMM3ArchiveEntry& Entry, const std::string& File) {
+    TEntryRecord& Item = FRecords[&Entry];
+    Item.Renamed = true;
+    // Renaming moves the file's change time; the file stays the one recorded, so its new
+    // identity is taken, once no later write can share its time.
+    Item.Written = FileIdentityOf(File);
+    WaitPastFileTime(Item.Written.Changed);
+}
+
+void TEntryChanges::NoteDeleted(const THMM3ArchiveEntry& Entry) {
+    FRecords.erase(&Entry);
+    FDeleted = true;
+}
+
+const TEntryRecord* TEntryChanges::Find(const THMM3ArchiveEntry& Entry) const {
+    const auto It = FRecords.find(&Entry);
+    return It == FRecords.end() ? nullptr : &It->second;
+}
+
+namespace {
+TFileIdentity IdentityOrNone(const std::string& File) {
+    return File.empty() ? TFileIdentity{} : FileIdentityOf(File);
+}
+} // namespace
+
+bool TEntryChanges::Changed(const THMM3ArchiveEntry& Entry, const std::string& File) const {
+    const TEntryRecord* Item = Find(Entry);
+    return Item == nullptr || !Item->HasOrigin || Item->Replaced || Item->Renamed ||
+           IdentityOrNone(File) != Item->Written;
+}
+
+bool TEntryChanges::ContentUnchanged(const THMM3ArchiveEntry& Entry,
+                                     const std::string& File) const {
+    const TEntryRecord* Item = Find(Entry);
+    return Item != nullptr && Item->HasOrigin && !Item->Replaced &&
+           IdentityOrNone(File) == Item->Written;
+}
+
+} // namespace varnholt

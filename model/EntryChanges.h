@@ -1,0 +1,62 @@
+// Which entries of an archive changed since it was loaded or last made: added, replaced
+// or renamed by the program, or with a workspace file that was written since, by the
+// program or by any other. For each entry it keeps where its data lay in the archive then
+// and the identity of the workspace file as it was left, so that an entry whose content is
+// proven unchanged can keep its packed bytes instead of being compressed again.
+#pragma once
+
+#include "model/ArchiveEntry.h"
+#include "platform/FileIdentity.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace varnholt {
+
+// Where an entry's data lay in the archive last read or written, as its directory said.
+struct TEntryOrigin {
+    int32_t Offset = 0;
+    int32_t Size = 0;
+    int32_t PackedSize = 0;
+};
+
+struct TEntryRecord {
+    bool HasOrigin = false; // false for an entry the archive did not hold then
+    TEntryOrigin Origin;    // valid with HasOrigin
+    TFileIdentity Written;  // the workspace file as the program left it
+    bool Replaced = false;  // its content was written by an operation (added or replaced)
+    bool Renamed = false;
+};
+
+class TEntryChanges {
+public:
+    // Forgets every entry and the deletions.
+    void Clear();
+    // Takes Entry as unchanged: its data where its record now says, its workspace file as
+    // Written (taken before that data was read or written).
+    void Record(const THMM3ArchiveEntry& Entry, const TFileIdentity& Written);
+    // Forgets Entry: it counts as changed until the next record.
+    void Forget(const THMM3ArchiveEntry& Entry) { FRecords.erase(&Entry); }
+
+    // The program wrote the entry's content into File: a new entry, or a replaced one.
+    void NoteReplaced(const THMM3ArchiveEntry& Entry, const std::string& File);
+    void NoteRenamed(const THMM3ArchiveEntry& Entry, const std::string& File);
+    // The entry left the list (its record goes with it).
+    void NoteDeleted(const THMM3ArchiveEntry& Entry);
+
+    // True when the entry was added, replaced or renamed, or File is not as it was left.
+    bool Changed(const THMM3ArchiveEntry& Entry, const std::string& File) const;
+    // True only when the entry's data still is what its origin holds: the entry was in the
+    // archive, no operation wrote it, and File is the very file that was recorded.
+    bool ContentUnchanged(const THMM3ArchiveEntry& Entry, const std::string& File) const;
+    // The entry's record; nullptr for an entry never recorded.
+    const TEntryRecord* Find(const THMM3ArchiveEntry& Entry) const;
+    // True after an entry was deleted.
+    bool EntriesDeleted() const { return FDeleted; }
+
+private:
+    std::unordered_map<const THMM3ArchiveEntry*, TEntryRecord> FRecords;
+    bool FDeleted = false;
+};
+
+} // namespace varnholt

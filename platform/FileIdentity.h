@@ -1,0 +1,39 @@
+// A file's identity as the file system reports it: which file it is (device and inode),
+// its size, and when its content (modification time) and its inode (change time) last
+// changed. Equal identities prove a file unchanged, as far as a program can prove it:
+// every write moves the change time, which no program can set back, so an edit that keeps
+// the size and restores the modification time still shows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace varnholt {
+
+struct TFileTime {
+    int64_t Seconds = 0;
+    int64_t Nanoseconds = 0;
+
+    auto operator<=>(const TFileTime&) const = default;
+};
+
+struct TFileIdentity {
+    bool Exists = false; // a plain file (a symbolic link or a folder is none)
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    int64_t Size = 0;
+    TFileTime Modified;
+    TFileTime Changed;
+
+    bool operator==(const TFileIdentity&) const = default;
+};
+
+// The identity of the plain file Path; Exists is false when there is none.
+TFileIdentity FileIdentityOf(const std::string& Path);
+
+// Returns once a file written from now on is sure to get a change time later than Newest,
+// however coarse the file system's clock: a file changed within the same tick of that
+// clock as its identity was taken would otherwise look unchanged.
+void WaitPastFileTime(const TFileTime& Newest);
+
+} // namespace varnholt
