@@ -54,26 +54,30 @@ std::unique_ptr<uint8_t[]> THMM3PCXImage::NewBlock(int64_t Size) {
 }
 
 void THMM3PCXImage::TakeBlock(std::unique_ptr<uint8_t[]> Block, int64_t Size,
-                              TPCXPixelFormat Format) {
+                              TPCXPixelFormat Format, int64_t Tail) {
     const auto DataSize = static_cast<int32_t>(Size - kHeaderSize);
     PutInt32At(Block.get(), DataSize);
     PutInt32At(Block.get() + 4, Width);
     PutInt32At(Block.get() + 8, Height);
     PixelFormat = Format;
     Buffer = std::move(Block);
-    BufferSize = Size;
+    BufferSize = Size + Tail;
     Pixels = Buffer.get() + kHeaderSize;
     PixelDataSize = DataSize;
 }
 
-void THMM3PCXImage::Clear() {
+void THMM3PCXImage::DropPixels() {
     Buffer.reset();
     BufferSize = 0;
+    Pixels = nullptr;
+    PixelDataSize = 0;
+}
+
+void THMM3PCXImage::Clear() {
+    DropPixels();
     Height = 0;
     Width = 0;
     PixelFormat = pcxNone;
-    Pixels = nullptr;
-    PixelDataSize = 0;
 }
 
 TPCXPixelFormat THMM3PCXImage::DetectPixelFormat(int32_t S, int32_t W, int32_t H) {

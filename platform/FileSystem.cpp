@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace varnholt {
 
 bool FileExists(const std::string& Path) {
@@ -68,6 +70,33 @@ void MakeWritable(const std::string& Path) {
     const mode_t Wanted = S_ISDIR(St.st_mode) ? S_IRWXU : S_IRUSR | S_IWUSR;
     if ((St.st_mode & Wanted) != Wanted)
         ::chmod(Path.c_str(), (St.st_mode & 07777) | Wanted);
+}
+
+bool DeleteDirectory(const std::string& Folder) {
+    std::string Path = Folder;
+    while (Path.size() > 1 && Path.back() == '/')
+        Path.pop_back();
+    if (Path.empty())
+        return true;
+    if (IsSymbolicLink(Path)) {
+        DeleteFile(Path);
+        return true;
+    }
+    MakeWritable(Path); // so that its items can be listed and removed
+    std::vector<TSearchRec> Items;
+    ForEachItem(Path, [&](const TSearchRec& Item) { Items.push_back(Item); });
+    const std::string Prefix = Path == "/" ? Path : Path + "/";
+    for (const TSearchRec& Item : Items) {
+        if (Item.IsDirectory) {
+            if (Item.Name.empty() || Item.Name == "." || Item.Name == "..")
+                continue;
+            DeleteDirectory(Prefix + Item.Name);
+        } else {
+            DeleteFile(Prefix + Item.Name);
+        }
+    }
+    RemoveDir(Path);
+    return true;
 }
 
 } // namespace varnholt

@@ -28,6 +28,11 @@ struct TSearchRec {
 // Calls Visit for every item of Folder, "." and ".." included. False if it cannot be listed.
 bool ForEachItem(const std::string& Folder, const std::function<void(const TSearchRec&)>& Visit);
 
+// Deletes Folder with everything in it; items that cannot be deleted stay (and then the
+// folder too). Never follows a symbolic link: a link is removed, not what it points to.
+// Always returns true; a missing folder is not an error.
+bool DeleteDirectory(const std::string& Folder);
+
 // Gives the owner full access to a file or folder, so that it can be listed and its
 // content deleted (the counterpart of clearing read-only, hidden and system flags).
 void MakeWritable(const std::string& Path);

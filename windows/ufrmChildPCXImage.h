@@ -5,7 +5,7 @@
 #pragma once
 
 #include "model/PCXImage.h"
-#include "platform/Bitmap.h"
+#include "imaging/Bitmap.h"
 
 #include <QPointer>
 #include <QString>

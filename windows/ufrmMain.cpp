@@ -2,6 +2,7 @@
 
 #include "model/FileKind.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 #include "platform/Streams.h"
 #include "platform/WorkspaceLock.h"
 #include "windows/ActionImages.h"
@@ -174,8 +175,7 @@ TfrmMain::~TfrmMain() {
 // ---- creation ----------------------------------------------------------------------
 
 void TfrmMain::FormCreate(const std::string& ExecutableFile) {
-    const auto Slash = ExecutableFile.rfind('/');
-    AppPath = Slash == std::string::npos ? std::string() : ExecutableFile.substr(0, Slash + 1);
+    AppPath = ExtractFilePath(ExecutableFile);
     WorkspaceRoot = AppPath + "Temp";
     if (PrepareWorkspaceRoot(WorkspaceRoot)) {
         TempPath = FSession->Path();

@@ -6,7 +6,7 @@
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
-#include "platform/Bitmap.h"
+#include "imaging/Bitmap.h"
 #include "platform/Errors.h"
 #include "platform/Streams.h"
 #include "windows/ErrorDisplay.h"

@@ -265,14 +265,6 @@ bool ImportBitmap(THMM3PCXImage& Image, TBitmap& Bitmap) {
 
 namespace {
 
-// The failed pixel read: no pixels, the size and format taken from the bitmap stay.
-void DropPixels(THMM3PCXImage& Image) {
-    Image.Buffer.reset();
-    Image.BufferSize = 0;
-    Image.Pixels = nullptr;
-    Image.PixelDataSize = 0;
-}
-
 // Whether the bitmap can give the image's Width x Height pixels.
 bool CanRead(const THMM3PCXImage& Image, const TBitmap& Bitmap) {
     return Image.Width > 0 && Image.Height > 0 && Image.Width == Bitmap.Width() &&
@@ -283,7 +275,7 @@ bool CanRead(const THMM3PCXImage& Image, const TBitmap& Bitmap) {
 
 void ReadBitmap8(THMM3PCXImage& Image, const TBitmap& Bitmap) {
     if (!CanRead(Image, Bitmap)) {
-        DropPixels(Image);
+        Image.DropPixels();
         return;
     }
     const int32_t W = Image.Width;
@@ -296,7 +288,7 @@ void ReadBitmap8(THMM3PCXImage& Image, const TBitmap& Bitmap) {
     auto Rows = THMM3PCXImage::NewBlock(RowSize * H);
     TRGBQuads Table;
     if (Bitmap.ReadRows8(Rows.get(), Table) < H) {
-        DropPixels(Image);
+        Image.DropPixels();
         return;
     }
     uint8_t* Target = Block.get() + THMM3PCXImage::kHeaderSize;
@@ -304,13 +296,13 @@ void ReadBitmap8(THMM3PCXImage& Image, const TBitmap& Bitmap) {
         std::memcpy(Target + int64_t{y} * W, Rows.get() + (H - 1 - y) * RowSize, W);
     for (size_t i = 0; i < Table.size(); ++i)
         Image.Palette[i] = TPCXColor{Table[i].rgbRed, Table[i].rgbGreen, Table[i].rgbBlue};
-    Image.TakeBlock(std::move(Block), THMM3PCXImage::kHeaderSize + N, pcx8bit);
-    Image.BufferSize += THMM3PCXImage::kPaletteSize;
+    Image.TakeBlock(std::move(Block), THMM3PCXImage::kHeaderSize + N, pcx8bit,
+                    THMM3PCXImage::kPaletteSize);
 }
 
 void ReadBitmap24(THMM3PCXImage& Image, const TBitmap& Bitmap) {
     if (!CanRead(Image, Bitmap)) {
-        DropPixels(Image);
+        Image.DropPixels();
         return;
     }
     const int32_t W = Image.Width;
@@ -320,7 +312,7 @@ void ReadBitmap24(THMM3PCXImage& Image, const TBitmap& Bitmap) {
     const int64_t RowSize = 3 * int64_t{W} + RowPadding24(W);
     auto Rows = THMM3PCXImage::NewBlock(RowSize * H);
     if (Bitmap.ReadRows24(Rows.get()) < H) {
-        DropPixels(Image);
+        Image.DropPixels();
         return;
     }
     uint8_t* Target = Block.get() + THMM3PCXImage::kHeaderSize;
