@@ -216,13 +216,7 @@ void THMM3CustomArchive::UnpackEntry(TStream& Stream, int64_t Start, const THMM3
     const int64_t Pos = Start + Entry.Offset;
     const TSpan Span = AvailableSpan(Start, Pos, Entry.Size);
     TEntryFileWriter File(Path, FReportUnpackFailures);
-    if (Stream.FileHandle() >= 0) {
-        File.CopyFrom(Stream.FileHandle(), Span.Pos, Span.Count, Span.Pos - Pos, Worker.Scratch);
-    } else if (Span.Count > 0) {
-        Worker.Buffer.resize(static_cast<size_t>(Span.Count));
-        const int64_t Got = Stream.ReadAt(Span.Pos, Worker.Buffer.data(), Span.Count);
-        File.WriteAt(Span.Pos - Pos, Worker.Buffer.data(), Got);
-    }
+    File.CopyFrom(Stream, Span.Pos, Span.Count, Span.Pos - Pos, Worker.Scratch);
     File.Finish(Entry.Size);
 }
 
@@ -409,25 +403,11 @@ void THMM3CustomArchive::RunAndTrimBuffers(TOrderedWork& Work) {
 
 int64_t THMM3CustomArchive::CopyEntryData(TFileStream& From, int64_t Size, TStream& To,
                                           int64_t Pos) {
-    TEntryWorker& Worker = FWorkers[0];
-    if (To.FileHandle() >= 0) {
-        if (CopyBetweenFiles(From.Handle(), 0, To.FileHandle(), Pos, Size, Worker.Scratch) != Size)
-            throw EWriteError(kStreamWriteErrorText);
-        return Size;
-    }
-    // Another kind of stream: through a piece of memory at a time.
-    constexpr int64_t Piece = 1 << 20;
-    ResizeForFile(Worker.Scratch, std::min(Size, Piece));
-    To.SetPosition(Pos);
-    int64_t Done = 0;
-    while (Done < Size) {
-        const int64_t Got = From.ReadAt(Done, Worker.Scratch.data(), std::min(Size - Done, Piece));
-        if (Got <= 0)
-            break;
-        To.WriteBuffer(Worker.Scratch.data(), Got);
-        Done += Got;
-    }
-    return Done;
+    // A workspace file that ends early would leave the archive's offsets wrong: refused as
+    // the short write it is.
+    if (CopyBetweenStreams(From, 0, To, Pos, Size, FWorkers[0].Scratch) != Size)
+        throw EWriteError(kStreamWriteErrorText);
+    return Size;
 }
 
 // ---- info file -------------------------------------------------------------
