@@ -3,6 +3,7 @@
 #include "model/EntryFile.h"
 #include "model/FileRoutines.h"
 #include "model/OrderedWork.h"
+#include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/FileCopy.h"
@@ -59,18 +60,6 @@ std::string ArchiveDamageText(const TArchiveDamage& Damage) {
         Text += EntriesText(Damage.CutEntries) + (Damage.CutEntries == 1 ? " is" : " are") +
                 " cut off, with data outside the file";
     return Text + ". What is missing reads as zeros.";
-}
-
-int32_t ReadInt32LE(const uint8_t* Bytes) {
-    return static_cast<int32_t>(
-        static_cast<uint32_t>(Bytes[0]) | static_cast<uint32_t>(Bytes[1]) << 8 |
-        static_cast<uint32_t>(Bytes[2]) << 16 | static_cast<uint32_t>(Bytes[3]) << 24);
-}
-
-void WriteInt32LE(uint8_t* Bytes, int32_t Value) {
-    const auto U = static_cast<uint32_t>(Value);
-    for (int i = 0; i < 4; ++i)
-        Bytes[i] = static_cast<uint8_t>(U >> (8 * i));
 }
 
 THMM3CustomArchive::~THMM3CustomArchive() {
