@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace varnholt {
@@ -70,6 +72,18 @@ void MakeWritable(const std::string& Path) {
     const mode_t Wanted = S_ISDIR(St.st_mode) ? S_IRWXU : S_IRUSR | S_IWUSR;
     if ((St.st_mode & Wanted) != Wanted)
         ::chmod(Path.c_str(), (St.st_mode & 07777) | Wanted);
+}
+
+std::string UserCacheFolder() {
+    const char* Cache = std::getenv("XDG_CACHE_HOME");
+    if (Cache != nullptr && Cache[0] == '/')
+        return Cache;
+    const char* Home = std::getenv("HOME");
+    if (Home == nullptr || Home[0] != '/') {
+        const passwd* User = ::getpwuid(::getuid());
+        Home = User != nullptr ? User->pw_dir : nullptr;
+    }
+    return std::string(Home != nullptr ? Home : "") + "/.cache";
 }
 
 bool DeleteDirectory(const std::string& Folder) {

@@ -28,6 +28,10 @@ struct TSearchRec {
 // Calls Visit for every item of Folder, "." and ".." included. False if it cannot be listed.
 bool ForEachItem(const std::string& Folder, const std::function<void(const TSearchRec&)>& Visit);
 
+// The user's cache folder: $XDG_CACHE_HOME when it is an absolute path, else ~/.cache in
+// the home folder ($HOME when absolute, else the user database's entry). No trailing "/".
+std::string UserCacheFolder();
+
 // Deletes Folder with everything in it; items that cannot be deleted stay (and then the
 // folder too). Never follows a symbolic link: a link is removed, not what it points to.
 // Always returns true; a missing folder is not an error.

@@ -78,6 +78,10 @@ bool WipeWorkspaceRoot(const std::string& Root) {
     return true;
 }
 
+std::string UserWorkspaceRoot() {
+    return UserCacheFolder() + "/varnholt/Temp";
+}
+
 bool IsWritableFolder(const std::string& Folder) {
     std::string Probe = IncludeTrailingSlash(Folder) + ".write-probe-XXXXXX";
     const int Handle = ::mkstemp(Probe.data());
