@@ -4,8 +4,8 @@
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/TextCodec.h"
 
-#include <QFile>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,8 +16,6 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-#include <array>
 
 namespace varnholt {
 
@@ -32,13 +30,6 @@ enum TColumn {
     colHeroes = 5,
     colReserved = 6
 };
-
-// Windows-1252 at 0x80 to 0x9F; the five bytes it leaves undefined stand for the C1
-// control of the same value, as the system's conversion does.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 QFont NamedFont(const QString& Family, int PixelSize) {
     QFont Font;
@@ -225,37 +216,17 @@ void TfrmMDIHiScore::SetColumnTitles(TStringGrid* Grid) {
 // ---- names ---------------------------------------------------------------------
 
 QString TfrmMDIHiScore::NameToText(const std::string& Bytes) {
-    QString Text;
-    Text.reserve(static_cast<qsizetype>(Bytes.size()));
-    for (char C : Bytes) {
-        const auto Byte = static_cast<uint8_t>(C);
-        Text += QChar(Byte >= 0x80 && Byte < 0xA0 ? kHighControls[Byte - 0x80] : char16_t{Byte});
-    }
-    return Text;
+    return TextFromWindows1252(Bytes);
 }
 
 std::string TfrmMDIHiScore::TextToName(const QString& Text) {
-    std::string Bytes;
-    Bytes.reserve(static_cast<size_t>(Text.size()));
-    for (QChar C : Text) {
-        const char16_t Code = C.unicode();
-        char Byte = '?';
-        if (Code < 0x80 || (Code >= 0xA0 && Code <= 0xFF)) {
-            Byte = static_cast<char>(Code);
-        } else {
-            for (size_t i = 0; i < kHighControls.size(); ++i)
-                if (kHighControls[i] == Code)
-                    Byte = static_cast<char>(0x80 + i);
-        }
-        Bytes += Byte;
-    }
-    return Bytes;
+    return Windows1252FromText(Text);
 }
 
 // ---- loading -------------------------------------------------------------------
 
 void TfrmMDIHiScore::OpenFile(const QString& FileName) {
-    OpenFile(QFile::encodeName(FileName).toStdString());
+    OpenFile(BytesFromText(FileName));
 }
 
 void TfrmMDIHiScore::OpenFile(const std::string& FileName) {
@@ -264,8 +235,8 @@ void TfrmMDIHiScore::OpenFile(const std::string& FileName) {
     sbtnMake->setEnabled(false);
     SetWarning(lbWarning, QString());
     FHiScoreFile->LoadFromFile(FFileName);
-    FillGrid(sgCompany, true);
-    FillGrid(sgStandart, false);
+    FillGrid(sgCompany, THiScoreTable::Company);
+    FillGrid(sgStandart, THiScoreTable::Standart);
     FLoaded = true;
     sbtnMake->setEnabled(true);
     const int64_t Size = FHiScoreFile->LoadedSize();
@@ -286,20 +257,17 @@ bool TfrmMDIHiScore::MayReplaceFile() {
     if (Size == THHM3HiScoreFile::kFileSize)
         return true;
     return Dialogs().Confirm(
-        this, QStringLiteral("\"%1\" is %2 long, not the %3 of a high-score file. Make "
-                             "replaces it with a high-score file of the records shown. "
-                             "Replace it?")
-                  .arg(QFile::decodeName(QByteArray::fromStdString(FFileName)), SizeText(Size),
-                       SizeText(THHM3HiScoreFile::kFileSize)));
+        this,
+        QStringLiteral("\"%1\" is %2 long, not the %3 of a high-score file. Make "
+                       "replaces it with a high-score file of the records shown. "
+                       "Replace it?")
+            .arg(TextFromBytes(FFileName), SizeText(Size), SizeText(THHM3HiScoreFile::kFileSize)));
 }
 
-void TfrmMDIHiScore::FillGrid(TStringGrid* Grid, bool Company) {
+void TfrmMDIHiScore::FillGrid(TStringGrid* Grid, THiScoreTable Table) {
     for (int i = 0; i < FHiScoreFile->RecordCount(); ++i) {
         THHM3HiScoreRecord Rec;
-        if (Company)
-            FHiScoreFile->GetCompanyRecord(i, Rec);
-        else
-            FHiScoreFile->GetStandartRecord(i, Rec);
+        FHiScoreFile->GetRecord(Table, i, Rec);
         const int Row = i + 1;
         Grid->SetCells(colPlayer, Row, NameToText(Rec.PlayerName()));
         Grid->SetCells(colMap, Row, NameToText(Rec.MapName()));
@@ -312,27 +280,21 @@ void TfrmMDIHiScore::FillGrid(TStringGrid* Grid, bool Company) {
 
 // ---- "Make" --------------------------------------------------------------------
 
-void TfrmMDIHiScore::ReadGrid(TStringGrid* Grid, bool Company) {
+void TfrmMDIHiScore::ReadGrid(TStringGrid* Grid, THiScoreTable Table) {
     // A cell that does not convert keeps the value that the record holds now.
     const auto Number = [Grid](int Col, int Row, uint32_t Stored) {
         return StrToInt32Def(Grid->Cells(Col, Row).toStdString(), static_cast<int32_t>(Stored));
     };
     for (int i = 0; i < FHiScoreFile->RecordCount(); ++i) {
         THHM3HiScoreRecord Rec;
-        if (Company)
-            FHiScoreFile->GetCompanyRecord(i, Rec);
-        else
-            FHiScoreFile->GetStandartRecord(i, Rec);
+        FHiScoreFile->GetRecord(Table, i, Rec);
         const int Row = i + 1;
         const std::string Player = TextToName(Grid->Cells(colPlayer, Row));
         const std::string Map = TextToName(Grid->Cells(colMap, Row));
         const int32_t Days = Number(colDays, Row, Rec.Days);
         const auto HiScore = static_cast<uint32_t>(Number(colHiScore, Row, Rec.HiScore));
         const int32_t Heroes = Number(colHeroes, Row, Rec.Heroes);
-        if (Company)
-            FHiScoreFile->SetCompanyRecord(i, Player, Map, Days, HiScore, Heroes);
-        else
-            FHiScoreFile->SetStandartRecord(i, Player, Map, Days, HiScore, Heroes);
+        FHiScoreFile->SetRecord(Table, i, Player, Map, Days, HiScore, Heroes);
     }
 }
 
@@ -344,8 +306,8 @@ void TfrmMDIHiScore::sbtnMakeClick() {
     TWaitCursor Wait;
     sgCompany->CommitEditor();
     sgStandart->CommitEditor();
-    ReadGrid(sgCompany, true);
-    ReadGrid(sgStandart, false);
+    ReadGrid(sgCompany, THiScoreTable::Company);
+    ReadGrid(sgStandart, THiScoreTable::Standart);
     FHiScoreFile->SaveToFile(FFileName);
     OpenFile(FFileName);
 }

@@ -91,8 +91,8 @@ protected:
 private:
     void FormShow();
     void SetColumnTitles(TStringGrid* Grid);
-    void FillGrid(TStringGrid* Grid, bool Company);
-    void ReadGrid(TStringGrid* Grid, bool Company);
+    void FillGrid(TStringGrid* Grid, THiScoreTable Table);
+    void ReadGrid(TStringGrid* Grid, THiScoreTable Table);
     void sbtnMakeClick();
     // True when the file has the size of a high-score file, or the user agrees to replace it.
     bool MayReplaceFile();

@@ -4,8 +4,8 @@
 // shown bitmap as a BMP file and replaces the image by the content of a BMP file.
 #pragma once
 
-#include "model/PCXImage.h"
 #include "imaging/Bitmap.h"
+#include "model/PCXImage.h"
 
 #include <QPointer>
 #include <QString>

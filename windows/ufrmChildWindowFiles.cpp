@@ -4,13 +4,13 @@
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/TextCodec.h"
 #include "windows/ufrmProgress.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCollator>
-#include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,12 +51,7 @@ private:
 };
 
 QString EntryName(const THMM3ArchiveEntry& Entry) {
-    return QFile::decodeName(QByteArray::fromStdString(Entry.NameText()));
-}
-
-// The model's texts carry file names as raw bytes.
-QString ModelText(const std::string& Text) {
-    return QFile::decodeName(QByteArray::fromStdString(Text));
+    return TextFromBytes(Entry.NameText());
 }
 
 // The tool-bar buttons of the browser are 57 x 22 pixels.
@@ -292,7 +287,7 @@ void TfrmMDIChildFiles::SetCountText() {
 // ---- loading and making ----------------------------------------------------
 
 void TfrmMDIChildFiles::LoadArchive(const QString& FileName) {
-    LoadArchive(QFile::encodeName(FileName).toStdString());
+    LoadArchive(BytesFromText(FileName));
 }
 
 void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
@@ -313,22 +308,22 @@ void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
                                 }
                             });
     } catch (const EArchiveHeaderError& Error) {
-        SetWarning(lbWarning, ModelText(Error.what())); // refused: "Make" stays off
+        SetWarning(lbWarning, TextFromBytes(Error.what())); // refused: "Make" stays off
         throw;
     }
     FLoaded = true;
     FDamaged = FArchive->Damage().Any();
-    SetWarning(lbWarning, ModelText(ArchiveDamageText(FArchive->Damage())));
+    SetWarning(lbWarning, TextFromBytes(ArchiveDamageText(FArchive->Damage())));
 }
 
 bool TfrmMDIChildFiles::MayReplaceDamagedArchive() {
     if (!FDamaged)
         return true;
     return Dialogs().Confirm(
-        this, ModelText(ArchiveDamageText(FArchive->Damage())) +
+        this, TextFromBytes(ArchiveDamageText(FArchive->Damage())) +
                   QStringLiteral("\n\nMake replaces \"%1\" with an archive of the %2 entries "
                                  "listed here, their missing data as zeros. Replace it?")
-                      .arg(ModelText(FFileName))
+                      .arg(TextFromBytes(FFileName))
                       .arg(FArchive->Count()));
 }
 

@@ -9,6 +9,7 @@
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/TextCodec.h"
 #include "windows/ufrmAbout.h"
 #include "windows/ufrmChildHiScore.h"
 #include "windows/ufrmChildPCXImage.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -33,10 +33,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <vector>
 
 namespace varnholt {
@@ -49,27 +45,6 @@ const QString TfrmMain::OpenDialogFilter = QStringLiteral(
     "(*.*)|*.*");
 
 namespace {
-
-QString TextOf(const std::string& Bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(Bytes));
-}
-
-std::string BytesOf(const QString& Text) {
-    return QFile::encodeName(Text).toStdString();
-}
-
-// The user's cache folder: $XDG_CACHE_HOME when it is an absolute path, else ~/.cache.
-std::string UserCacheFolder() {
-    const char* Cache = std::getenv("XDG_CACHE_HOME");
-    if (Cache != nullptr && Cache[0] == '/')
-        return Cache;
-    const char* Home = std::getenv("HOME");
-    if (Home == nullptr || Home[0] != '/') {
-        const passwd* User = ::getpwuid(::getuid());
-        Home = User != nullptr ? User->pw_dir : nullptr;
-    }
-    return std::string(Home != nullptr ? Home : "") + "/.cache";
-}
 
 // The focused control when it is one of the text-editing controls.
 QWidget* TextEditor(QWidget* Widget) {
@@ -182,7 +157,7 @@ void TfrmMain::FormCreate(const std::string& ExecutableFile) {
         return;
     }
     // A folder that cannot be written (a system-wide install): the user's cache instead.
-    WorkspaceRoot = UserCacheFolder() + "/varnholt/Temp";
+    WorkspaceRoot = UserWorkspaceRoot();
     TempPath = PrepareWorkspaceRoot(WorkspaceRoot) ? FSession->Path() : WorkspaceRoot + "/";
 }
 
@@ -337,12 +312,12 @@ void TfrmMain::CreateToolBar() {
 // ---- dispatch ----------------------------------------------------------------------
 
 void TfrmMain::OpenFileByName(const QString& FileName) {
-    OpenFileByName(BytesOf(FileName));
+    OpenFileByName(BytesFromText(FileName));
 }
 
 void TfrmMain::OpenFileByName(const std::string& FileName) {
     const TFileKind Kind = FileKindOf(FileName);
-    const QString Caption = TextOf(LowerCaseFileName(ExtractFileName(FileName)));
+    const QString Caption = TextFromBytes(LowerCaseFileName(ExtractFileName(FileName)));
     switch (Kind) {
     case TFileKind::fkHiScore: {
         auto* Window = new TfrmMDIHiScore(MDIClient);
@@ -398,9 +373,9 @@ void TfrmMain::OpenArchiveEntry(THMM3CustomArchive&, const std::string& FileName
     std::string Bytes(static_cast<size_t>(Stream.Size()), '\0');
     Bytes.resize(
         static_cast<size_t>(Stream.Read(Bytes.data(), static_cast<int64_t>(Bytes.size()))));
-    QString Text = TfrmMDIHiScore::NameToText(Bytes); // the game's Windows-1252 text
+    QString Text = TextFromWindows1252(Bytes); // the game's text
     Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    TfrmMDIChild* Window = CreateTextWindow(TextOf(FileName));
+    TfrmMDIChild* Window = CreateTextWindow(TextFromBytes(FileName));
     Window->Memo1->setPlainText(Text);
 }
 
