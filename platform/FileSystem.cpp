@@ -1,5 +1,7 @@
 #include "FileSystem.h"
 
+#include "Paths.h"
+
 #include <cerrno>
 #include <dirent.h>
 #include <pwd.h>
@@ -29,9 +31,7 @@ bool IsSymbolicLink(const std::string& Path) {
 bool ForceDirectories(const std::string& Path) {
     if (Path.empty())
         return false;
-    std::string Trimmed = Path;
-    while (Trimmed.size() > 1 && Trimmed.back() == '/')
-        Trimmed.pop_back();
+    const std::string Trimmed = ExcludeTrailingSlash(Path);
     if (DirectoryExists(Trimmed))
         return true;
     const auto Slash = Trimmed.rfind('/');
@@ -52,7 +52,7 @@ bool ForEachItem(const std::string& Folder, const std::function<void(const TSear
     DIR* Dir = ::opendir(Folder.empty() ? "." : Folder.c_str());
     if (Dir == nullptr)
         return false;
-    const std::string Prefix = Folder.empty() || Folder.back() == '/' ? Folder : Folder + "/";
+    const std::string Prefix = IncludeTrailingSlash(Folder);
     while (const dirent* Item = ::readdir(Dir)) {
         TSearchRec Rec{Item->d_name, Item->d_type == DT_DIR};
         if (Item->d_type == DT_UNKNOWN) { // a file system that does not say: ask
@@ -87,9 +87,7 @@ std::string UserCacheFolder() {
 }
 
 bool DeleteDirectory(const std::string& Folder) {
-    std::string Path = Folder;
-    while (Path.size() > 1 && Path.back() == '/')
-        Path.pop_back();
+    const std::string Path = ExcludeTrailingSlash(Folder);
     if (Path.empty())
         return true;
     if (IsSymbolicLink(Path)) {
@@ -99,7 +97,7 @@ bool DeleteDirectory(const std::string& Folder) {
     MakeWritable(Path); // so that its items can be listed and removed
     std::vector<TSearchRec> Items;
     ForEachItem(Path, [&](const TSearchRec& Item) { Items.push_back(Item); });
-    const std::string Prefix = Path == "/" ? Path : Path + "/";
+    const std::string Prefix = IncludeTrailingSlash(Path);
     for (const TSearchRec& Item : Items) {
         if (Item.IsDirectory) {
             if (Item.Name.empty() || Item.Name == "." || Item.Name == "..")

@@ -22,6 +22,13 @@ std::string IncludeTrailingSlash(const std::string& Folder) {
     return Folder.empty() || Folder.back() == '/' ? Folder : Folder + "/";
 }
 
+std::string ExcludeTrailingSlash(const std::string& Folder) {
+    std::string Trimmed = Folder;
+    while (Trimmed.size() > 1 && Trimmed.back() == '/')
+        Trimmed.pop_back();
+    return Trimmed;
+}
+
 std::string ChangeFileExt(const std::string& Text, const std::string& Extension) {
     const auto Dot = Text.rfind('.');
     const auto Slash = Text.rfind('/');

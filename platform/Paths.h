@@ -18,6 +18,9 @@ std::string ExtractExtensionWithoutDot(const std::string& Path);
 // Folder with a "/" appended when it lacks one (an empty folder stays empty).
 std::string IncludeTrailingSlash(const std::string& Folder);
 
+// Folder without its trailing "/"s; the root "/" stays.
+std::string ExcludeTrailingSlash(const std::string& Folder);
+
 // Text with its extension changed: from the last "." after the last "/" on, or appended.
 std::string ChangeFileExt(const std::string& Text, const std::string& Extension);
 

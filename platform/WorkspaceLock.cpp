@@ -48,7 +48,7 @@ std::unique_ptr<TWorkspaceSession> TWorkspaceSession::Create(const std::string& 
 }
 
 TWorkspaceSession::~TWorkspaceSession() {
-    RemoveDir(FPath.substr(0, FPath.size() - 1)); // only when the archives left it empty
+    RemoveDir(ExcludeTrailingSlash(FPath)); // only when the archives left it empty
     ::close(FHandle);
 }
 
