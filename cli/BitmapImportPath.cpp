@@ -1,5 +1,6 @@
 #include "BitmapImport.h"
 
+#include "platform/Paths.h"
 #include "platform/VersionInfo.h"
 
 #include <unistd.h>
@@ -9,7 +10,7 @@
 
 std::string BitmapImportLibraryPath() {
     const std::string Self = varnholt::ExecutableFileName();
-    const std::string Folder = Self.substr(0, Self.rfind('/') + 1);
+    const std::string Folder = varnholt::ExtractFilePath(Self);
     const std::string Beside = Folder + kBitmapImportLibrary; // as the build tree has it
     if (::access(Beside.c_str(), F_OK) == 0)
         return Beside;

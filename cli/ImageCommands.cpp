@@ -68,14 +68,11 @@ int PcxConvert(const TArguments& Args) {
     return kExitOk;
 }
 
-void PrintRecords(const char* Table, const THHM3HiScoreFile& File, bool Company) {
+void PrintRecords(THiScoreTable Table, const THHM3HiScoreFile& File) {
     for (int i = 0; i < File.RecordCount(); ++i) {
         THHM3HiScoreRecord Rec;
-        if (Company)
-            File.GetCompanyRecord(i, Rec);
-        else
-            File.GetStandartRecord(i, Rec);
-        std::printf("%s\t%d\t", Table, i);
+        File.GetRecord(Table, i, Rec);
+        std::printf("%s\t%d\t", HiScoreTableName(Table), i);
         WriteName(stdout, Rec.PlayerName());
         std::printf("\t");
         WriteName(stdout, Rec.MapName());
@@ -83,19 +80,24 @@ void PrintRecords(const char* Table, const THHM3HiScoreFile& File, bool Company)
     }
 }
 
+// The table a command line names, in any letter case.
+THiScoreTable TableNamed(const std::string& Name) {
+    for (THiScoreTable Table : kHiScoreTables)
+        if (::strcasecmp(Name.c_str(), HiScoreTableName(Table)) == 0)
+            return Table;
+    throw TUsageError("TABLE must be Company or Standart, not \"" + Name + "\"");
+}
+
 int HiScore(const TArguments& Args) {
     THHM3HiScoreFile File;
     File.LoadFromFile(Args[0]);
-    PrintRecords("Company", File, true);
-    PrintRecords("Standart", File, false);
+    for (THiScoreTable Table : kHiScoreTables)
+        PrintRecords(Table, File);
     return kExitOk;
 }
 
 int HiScoreSet(const TArguments& Args) {
-    const std::string& Table = Args[1];
-    const bool Company = ::strcasecmp(Table.c_str(), "Company") == 0;
-    if (!Company && ::strcasecmp(Table.c_str(), "Standart") != 0)
-        throw TUsageError("TABLE must be Company or Standart, not \"" + Table + "\"");
+    const THiScoreTable Table = TableNamed(Args[1]);
     int32_t Index = -1;
     if (!TryStrToInt32(Args[2], Index) || Index < 0 || Index >= THHM3HiScoreFile::kRecordCount)
         throw TUsageError("INDEX must be a number from 0 to 10, not \"" + Args[2] + "\"");
@@ -103,18 +105,12 @@ int HiScoreSet(const TArguments& Args) {
     THHM3HiScoreFile File;
     File.LoadFromFile(Args[0]);
     THHM3HiScoreRecord Rec;
-    if (Company)
-        File.GetCompanyRecord(Index, Rec);
-    else
-        File.GetStandartRecord(Index, Rec);
+    File.GetRecord(Table, Index, Rec);
     // As the grid's Make: a number that does not convert keeps the stored value.
     const int32_t Days = StrToInt32Def(Args[5], static_cast<int32_t>(Rec.Days));
     const int32_t Score = StrToInt32Def(Args[6], static_cast<int32_t>(Rec.HiScore));
     const int32_t Heroes = StrToInt32Def(Args[7], static_cast<int32_t>(Rec.Heroes));
-    if (Company)
-        File.SetCompanyRecord(Index, Args[3], Args[4], Days, static_cast<uint32_t>(Score), Heroes);
-    else
-        File.SetStandartRecord(Index, Args[3], Args[4], Days, static_cast<uint32_t>(Score), Heroes);
+    File.SetRecord(Table, Index, Args[3], Args[4], Days, static_cast<uint32_t>(Score), Heroes);
     File.SaveToFile(Args[0]);
     return kExitOk;
 }

@@ -105,7 +105,7 @@ std::string CopyBesideWorkspace(const THMM3CustomArchive& Archive, const std::st
     std::vector<uint8_t> Scratch;
     try {
         TEntryFileWriter To(Copy, true);
-        To.CopyFrom(From.Handle(), 0, Size, 0, Scratch);
+        To.CopyFrom(From, 0, Size, 0, Scratch);
         To.Finish(Size);
     } catch (...) {
         DeleteFile(Copy);

@@ -1,6 +1,7 @@
 #include "BitmapWriter.h"
 
 #include "model/PCXImage.h"
+#include "platform/ByteOrder.h"
 
 #include <string>
 #include <vector>
@@ -12,12 +13,12 @@ namespace {
 struct THeaderWriter {
     uint8_t* P;
     void U16(uint32_t V) {
-        *P++ = static_cast<uint8_t>(V);
-        *P++ = static_cast<uint8_t>(V >> 8);
+        WriteUInt16LE(P, static_cast<uint16_t>(V));
+        P += 2;
     }
     void U32(uint32_t V) {
-        U16(V & 0xFFFF);
-        U16(V >> 16);
+        WriteUInt32LE(P, V);
+        P += 4;
     }
 };
 

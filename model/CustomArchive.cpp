@@ -3,6 +3,7 @@
 #include "model/EntryFile.h"
 #include "model/FileRoutines.h"
 #include "model/OrderedWork.h"
+#include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/FileCopy.h"
@@ -59,18 +60,6 @@ std::string ArchiveDamageText(const TArchiveDamage& Damage) {
         Text += EntriesText(Damage.CutEntries) + (Damage.CutEntries == 1 ? " is" : " are") +
                 " cut off, with data outside the file";
     return Text + ". What is missing reads as zeros.";
-}
-
-int32_t ReadInt32LE(const uint8_t* Bytes) {
-    return static_cast<int32_t>(
-        static_cast<uint32_t>(Bytes[0]) | static_cast<uint32_t>(Bytes[1]) << 8 |
-        static_cast<uint32_t>(Bytes[2]) << 16 | static_cast<uint32_t>(Bytes[3]) << 24);
-}
-
-void WriteInt32LE(uint8_t* Bytes, int32_t Value) {
-    const auto U = static_cast<uint32_t>(Value);
-    for (int i = 0; i < 4; ++i)
-        Bytes[i] = static_cast<uint8_t>(U >> (8 * i));
 }
 
 THMM3CustomArchive::~THMM3CustomArchive() {
@@ -264,13 +253,7 @@ void THMM3CustomArchive::UnpackEntry(TStream& Stream, int64_t Start, const THMM3
     const int64_t Pos = Start + Entry.Offset;
     const TSpan Span = AvailableSpan(Start, Pos, Entry.Size);
     TEntryFileWriter File(Path, FReportUnpackFailures);
-    if (Stream.FileHandle() >= 0) {
-        File.CopyFrom(Stream.FileHandle(), Span.Pos, Span.Count, Span.Pos - Pos, Worker.Scratch);
-    } else if (Span.Count > 0) {
-        Worker.Buffer.resize(static_cast<size_t>(Span.Count));
-        const int64_t Got = Stream.ReadAt(Span.Pos, Worker.Buffer.data(), Span.Count);
-        File.WriteAt(Span.Pos - Pos, Worker.Buffer.data(), Got);
-    }
+    File.CopyFrom(Stream, Span.Pos, Span.Count, Span.Pos - Pos, Worker.Scratch);
     File.Finish(Entry.Size);
 }
 
@@ -461,25 +444,11 @@ void THMM3CustomArchive::RunAndTrimBuffers(TOrderedWork& Work) {
 
 int64_t THMM3CustomArchive::CopyEntryData(TFileStream& From, int64_t Size, TStream& To,
                                           int64_t Pos) {
-    TEntryWorker& Worker = FWorkers[0];
-    if (To.FileHandle() >= 0) {
-        if (CopyBetweenFiles(From.Handle(), 0, To.FileHandle(), Pos, Size, Worker.Scratch) != Size)
-            throw EWriteError(kStreamWriteErrorText);
-        return Size;
-    }
-    // Another kind of stream: through a piece of memory at a time.
-    constexpr int64_t Piece = 1 << 20;
-    ResizeForFile(Worker.Scratch, std::min(Size, Piece));
-    To.SetPosition(Pos);
-    int64_t Done = 0;
-    while (Done < Size) {
-        const int64_t Got = From.ReadAt(Done, Worker.Scratch.data(), std::min(Size - Done, Piece));
-        if (Got <= 0)
-            break;
-        To.WriteBuffer(Worker.Scratch.data(), Got);
-        Done += Got;
-    }
-    return Done;
+    // A workspace file that ends early would leave the archive's offsets wrong: refused as
+    // the short write it is.
+    if (CopyBetweenStreams(From, 0, To, Pos, Size, FWorkers[0].Scratch) != Size)
+        throw EWriteError(kStreamWriteErrorText);
+    return Size;
 }
 
 // ---- info file -------------------------------------------------------------

@@ -194,7 +194,4 @@ private:
     TEntryWorker FWorkers[2]; // the calling thread's and the helper thread's
 };
 
-int32_t ReadInt32LE(const uint8_t* Bytes);
-void WriteInt32LE(uint8_t* Bytes, int32_t Value);
-
 } // namespace varnholt

@@ -3,6 +3,7 @@
 #include "model/EntryFile.h"
 #include "model/FileRoutines.h"
 #include "model/RecordReader.h"
+#include "platform/ByteOrder.h"
 #include "platform/Errors.h"
 
 #include <algorithm>

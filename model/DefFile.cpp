@@ -1,6 +1,7 @@
 #include "DefFile.h"
 
 #include "model/DefFrameDecoder.h"
+#include "platform/ByteOrder.h"
 #include "platform/Streams.h"
 
 #include <algorithm>
@@ -12,8 +13,7 @@ namespace varnholt {
 namespace {
 
 uint32_t UInt32At(const std::vector<uint8_t>& Bytes, size_t Pos) {
-    return uint32_t{Bytes[Pos]} | uint32_t{Bytes[Pos + 1]} << 8 | uint32_t{Bytes[Pos + 2]} << 16 |
-           uint32_t{Bytes[Pos + 3]} << 24;
+    return ReadUInt32LE(Bytes.data() + Pos);
 }
 
 std::string FramePlace(size_t GroupIndex, size_t FrameIndex) {

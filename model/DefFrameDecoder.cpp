@@ -1,6 +1,7 @@
 #include "DefFrameDecoder.h"
 
 #include "model/DefFile.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,10 +17,7 @@ public:
     TFrameData(const uint8_t* Data, size_t Size) : FData(Data), FSize(Size) {}
 
     uint32_t Word(size_t Pos, int Bytes) const {
-        uint32_t Value = 0;
-        for (int i = Bytes - 1; i >= 0; --i)
-            Value = Value << 8 | FData[Pos + static_cast<size_t>(i)];
-        return Value;
+        return static_cast<uint32_t>(ReadLittleEndian(FData + Pos, Bytes));
     }
     // The row offset table of Entries entries of EntrySize bytes at the start of the data.
     void RequireTable(uint64_t Entries, int EntrySize) const {

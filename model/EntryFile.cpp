@@ -47,11 +47,11 @@ void TEntryFileWriter::Append(const uint8_t* Data, int64_t Count) {
     WriteAt(FEnd, Data, Count);
 }
 
-void TEntryFileWriter::CopyFrom(int From, int64_t FromPos, int64_t Count, int64_t At,
+void TEntryFileWriter::CopyFrom(TStream& From, int64_t FromPos, int64_t Count, int64_t At,
                                 std::vector<uint8_t>& Scratch) {
     if (!FFile || Count <= 0)
         return;
-    const int64_t Copied = CopyBetweenFiles(From, FromPos, FFile->Handle(), At, Count, Scratch);
+    const int64_t Copied = CopyBetweenStreams(From, FromPos, *FFile, At, Count, Scratch);
     Failed(Count, Copied);
     FWrittenEnd = std::max(FWrittenEnd, At + Copied);
     FEnd = std::max(FEnd, At + Copied);

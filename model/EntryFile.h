@@ -21,8 +21,8 @@ public:
 
     void WriteAt(int64_t Position, const uint8_t* Data, int64_t Count);
     void Append(const uint8_t* Data, int64_t Count);
-    // Copies Count bytes from position FromPos of the open file From to position At.
-    void CopyFrom(int From, int64_t FromPos, int64_t Count, int64_t At,
+    // Copies Count bytes from position FromPos of From to position At.
+    void CopyFrom(TStream& From, int64_t FromPos, int64_t Count, int64_t At,
                   std::vector<uint8_t>& Scratch);
     // Makes the file at least Size bytes long and closes it.
     void Finish(int64_t Size);

@@ -8,17 +8,6 @@
 
 namespace varnholt {
 
-std::string ExtractFileName(const std::string& Path) {
-    const auto Slash = Path.rfind('/');
-    return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
-}
-
-std::string ExtractExtensionWithoutDot(const std::string& Path) {
-    const std::string Name = ExtractFileName(Path);
-    const auto Dot = Name.rfind('.');
-    return Dot == std::string::npos ? std::string() : Name.substr(Dot + 1);
-}
-
 std::string UpperCaseFileName(const std::string& Name) {
     std::string Upper = Name;
     std::transform(Upper.begin(), Upper.end(), Upper.begin(),

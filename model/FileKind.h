@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/CustomArchive.h"
+#include "platform/Paths.h"
 
 #include <string>
 
@@ -10,11 +11,6 @@ namespace varnholt {
 
 enum class TFileKind { fkNone, fkHiScore, fkPCXImage, fkSound, fkVideo, fkData };
 
-// The file-name part of Path: the text after the last "/".
-std::string ExtractFileName(const std::string& Path);
-// The extension of Path without its leading dot: the text after the last "." that comes
-// after the last "/"; empty when there is none.
-std::string ExtractExtensionWithoutDot(const std::string& Path);
 // Upper-cases the ASCII letters; other bytes pass through untranslated.
 std::string UpperCaseFileName(const std::string& Name);
 std::string LowerCaseFileName(const std::string& Name);

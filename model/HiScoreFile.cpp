@@ -43,49 +43,69 @@ THHM3HiScoreFile::~THHM3HiScoreFile() {
 }
 
 void THHM3HiScoreFile::Reset() {
-    std::memset(Company.data(), 0, kTableSize);
-    std::memset(Standart.data(), 0, kTableSize);
+    for (THiScoreTable Table : kHiScoreTables)
+        std::memset(Records(Table).data(), 0, kTableSize);
 }
 
 void THHM3HiScoreFile::LoadFromStream(TStream& Stream) {
     Reset();
     FLoadedSize = Stream.Size() - Stream.Position();
-    Stream.Read(Company.data(), kTableSize);
-    Stream.Read(Standart.data(), kTableSize);
+    for (THiScoreTable Table : kHiScoreTables)
+        Stream.Read(Records(Table).data(), kTableSize);
 }
 
 void THHM3HiScoreFile::SaveToStream(TStream& Stream) {
-    Stream.WriteBuffer(Company.data(), kTableSize);
-    Stream.WriteBuffer(Standart.data(), kTableSize);
+    for (THiScoreTable Table : kHiScoreTables)
+        Stream.WriteBuffer(Records(Table).data(), kTableSize);
+}
+
+const char* HiScoreTableName(THiScoreTable Table) {
+    return Table == THiScoreTable::Company ? "Company" : "Standart";
+}
+
+THHM3HiScoreFile::TRecords& THHM3HiScoreFile::Records(THiScoreTable Table) {
+    return Table == THiScoreTable::Company ? Company : Standart;
+}
+
+const THHM3HiScoreFile::TRecords& THHM3HiScoreFile::Records(THiScoreTable Table) const {
+    return Table == THiScoreTable::Company ? Company : Standart;
+}
+
+void THHM3HiScoreFile::GetRecord(THiScoreTable Table, int Index, THHM3HiScoreRecord& Rec) const {
+    CheckIndex(Index);
+    Rec = Records(Table)[Index];
 }
 
 void THHM3HiScoreFile::GetCompanyRecord(int Index, THHM3HiScoreRecord& Rec) const {
-    CheckIndex(Index);
-    Rec = Company[Index];
+    GetRecord(THiScoreTable::Company, Index, Rec);
 }
 
 void THHM3HiScoreFile::GetStandartRecord(int Index, THHM3HiScoreRecord& Rec) const {
+    GetRecord(THiScoreTable::Standart, Index, Rec);
+}
+
+void THHM3HiScoreFile::SetRecord(THiScoreTable Table, int Index, const std::string& Player,
+                                 const std::string& Map, int32_t Days, uint32_t HiScore,
+                                 int32_t Heroes) {
     CheckIndex(Index);
-    Rec = Standart[Index];
+    StoreRecord(Records(Table)[Index], Player, Map, Days, HiScore, Heroes);
 }
 
 void THHM3HiScoreFile::SetCompanyRecord(int Index, const std::string& Player,
                                         const std::string& Map, int32_t Days, uint32_t HiScore,
                                         int32_t Heroes) {
-    CheckIndex(Index);
-    SetRecord(Company[Index], Player, Map, Days, HiScore, Heroes);
+    SetRecord(THiScoreTable::Company, Index, Player, Map, Days, HiScore, Heroes);
 }
 
 void THHM3HiScoreFile::SetStandartRecord(int Index, const std::string& Player,
                                          const std::string& Map, int32_t Days, uint32_t HiScore,
                                          int32_t Heroes) {
-    CheckIndex(Index);
-    SetRecord(Standart[Index], Player, Map, Days, HiScore, Heroes);
+    SetRecord(THiScoreTable::Standart, Index, Player, Map, Days, HiScore, Heroes);
 }
 
-void THHM3HiScoreFile::SetRecord(THHM3HiScoreRecord& Rec, const std::string& Player,
-                                 const std::string& Map, int32_t Days, uint32_t HiScore,
-                                 int32_t Heroes) {
+void THHM3HiScoreFile::StoreRecord(THHM3HiScoreRecord& Rec, const std::string& Player,
+                                   const std::string& Map, int32_t Days, uint32_t HiScore,
+                                   int32_t Heroes) {
     SetNameField(Rec.Player, Player);
     SetNameField(Rec.Map, Map);
     Rec.HiScore = std::min(HiScore, MaxHiScore);

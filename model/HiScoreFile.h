@@ -39,9 +39,17 @@ static_assert(offsetof(THHM3HiScoreRecord, Reserved) == 96);
 // The text of a name field: its bytes up to the first zero byte, at most Width of them.
 std::string NameFieldText(const char* Field, size_t Width);
 
+// The file's two tables, in the order the file holds them.
+enum class THiScoreTable { Company, Standart };
+inline constexpr std::array<THiScoreTable, 2> kHiScoreTables = {THiScoreTable::Company,
+                                                                THiScoreTable::Standart};
+// The table's name as the window's tabs and the command line spell it.
+const char* HiScoreTableName(THiScoreTable Table);
+
 class THHM3HiScoreFile : public THHM3CustomDataFile {
 public:
     static constexpr int kRecordCount = 11;
+    using TRecords = std::array<THHM3HiScoreRecord, kRecordCount>;
     static constexpr uint32_t MaxHiScore = 32767;
     static constexpr int kTableSize = kRecordCount * sizeof(THHM3HiScoreRecord); // 1100
     static constexpr int kFileSize = 2 * kTableSize;                             // 2200
@@ -62,25 +70,32 @@ public:
     // Any size but 2200 bytes means records were missing or bytes were left out.
     int64_t LoadedSize() const { return FLoadedSize; }
 
+    // The records of Table: Company or Standart.
+    TRecords& Records(THiScoreTable Table);
+    const TRecords& Records(THiScoreTable Table) const;
+
     // Index lies from 0 to 10; another value raises EListError.
+    void GetRecord(THiScoreTable Table, int Index, THHM3HiScoreRecord& Rec) const;
     void GetCompanyRecord(int Index, THHM3HiScoreRecord& Rec) const;
     void GetStandartRecord(int Index, THHM3HiScoreRecord& Rec) const;
     // Names are cut to their fields (41 and 43 bytes); HiScore is taken as unsigned and
     // limited to 32767; Days and Heroes are stored as their 32-bit pattern; Reserved keeps
     // its value. The parameters come in the window's column order.
+    void SetRecord(THiScoreTable Table, int Index, const std::string& Player,
+                   const std::string& Map, int32_t Days, uint32_t HiScore, int32_t Heroes);
     void SetCompanyRecord(int Index, const std::string& Player, const std::string& Map,
                           int32_t Days, uint32_t HiScore, int32_t Heroes);
     void SetStandartRecord(int Index, const std::string& Player, const std::string& Map,
                            int32_t Days, uint32_t HiScore, int32_t Heroes);
 
-    std::array<THHM3HiScoreRecord, kRecordCount> Company;
-    std::array<THHM3HiScoreRecord, kRecordCount> Standart;
+    TRecords Company;
+    TRecords Standart;
 
 private:
     int64_t FLoadedSize = kFileSize;
 
-    static void SetRecord(THHM3HiScoreRecord& Rec, const std::string& Player,
-                          const std::string& Map, int32_t Days, uint32_t HiScore, int32_t Heroes);
+    static void StoreRecord(THHM3HiScoreRecord& Rec, const std::string& Player,
+                            const std::string& Map, int32_t Days, uint32_t HiScore, int32_t Heroes);
 };
 
 } // namespace varnholt

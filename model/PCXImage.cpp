@@ -1,5 +1,6 @@
 #include "PCXImage.h"
 
+#include "platform/ByteOrder.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/SaveFile.h"
@@ -8,21 +9,6 @@
 #include <new>
 
 namespace varnholt {
-
-namespace {
-
-int32_t Int32At(const uint8_t* P) {
-    return static_cast<int32_t>(uint32_t{P[0]} | uint32_t{P[1]} << 8 | uint32_t{P[2]} << 16 |
-                                uint32_t{P[3]} << 24);
-}
-
-void PutInt32At(uint8_t* P, int32_t Value) {
-    const auto U = static_cast<uint32_t>(Value);
-    for (int i = 0; i < 4; ++i)
-        P[i] = static_cast<uint8_t>(U >> (8 * i));
-}
-
-} // namespace
 
 THMM3PCXImage::THMM3PCXImage() {
     Options.Include(poCountImportantColors);
@@ -54,26 +40,30 @@ std::unique_ptr<uint8_t[]> THMM3PCXImage::NewBlock(int64_t Size) {
 }
 
 void THMM3PCXImage::TakeBlock(std::unique_ptr<uint8_t[]> Block, int64_t Size,
-                              TPCXPixelFormat Format) {
+                              TPCXPixelFormat Format, int64_t Tail) {
     const auto DataSize = static_cast<int32_t>(Size - kHeaderSize);
-    PutInt32At(Block.get(), DataSize);
-    PutInt32At(Block.get() + 4, Width);
-    PutInt32At(Block.get() + 8, Height);
+    WriteInt32LE(Block.get(), DataSize);
+    WriteInt32LE(Block.get() + 4, Width);
+    WriteInt32LE(Block.get() + 8, Height);
     PixelFormat = Format;
     Buffer = std::move(Block);
-    BufferSize = Size;
+    BufferSize = Size + Tail;
     Pixels = Buffer.get() + kHeaderSize;
     PixelDataSize = DataSize;
 }
 
-void THMM3PCXImage::Clear() {
+void THMM3PCXImage::DropPixels() {
     Buffer.reset();
     BufferSize = 0;
+    Pixels = nullptr;
+    PixelDataSize = 0;
+}
+
+void THMM3PCXImage::Clear() {
+    DropPixels();
     Height = 0;
     Width = 0;
     PixelFormat = pcxNone;
-    Pixels = nullptr;
-    PixelDataSize = 0;
 }
 
 TPCXPixelFormat THMM3PCXImage::DetectPixelFormat(int32_t S, int32_t W, int32_t H) {
@@ -118,9 +108,9 @@ void THMM3PCXImage::ParseBuffer() {
         Clear();
         return;
     }
-    const int32_t S = Int32At(Buffer.get());
-    Width = Int32At(Buffer.get() + 4);
-    Height = Int32At(Buffer.get() + 8);
+    const int32_t S = ReadInt32LE(Buffer.get());
+    Width = ReadInt32LE(Buffer.get() + 4);
+    Height = ReadInt32LE(Buffer.get() + 8);
     PixelFormat = DetectPixelFormat(S, Width, Height);
     const bool TooShort =
         BufferSize - kHeaderSize < S || (PixelFormat == pcx8bit && BufferSize < kPaletteSize);

@@ -90,9 +90,14 @@ public:
     static int32_t PixelDataSizeFor(int32_t W, int32_t H, TPCXPixelFormat Format);
     // A zero-filled block of Size bytes; EOutOfMemory when it cannot be had.
     static std::unique_ptr<uint8_t[]> NewBlock(int64_t Size);
-    // Makes Block (header + pixel data of Width x Height in Format) the image's buffer and
-    // writes the header into it. The previous buffer is released afterwards.
-    void TakeBlock(std::unique_ptr<uint8_t[]> Block, int64_t Size, TPCXPixelFormat Format);
+    // Makes Block (header + pixel data of Width x Height in Format: Size bytes, then Tail
+    // more, as the room of an 8-bit palette) the image's buffer and writes the header into
+    // it. The previous buffer is released afterwards.
+    void TakeBlock(std::unique_ptr<uint8_t[]> Block, int64_t Size, TPCXPixelFormat Format,
+                   int64_t Tail = 0);
+    // Gives up the pixels after a failed pixel read: the image holds none, while its width,
+    // height and format stay.
+    void DropPixels();
 
     int32_t Height = 0;
     int32_t Width = 0;

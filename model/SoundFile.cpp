@@ -2,6 +2,7 @@
 
 #include "model/FileRoutines.h"
 #include "model/RecordReader.h"
+#include "platform/ByteOrder.h"
 
 #include <cstring>
 

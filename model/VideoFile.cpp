@@ -1,6 +1,7 @@
 #include "VideoFile.h"
 
 #include "model/RecordReader.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <climits>

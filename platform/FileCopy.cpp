@@ -8,11 +8,16 @@ namespace varnholt {
 
 namespace {
 
+constexpr int64_t kPiece = 1 << 20; // bytes copied through memory at a time
+
+void ReserveScratch(std::vector<uint8_t>& Scratch, int64_t Count) {
+    if (Scratch.size() < static_cast<size_t>(std::min(Count, kPiece)))
+        Scratch.resize(static_cast<size_t>(std::min(Count, kPiece)));
+}
+
 int64_t CopyThroughMemory(int From, int64_t FromPos, int To, int64_t ToPos, int64_t Count,
                           std::vector<uint8_t>& Scratch) {
-    constexpr int64_t Piece = 1 << 20;
-    if (Scratch.size() < static_cast<size_t>(std::min(Count, Piece)))
-        Scratch.resize(static_cast<size_t>(std::min(Count, Piece)));
+    ReserveScratch(Scratch, Count);
     int64_t Done = 0;
     while (Done < Count) {
         const int64_t Want = std::min<int64_t>(Count - Done, static_cast<int64_t>(Scratch.size()));
@@ -58,6 +63,28 @@ int64_t CopyBetweenFiles(int From, int64_t FromPos, int To, int64_t ToPos, int64
             return Done +
                    CopyThroughMemory(From, FromPos + Done, To, ToPos + Done, Count - Done, Scratch);
         return Done; // a write error such as a full disk
+    }
+    return Done;
+}
+
+int64_t CopyBetweenStreams(TStream& From, int64_t FromPos, TStream& To, int64_t ToPos,
+                           int64_t Count, std::vector<uint8_t>& Scratch) {
+    if (Count <= 0)
+        return 0;
+    if (From.FileHandle() >= 0 && To.FileHandle() >= 0)
+        return CopyBetweenFiles(From.FileHandle(), FromPos, To.FileHandle(), ToPos, Count, Scratch);
+    ReserveScratch(Scratch, Count);
+    To.SetPosition(ToPos);
+    int64_t Done = 0;
+    while (Done < Count) {
+        const int64_t Want = std::min<int64_t>(Count - Done, static_cast<int64_t>(Scratch.size()));
+        const int64_t Got = From.ReadAt(FromPos + Done, Scratch.data(), Want);
+        if (Got <= 0)
+            break;
+        const int64_t Put = To.Write(Scratch.data(), Got);
+        Done += std::max<int64_t>(Put, 0);
+        if (Put < Got)
+            break;
     }
     return Done;
 }

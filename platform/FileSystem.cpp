@@ -1,11 +1,17 @@
 #include "FileSystem.h"
 
+#include "Paths.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
 
 namespace varnholt {
 
@@ -27,9 +33,7 @@ bool IsSymbolicLink(const std::string& Path) {
 bool ForceDirectories(const std::string& Path) {
     if (Path.empty())
         return false;
-    std::string Trimmed = Path;
-    while (Trimmed.size() > 1 && Trimmed.back() == '/')
-        Trimmed.pop_back();
+    const std::string Trimmed = ExcludeTrailingSlash(Path);
     if (DirectoryExists(Trimmed))
         return true;
     const auto Slash = Trimmed.rfind('/');
@@ -50,7 +54,7 @@ bool ForEachItem(const std::string& Folder, const std::function<void(const TSear
     DIR* Dir = ::opendir(Folder.empty() ? "." : Folder.c_str());
     if (Dir == nullptr)
         return false;
-    const std::string Prefix = Folder.empty() || Folder.back() == '/' ? Folder : Folder + "/";
+    const std::string Prefix = IncludeTrailingSlash(Folder);
     while (const dirent* Item = ::readdir(Dir)) {
         TSearchRec Rec{Item->d_name, Item->d_type == DT_DIR};
         if (Item->d_type == DT_UNKNOWN) { // a file system that does not say: ask
@@ -105,6 +109,43 @@ void MakeWritable(const std::string& Path) {
     const mode_t Wanted = S_ISDIR(St.st_mode) ? S_IRWXU : S_IRUSR | S_IWUSR;
     if ((St.st_mode & Wanted) != Wanted)
         ::chmod(Path.c_str(), (St.st_mode & 07777) | Wanted);
+}
+
+std::string UserCacheFolder() {
+    const char* Cache = std::getenv("XDG_CACHE_HOME");
+    if (Cache != nullptr && Cache[0] == '/')
+        return Cache;
+    const char* Home = std::getenv("HOME");
+    if (Home == nullptr || Home[0] != '/') {
+        const passwd* User = ::getpwuid(::getuid());
+        Home = User != nullptr ? User->pw_dir : nullptr;
+    }
+    return std::string(Home != nullptr ? Home : "") + "/.cache";
+}
+
+bool DeleteDirectory(const std::string& Folder) {
+    const std::string Path = ExcludeTrailingSlash(Folder);
+    if (Path.empty())
+        return true;
+    if (IsSymbolicLink(Path)) {
+        DeleteFile(Path);
+        return true;
+    }
+    MakeWritable(Path); // so that its items can be listed and removed
+    std::vector<TSearchRec> Items;
+    ForEachItem(Path, [&](const TSearchRec& Item) { Items.push_back(Item); });
+    const std::string Prefix = IncludeTrailingSlash(Path);
+    for (const TSearchRec& Item : Items) {
+        if (Item.IsDirectory) {
+            if (Item.Name.empty() || Item.Name == "." || Item.Name == "..")
+                continue;
+            DeleteDirectory(Prefix + Item.Name);
+        } else {
+            DeleteFile(Prefix + Item.Name);
+        }
+    }
+    RemoveDir(Path);
+    return true;
 }
 
 } // namespace varnholt

@@ -35,6 +35,15 @@ std::string CanonicalFileName(const std::string& Path);
 // under two names (hard links). An empty name is no file.
 bool SameFile(const std::string& A, const std::string& B);
 
+// The user's cache folder: $XDG_CACHE_HOME when it is an absolute path, else ~/.cache in
+// the home folder ($HOME when absolute, else the user database's entry). No trailing "/".
+std::string UserCacheFolder();
+
+// Deletes Folder with everything in it; items that cannot be deleted stay (and then the
+// folder too). Never follows a symbolic link: a link is removed, not what it points to.
+// Always returns true; a missing folder is not an error.
+bool DeleteDirectory(const std::string& Folder);
+
 // Gives the owner full access to a file or folder, so that it can be listed and its
 // content deleted (the counterpart of clearing read-only, hidden and system flags).
 void MakeWritable(const std::string& Path);

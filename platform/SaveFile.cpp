@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "FileCopy.h"
 #include "FileSystem.h"
+#include "Paths.h"
 
 #include <cerrno>
 #include <climits>
@@ -29,16 +30,6 @@ std::string ResolveTarget(const std::string& Target) {
     return Target;
 }
 
-std::string FolderOf(const std::string& Path) {
-    const auto Slash = Path.rfind('/');
-    return Slash == std::string::npos ? std::string() : Path.substr(0, Slash + 1);
-}
-
-std::string BaseNameOf(const std::string& Path) {
-    const auto Slash = Path.rfind('/');
-    return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
-}
-
 // An existing target must be writable and not held by another of our processes.
 int LockExistingTarget(const std::string& Shown, const std::string& Target) {
     struct stat St {};
@@ -61,7 +52,7 @@ int LockExistingTarget(const std::string& Shown, const std::string& Target) {
 // Removes temporaries of Target that no live save holds (left by a process that was killed).
 void RemoveStaleTemporaries(const std::string& Target) {
     const std::string Prefix = TSaveFileStream::TemporaryPrefix(Target);
-    const std::string Folder = FolderOf(Target);
+    const std::string Folder = ExtractFilePath(Target);
     const std::string NamePrefix = Prefix.substr(Folder.size());
     ForEachItem(Folder.empty() ? "." : Folder, [&](const TSearchRec& Item) {
         if (Item.IsDirectory || Item.Name.compare(0, NamePrefix.size(), NamePrefix) != 0)
@@ -94,7 +85,7 @@ std::string UniqueTemporaryName(const std::string& Target) {
 // behind when the process dies while writing; else under a name with the target's prefix.
 // Returns -1 with errno set when the folder refuses it.
 int CreateTemporary(const std::string& Target, std::string& Name) {
-    const std::string Folder = FolderOf(Target);
+    const std::string Folder = ExtractFilePath(Target);
     int Fd = ::open(Folder.empty() ? "." : Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (Fd >= 0) {
         Name.clear();
@@ -167,7 +158,7 @@ bool LinkTemporary(int Fd, const std::string& Name) {
 } // namespace
 
 std::string TSaveFileStream::TemporaryPrefix(const std::string& Target) {
-    return FolderOf(Target) + "." + BaseNameOf(Target) + ".varnholt-";
+    return ExtractFilePath(Target) + "." + ExtractFileName(Target) + ".varnholt-";
 }
 
 TSaveFileStream::TPrepared TSaveFileStream::Prepare(const std::string& Target) {
@@ -256,7 +247,7 @@ void TSaveFileStream::CommitByRename() {
             throw EWriteError(kStreamWriteErrorText);
         throw EFCreateError(CannotCreateFileMessage(FTarget, SystemErrorText(Err)));
     }
-    FlushFolder(FolderOf(FTarget));
+    FlushFolder(ExtractFilePath(FTarget));
 }
 
 void TSaveFileStream::CommitInPlace() {

@@ -1,5 +1,6 @@
 #include "Streams.h"
 
+#include "ByteOrder.h"
 #include "Errors.h"
 
 #include <algorithm>
@@ -42,9 +43,7 @@ void TStream::WriteBuffer(const void* Buffer, int64_t Count) {
 
 void TStream::WriteInt32(int32_t Value) {
     uint8_t Bytes[4];
-    const auto U = static_cast<uint32_t>(Value);
-    for (int i = 0; i < 4; ++i)
-        Bytes[i] = static_cast<uint8_t>(U >> (8 * i));
+    WriteInt32LE(Bytes, Value);
     WriteBuffer(Bytes, 4);
 }
 

@@ -1,5 +1,7 @@
 #include "VersionInfo.h"
 
+#include "platform/ByteOrder.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,13 +17,6 @@ namespace {
 
 // A block larger than this is no version block of ours.
 constexpr std::uint64_t kMaxBlockSize = 1 << 20;
-
-std::uint64_t LittleEndian(const unsigned char* Bytes, int Count) {
-    std::uint64_t Value = 0;
-    for (int i = Count - 1; i >= 0; --i)
-        Value = (Value << 8) | Bytes[i];
-    return Value;
-}
 
 class TReadOnlyFile {
 public:
@@ -81,10 +76,10 @@ std::optional<TSection> FindVersionSection(const TReadOnlyFile& File) {
         return std::nullopt;
 
     const std::uint64_t SectionTable =
-        Is64 ? LittleEndian(Header + 0x28, 8) : LittleEndian(Header + 0x20, 4);
-    const std::uint64_t EntrySize = LittleEndian(Header + (Is64 ? 0x3A : 0x2E), 2);
-    std::uint64_t Count = LittleEndian(Header + (Is64 ? 0x3C : 0x30), 2);
-    std::uint64_t NamesIndex = LittleEndian(Header + (Is64 ? 0x3E : 0x32), 2);
+        Is64 ? ReadLittleEndian(Header + 0x28, 8) : ReadLittleEndian(Header + 0x20, 4);
+    const std::uint64_t EntrySize = ReadLittleEndian(Header + (Is64 ? 0x3A : 0x2E), 2);
+    std::uint64_t Count = ReadLittleEndian(Header + (Is64 ? 0x3C : 0x30), 2);
+    std::uint64_t NamesIndex = ReadLittleEndian(Header + (Is64 ? 0x3E : 0x32), 2);
     const std::uint64_t MinEntrySize = Is64 ? 64 : 40;
     if (SectionTable == 0 || EntrySize < MinEntrySize)
         return std::nullopt;
@@ -98,10 +93,12 @@ std::optional<TSection> FindVersionSection(const TReadOnlyFile& File) {
             !File.ReadAt(SectionTable + Index * EntrySize, Raw, MinEntrySize))
             return std::nullopt;
         if (Is64)
-            return TEntry{LittleEndian(Raw, 4), LittleEndian(Raw + 4, 4), LittleEndian(Raw + 24, 8),
-                          LittleEndian(Raw + 32, 8), LittleEndian(Raw + 40, 4)};
-        return TEntry{LittleEndian(Raw, 4), LittleEndian(Raw + 4, 4), LittleEndian(Raw + 16, 4),
-                      LittleEndian(Raw + 20, 4), LittleEndian(Raw + 24, 4)};
+            return TEntry{ReadLittleEndian(Raw, 4), ReadLittleEndian(Raw + 4, 4),
+                          ReadLittleEndian(Raw + 24, 8), ReadLittleEndian(Raw + 32, 8),
+                          ReadLittleEndian(Raw + 40, 4)};
+        return TEntry{ReadLittleEndian(Raw, 4), ReadLittleEndian(Raw + 4, 4),
+                      ReadLittleEndian(Raw + 16, 4), ReadLittleEndian(Raw + 20, 4),
+                      ReadLittleEndian(Raw + 24, 4)};
     };
 
     // Extended numbering: the real count and name-table index are kept in entry 0.
@@ -144,7 +141,7 @@ std::uint32_t BlockSizeIn(const TReadOnlyFile& File, const TSection& Section) {
     if (Section.Size < kVersionHeaderSize || !File.ReadAt(Section.Offset, Header, sizeof Header) ||
         std::memcmp(Header, "VHVB", 4) != 0)
         return 0;
-    const std::uint64_t Size = LittleEndian(Header + 4, 4);
+    const std::uint64_t Size = ReadLittleEndian(Header + 4, 4);
     if (Size < kVersionHeaderSize || Size > Section.Size || Size > kMaxBlockSize)
         return 0;
     return static_cast<std::uint32_t>(Size);
@@ -188,19 +185,19 @@ bool VerQueryValue(const void* Data, std::uint32_t Size, std::string_view SubBlo
     const auto* Bytes = static_cast<const unsigned char*>(Data);
     if (Data == nullptr || Size < kVersionHeaderSize || std::memcmp(Bytes, "VHVB", 4) != 0)
         return false;
-    const std::uint64_t End = std::min<std::uint64_t>(Size, LittleEndian(Bytes + 4, 4));
-    const std::uint64_t Count = LittleEndian(Bytes + 8, 4);
+    const std::uint64_t End = std::min<std::uint64_t>(Size, ReadLittleEndian(Bytes + 4, 4));
+    const std::uint64_t Count = ReadLittleEndian(Bytes + 8, 4);
     std::uint64_t Pos = kVersionHeaderSize;
     for (std::uint64_t i = 0; i < Count; ++i) {
         if (End - Pos < 2)
             return false;
-        const std::uint64_t KeyLength = LittleEndian(Bytes + Pos, 2);
+        const std::uint64_t KeyLength = ReadLittleEndian(Bytes + Pos, 2);
         Pos += 2;
         if (End - Pos < KeyLength + 4)
             return false;
         const std::string_view Key(reinterpret_cast<const char*>(Bytes + Pos), KeyLength);
         Pos += KeyLength;
-        const std::uint64_t ValueLength = LittleEndian(Bytes + Pos, 4);
+        const std::uint64_t ValueLength = ReadLittleEndian(Bytes + Pos, 4);
         Pos += 4;
         if (End - Pos < ValueLength)
             return false;
@@ -229,8 +226,7 @@ std::string FileVersionText(const std::string& FileName) {
     // The first translation: language and code page, each as 4 uppercase hex digits.
     const auto* Words = static_cast<const unsigned char*>(Value);
     char Block[9];
-    std::snprintf(Block, sizeof Block, "%04X%04X", Words[0] | (Words[1] << 8),
-                  Words[2] | (Words[3] << 8));
+    std::snprintf(Block, sizeof Block, "%04X%04X", ReadUInt16LE(Words), ReadUInt16LE(Words + 2));
     VerQueryValue(Buffer.data(), Size, std::string("\\StringFileInfo\\") + Block + "\\FileVersion",
                   &Value, &Length);
     if (Length == 0)

@@ -11,6 +11,8 @@
 // its text with the terminating zero.
 #pragma once
 
+#include "platform/ByteOrder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -39,8 +41,8 @@ constexpr std::size_t VersionBlockSize(std::span<const TVersionValue> Values) {
 // Writes the block of Values into Out (VersionBlockSize(Values) bytes).
 constexpr void WriteVersionBlock(std::span<const TVersionValue> Values, unsigned char* Out) {
     const auto Put = [&Out](std::uint64_t Value, int Bytes) {
-        for (int i = 0; i < Bytes; ++i)
-            *Out++ = static_cast<unsigned char>(Value >> (8 * i));
+        WriteLittleEndian(Out, Value, Bytes);
+        Out += Bytes;
     };
     const auto PutText = [&Out](std::string_view Text) {
         for (char C : Text)

@@ -1,7 +1,7 @@
 #include "WorkspaceLock.h"
 
-#include "model/FileRoutines.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,10 +14,6 @@
 namespace varnholt {
 
 namespace {
-
-std::string WithSlash(const std::string& Folder) {
-    return !Folder.empty() && Folder.back() == '/' ? Folder : Folder + "/";
-}
 
 // Opens Folder itself (never through a link) for locking; -1 when that fails.
 int OpenFolder(const std::string& Folder) {
@@ -37,7 +33,7 @@ bool StillAt(int Handle, const std::string& Path) {
 std::unique_ptr<TWorkspaceSession> TWorkspaceSession::Create(const std::string& Root) {
     // A wipe of another copy may take a new folder before it is locked: then try again.
     for (int Attempt = 0; Attempt < 8; ++Attempt) {
-        std::string Template = WithSlash(Root) + "session-XXXXXX";
+        std::string Template = IncludeTrailingSlash(Root) + "session-XXXXXX";
         if (::mkdtemp(Template.data()) == nullptr)
             return nullptr;
         const int Handle = OpenFolder(Template);
@@ -52,7 +48,7 @@ std::unique_ptr<TWorkspaceSession> TWorkspaceSession::Create(const std::string& 
 }
 
 TWorkspaceSession::~TWorkspaceSession() {
-    RemoveDir(FPath.substr(0, FPath.size() - 1)); // only when the archives left it empty
+    RemoveDir(ExcludeTrailingSlash(FPath)); // only when the archives left it empty
     ::close(FHandle);
 }
 
@@ -63,7 +59,7 @@ bool WipeWorkspaceRoot(const std::string& Root) {
                 Items.push_back(Item);
         }))
         return false;
-    const std::string Prefix = WithSlash(Root);
+    const std::string Prefix = IncludeTrailingSlash(Root);
     for (const TSearchRec& Item : Items) {
         const std::string Path = Prefix + Item.Name;
         if (!Item.IsDirectory) {
@@ -82,8 +78,12 @@ bool WipeWorkspaceRoot(const std::string& Root) {
     return true;
 }
 
+std::string UserWorkspaceRoot() {
+    return UserCacheFolder() + "/varnholt/Temp";
+}
+
 bool IsWritableFolder(const std::string& Folder) {
-    std::string Probe = WithSlash(Folder) + ".write-probe-XXXXXX";
+    std::string Probe = IncludeTrailingSlash(Folder) + ".write-probe-XXXXXX";
     const int Handle = ::mkstemp(Probe.data());
     if (Handle < 0)
         return false;

@@ -33,6 +33,10 @@ private:
 // creating its session never loses it. Returns false when Root cannot be listed.
 bool WipeWorkspaceRoot(const std::string& Root);
 
+// The workspace root of a copy that cannot write beside its executable (a system-wide
+// install): "varnholt/Temp" in the user's cache folder.
+std::string UserWorkspaceRoot();
+
 // True when Folder can be written: a file can be created in it.
 bool IsWritableFolder(const std::string& Folder);
 

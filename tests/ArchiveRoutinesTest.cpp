@@ -5,6 +5,7 @@
 #include "model/FileRoutines.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -134,6 +135,30 @@ TEST(ChangeFileExt, ReplacesFromTheLastDotOfTheNameOrAppends) {
     EXPECT_EQ(ChangeFileExt("46371,75", ".inf"), "46371,75.inf");
     EXPECT_EQ(ChangeFileExt("46371", ".inf"), "46371.inf");
     EXPECT_EQ(ChangeFileExt("a.b/c", ".inf"), "a.b/c.inf");
+}
+
+// The parts of a path, as the workspace, the safe save and the program's own folder take them.
+TEST(PathParts, FolderNameExtensionAndTrailingSlashes) {
+    struct TCase {
+        std::string Path, Folder, Name, Extension, WithSlash, WithoutSlash;
+    };
+    for (const TCase& C : {
+             TCase{"/opt/varnholt/bin/varnholt", "/opt/varnholt/bin/", "varnholt", "",
+                   "/opt/varnholt/bin/varnholt/", "/opt/varnholt/bin/varnholt"},
+             TCase{"Temp/session-1/", "Temp/session-1/", "", "", "Temp/session-1/",
+                   "Temp/session-1"},
+             TCase{"a.b/c", "a.b/", "c", "", "a.b/c/", "a.b/c"},
+             TCase{"H3bitmap.lod", "", "H3bitmap.lod", "lod", "H3bitmap.lod/", "H3bitmap.lod"},
+             TCase{"/", "/", "", "", "/", "/"},
+             TCase{"//", "//", "", "", "//", "/"},
+             TCase{"", "", "", "", "", ""},
+         }) {
+        EXPECT_EQ(ExtractFilePath(C.Path), C.Folder) << C.Path;
+        EXPECT_EQ(ExtractFileName(C.Path), C.Name) << C.Path;
+        EXPECT_EQ(ExtractExtensionWithoutDot(C.Path), C.Extension) << C.Path;
+        EXPECT_EQ(IncludeTrailingSlash(C.Path), C.WithSlash) << C.Path;
+        EXPECT_EQ(ExcludeTrailingSlash(C.Path), C.WithoutSlash) << C.Path;
+    }
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "PCXTestImages.h"
 #include "TestFiles.h"
 
-#include "platform/Bitmap.h"
+#include "imaging/Bitmap.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "TestFiles.h"
 
 #include "model/HiScoreFile.h"
-#include "platform/BmpFile.h"
+#include "imaging/BmpFile.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "model/DataFile.h"
 #include "model/HiScoreFile.h"
 #include "model/PCXImage.h"
-#include "platform/Bitmap.h"
+#include "imaging/Bitmap.h"
 
 #include <csignal>
 #include <functional>

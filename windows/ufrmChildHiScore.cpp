@@ -4,7 +4,7 @@
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
-#include "windows/Windows1252.h"
+#include "windows/TextCodec.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -328,7 +328,7 @@ void TfrmMDIHiScore::SetColumnTitles(TStringGrid* Grid) {
 // ---- loading -------------------------------------------------------------------
 
 void TfrmMDIHiScore::OpenFile(const QString& FileName) {
-    OpenFile(QFile::encodeName(FileName).toStdString());
+    OpenFile(BytesFromText(FileName));
 }
 
 void TfrmMDIHiScore::OpenFile(const std::string& FileName) {
@@ -337,8 +337,8 @@ void TfrmMDIHiScore::OpenFile(const std::string& FileName) {
     sbtnMake->setEnabled(false);
     SetWarning(lbWarning, QString());
     FHiScoreFile->LoadFromFile(FFileName);
-    FillGrid(sgCompany, true);
-    FillGrid(sgStandart, false);
+    FillGrid(sgCompany, THiScoreTable::Company);
+    FillGrid(sgStandart, THiScoreTable::Standart);
     FitControls();
     FLoaded = true;
     MarkModified(this, false);
@@ -361,23 +361,20 @@ bool TfrmMDIHiScore::MayReplaceFile() {
     if (Size == THHM3HiScoreFile::kFileSize)
         return true;
     return Dialogs().Confirm(
-        this, QStringLiteral("\"%1\" is %2 long, not the %3 of a high-score file. Make "
-                             "replaces it with a high-score file of the records shown. "
-                             "Replace it?")
-                  .arg(QFile::decodeName(QByteArray::fromStdString(FFileName)), SizeText(Size),
-                       SizeText(THHM3HiScoreFile::kFileSize)));
+        this,
+        QStringLiteral("\"%1\" is %2 long, not the %3 of a high-score file. Make "
+                       "replaces it with a high-score file of the records shown. "
+                       "Replace it?")
+            .arg(TextFromBytes(FFileName), SizeText(Size), SizeText(THHM3HiScoreFile::kFileSize)));
 }
 
-void TfrmMDIHiScore::FillGrid(TStringGrid* Grid, bool Company) {
+void TfrmMDIHiScore::FillGrid(TStringGrid* Grid, THiScoreTable Table) {
     for (int i = 0; i < FHiScoreFile->RecordCount(); ++i) {
         THHM3HiScoreRecord Rec;
-        if (Company)
-            FHiScoreFile->GetCompanyRecord(i, Rec);
-        else
-            FHiScoreFile->GetStandartRecord(i, Rec);
+        FHiScoreFile->GetRecord(Table, i, Rec);
         const int Row = i + 1;
-        Grid->SetCells(colPlayer, Row, Windows1252ToText(Rec.PlayerName()));
-        Grid->SetCells(colMap, Row, Windows1252ToText(Rec.MapName()));
+        Grid->SetCells(colPlayer, Row, TextFromWindows1252(Rec.PlayerName()));
+        Grid->SetCells(colMap, Row, TextFromWindows1252(Rec.MapName()));
         Grid->SetCells(colDays, Row, NumberText(Rec.Days));
         Grid->SetCells(colHiScore, Row, NumberText(Rec.HiScore));
         Grid->SetCells(colHeroes, Row, NumberText(Rec.Heroes));
@@ -387,27 +384,21 @@ void TfrmMDIHiScore::FillGrid(TStringGrid* Grid, bool Company) {
 
 // ---- "Make" --------------------------------------------------------------------
 
-void TfrmMDIHiScore::ReadGrid(TStringGrid* Grid, bool Company) {
+void TfrmMDIHiScore::ReadGrid(TStringGrid* Grid, THiScoreTable Table) {
     // A cell that does not convert keeps the value that the record holds now.
     const auto Number = [Grid](int Col, int Row, uint32_t Stored) {
         return StrToInt32Def(Grid->Cells(Col, Row).toStdString(), static_cast<int32_t>(Stored));
     };
     for (int i = 0; i < FHiScoreFile->RecordCount(); ++i) {
         THHM3HiScoreRecord Rec;
-        if (Company)
-            FHiScoreFile->GetCompanyRecord(i, Rec);
-        else
-            FHiScoreFile->GetStandartRecord(i, Rec);
+        FHiScoreFile->GetRecord(Table, i, Rec);
         const int Row = i + 1;
-        const std::string Player = TextToWindows1252(Grid->Cells(colPlayer, Row));
-        const std::string Map = TextToWindows1252(Grid->Cells(colMap, Row));
+        const std::string Player = Windows1252FromText(Grid->Cells(colPlayer, Row));
+        const std::string Map = Windows1252FromText(Grid->Cells(colMap, Row));
         const int32_t Days = Number(colDays, Row, Rec.Days);
         const auto HiScore = static_cast<uint32_t>(Number(colHiScore, Row, Rec.HiScore));
         const int32_t Heroes = Number(colHeroes, Row, Rec.Heroes);
-        if (Company)
-            FHiScoreFile->SetCompanyRecord(i, Player, Map, Days, HiScore, Heroes);
-        else
-            FHiScoreFile->SetStandartRecord(i, Player, Map, Days, HiScore, Heroes);
+        FHiScoreFile->SetRecord(Table, i, Player, Map, Days, HiScore, Heroes);
     }
 }
 
@@ -419,8 +410,8 @@ void TfrmMDIHiScore::sbtnMakeClick() {
     TWaitCursor Wait;
     sgCompany->CommitEditor();
     sgStandart->CommitEditor();
-    ReadGrid(sgCompany, true);
-    ReadGrid(sgStandart, false);
+    ReadGrid(sgCompany, THiScoreTable::Company);
+    ReadGrid(sgStandart, THiScoreTable::Standart);
     FHiScoreFile->SaveToFile(FFileName);
     OpenFile(FFileName);
 }

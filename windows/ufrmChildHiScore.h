@@ -115,8 +115,8 @@ private:
     bool FControlsBuilt = false; // font changes during construction come before the controls
     void FormShow();
     void SetColumnTitles(TStringGrid* Grid);
-    void FillGrid(TStringGrid* Grid, bool Company);
-    void ReadGrid(TStringGrid* Grid, bool Company);
+    void FillGrid(TStringGrid* Grid, THiScoreTable Table);
+    void ReadGrid(TStringGrid* Grid, THiScoreTable Table);
     void sbtnMakeClick();
     // True when the file has the size of a high-score file, or the user agrees to replace it.
     bool MayReplaceFile();

@@ -1,8 +1,10 @@
 #include "ufrmChildPCXImage.h"
 
+#include "platform/Paths.h"
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/TextCodec.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -28,14 +30,9 @@ const QString TfrmChildPCXImage::BitmapFilter = QStringLiteral("Windows Bitmap (
 
 namespace {
 
-std::string PathBytes(const QString& Name) {
-    return QFile::encodeName(Name).toStdString();
-}
-
 // The folder part of a file name, with its trailing "/".
 QString FolderOf(const QString& Name) {
-    const qsizetype Slash = Name.lastIndexOf(QLatin1Char('/'));
-    return Slash < 0 ? QString() : Name.left(Slash + 1);
+    return TextFromBytes(ExtractFilePath(BytesFromText(Name)));
 }
 
 } // namespace
@@ -164,14 +161,14 @@ void TfrmChildPCXImage::SetStatusText(const QString& Text) {
 // ---- opening and showing ------------------------------------------------------
 
 void TfrmChildPCXImage::OpenFile(const QString& Name) {
-    OpenFile(PathBytes(Name));
+    OpenFile(BytesFromText(Name));
 }
 
 void TfrmChildPCXImage::OpenFile(const std::string& Name) {
     SetStatusText(QString());
     MarkModified(this, false);
     FFileName = Name;
-    FSaveDialogDir = FolderOf(QFile::decodeName(QByteArray::fromStdString(Name)));
+    FSaveDialogDir = TextFromBytes(ExtractFilePath(Name));
     // The picture goes before the load, so that a load that fails cannot leave the window
     // showing a picture that the (then empty) image no longer holds.
     Image1->Bitmap().Clear();
@@ -246,10 +243,7 @@ void TfrmChildPCXImage::sbtnChangePixelFormatClick() {
 }
 
 QString TfrmChildPCXImage::ForceBitmapExtension(const QString& Name) {
-    const qsizetype Slash = Name.lastIndexOf(QLatin1Char('/'));
-    const qsizetype Dot = Name.lastIndexOf(QLatin1Char('.'));
-    const QString Stem = Dot > Slash ? Name.left(Dot) : Name;
-    return Stem + QStringLiteral(".bmp");
+    return TextFromBytes(ChangeFileExt(BytesFromText(Name), ".bmp"));
 }
 
 QString TfrmChildPCXImage::ProposedBitmapName() const {
@@ -275,7 +269,7 @@ void TfrmChildPCXImage::sbtnSaveAsBitmapClick() {
                                      .arg(QFileInfo(Name).fileName())))
         return;
     TWaitCursor Wait;
-    Image1->Bitmap().SaveToFile(PathBytes(Name));
+    Image1->Bitmap().SaveToFile(BytesFromText(Name));
 }
 
 void TfrmChildPCXImage::sbtnAssignBitmapClick() {
@@ -287,7 +281,7 @@ void TfrmChildPCXImage::sbtnAssignBitmapClick() {
         return;
     TWaitCursor Wait;
     TBitmap& Bitmap = Image1->Bitmap();
-    Bitmap.LoadFromFile(PathBytes(Chosen)); // a failed load keeps the picture and the image
+    Bitmap.LoadFromFile(BytesFromText(Chosen)); // a failed load keeps the picture and the image
     MarkModified(this, true);
     Image1->PictureChanged();
     // The window goes on showing the loaded bitmap, brought to the depth it was read at.

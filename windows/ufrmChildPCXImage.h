@@ -4,8 +4,8 @@
 // shown bitmap as a BMP file and replaces the image by the content of a BMP file.
 #pragma once
 
+#include "imaging/Bitmap.h"
 #include "model/PCXImage.h"
-#include "platform/Bitmap.h"
 #include "windows/CloseQuery.h"
 
 #include <QPointer>

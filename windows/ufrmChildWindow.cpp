@@ -1,10 +1,11 @@
 #include "ufrmChildWindow.h"
 
 #include "platform/Errors.h"
+#include "platform/Paths.h"
 #include "platform/SaveFile.h"
 #include "platform/Streams.h"
 #include "windows/DialogSeam.h"
-#include "windows/Windows1252.h"
+#include "windows/TextCodec.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -19,10 +20,6 @@ namespace varnholt {
 const QString TfrmMDIChild::TextFilter = QStringLiteral("Text files (*.txt);;All files (*)");
 
 namespace {
-
-QString TextOf(const std::string& Bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(Bytes));
-}
 
 std::string ReadWholeFile(const std::string& Name) {
     TFileStream Stream(Name, TFileMode::fmOpenReadShareDenyWrite);
@@ -48,11 +45,6 @@ std::string MostUsedLineBreak(const std::string& Bytes) {
     if (CRLF >= LF && CRLF >= CR)
         return "\r\n";
     return LF >= CR ? "\n" : "\r";
-}
-
-QString FolderOf(const QString& Name) {
-    const qsizetype Slash = Name.lastIndexOf(QLatin1Char('/'));
-    return Slash < 0 ? QString() : Name.left(Slash + 1);
 }
 
 } // namespace
@@ -89,7 +81,7 @@ TfrmMDIChild::TfrmMDIChild(QWidget* Owner)
 
 void TfrmMDIChild::OpenFile(const std::string& Name) {
     const std::string Bytes = ReadWholeFile(Name);
-    QString Text = Windows1252ToText(Bytes);
+    QString Text = TextFromWindows1252(Bytes);
     Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     FLineBreak = MostUsedLineBreak(Bytes);
@@ -117,12 +109,12 @@ std::string TfrmMDIChild::EncodedText(const QString& Target) const {
                                  QString::number(Text.left(Missing).count(QLatin1Char('\n')) + 1))
                             .toStdString());
     }
-    return TextToWindows1252(
+    return Windows1252FromText(
         QString(Text).replace(QLatin1Char('\n'), QString::fromLatin1(FLineBreak)));
 }
 
 void TfrmMDIChild::WriteFile(const std::string& Name) {
-    const std::string Bytes = EncodedText(TextOf(Name));
+    const std::string Bytes = EncodedText(TextFromBytes(Name));
     TSaveFileStream Stream(Name);
     Stream.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
     Stream.Commit();
@@ -138,7 +130,7 @@ bool TfrmMDIChild::Save() {
 
 bool TfrmMDIChild::SaveAs() {
     TFileDialogOptions Options;
-    Options.InitialDir = FolderOf(TextOf(FFileName));
+    Options.InitialDir = TextFromBytes(ExtractFilePath(FFileName));
     Options.Filter = TextFilter;
     Options.DefaultSuffix = QStringLiteral("txt");
     Options.ConfirmOverwrite = true;

@@ -4,6 +4,7 @@
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/TextCodec.h"
 #include "windows/ufrmProgress.h"
 
 #include <QAction>
@@ -60,12 +61,7 @@ struct TCancelled : std::exception {
 };
 
 QString EntryName(const THMM3ArchiveEntry& Entry) {
-    return QFile::decodeName(QByteArray::fromStdString(Entry.NameText()));
-}
-
-// The model's texts carry file names as raw bytes.
-QString ModelText(const std::string& Text) {
-    return QFile::decodeName(QByteArray::fromStdString(Text));
+    return TextFromBytes(Entry.NameText());
 }
 
 // The tool-bar buttons of the browser are 57 x 22 pixels.
@@ -355,7 +351,7 @@ void TfrmMDIChildFiles::ReportMake(qint64 Milliseconds) {
 // ---- loading and making ----------------------------------------------------
 
 void TfrmMDIChildFiles::LoadArchive(const QString& FileName) {
-    LoadArchive(QFile::encodeName(FileName).toStdString());
+    LoadArchive(BytesFromText(FileName));
 }
 
 void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
@@ -378,24 +374,24 @@ void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
                                     }
                                 });
     } catch (const EArchiveHeaderError& Error) {
-        SetWarning(lbWarning, ModelText(Error.what())); // refused: "Make" stays off
+        SetWarning(lbWarning, TextFromBytes(Error.what())); // refused: "Make" stays off
         throw;
     }
     if (!Completed)
         return; // cancelled: "Make" stays off
     FLoaded = true;
     FDamaged = FArchive->Damage().Any();
-    SetWarning(lbWarning, ModelText(ArchiveDamageText(FArchive->Damage())));
+    SetWarning(lbWarning, TextFromBytes(ArchiveDamageText(FArchive->Damage())));
 }
 
 bool TfrmMDIChildFiles::MayReplaceDamagedArchive() {
     if (!FDamaged)
         return true;
     return Dialogs().Confirm(
-        this, ModelText(ArchiveDamageText(FArchive->Damage())) +
+        this, TextFromBytes(ArchiveDamageText(FArchive->Damage())) +
                   QStringLiteral("\n\nMake replaces \"%1\" with an archive of the %2 entries "
                                  "listed here, their missing data as zeros. Replace it?")
-                      .arg(ModelText(FFileName))
+                      .arg(TextFromBytes(FFileName))
                       .arg(FArchive->Count()));
 }
 

@@ -2,12 +2,15 @@
 
 #include "model/FileKind.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "platform/Streams.h"
 #include "platform/WorkspaceLock.h"
 #include "windows/ActionImages.h"
 #include "windows/CloseQuery.h"
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/TextCodec.h"
 #include "windows/ufrmAbout.h"
 #include "windows/ufrmChildDefSprite.h"
 #include "windows/ufrmChildHiScore.h"
@@ -19,7 +22,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -34,11 +36,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
+
 #include <vector>
 
 namespace varnholt {
@@ -51,27 +50,6 @@ const QString TfrmMain::OpenDialogFilter = QStringLiteral(
     "(*.*)|*.*");
 
 namespace {
-
-QString TextOf(const std::string& Bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(Bytes));
-}
-
-std::string BytesOf(const QString& Text) {
-    return QFile::encodeName(Text).toStdString();
-}
-
-// The user's cache folder: $XDG_CACHE_HOME when it is an absolute path, else ~/.cache.
-std::string UserCacheFolder() {
-    const char* Cache = std::getenv("XDG_CACHE_HOME");
-    if (Cache != nullptr && Cache[0] == '/')
-        return Cache;
-    const char* Home = std::getenv("HOME");
-    if (Home == nullptr || Home[0] != '/') {
-        const passwd* User = ::getpwuid(::getuid());
-        Home = User != nullptr ? User->pw_dir : nullptr;
-    }
-    return std::string(Home != nullptr ? Home : "") + "/.cache";
-}
 
 // The focused control when it is one of the text-editing controls.
 QWidget* TextEditor(QWidget* Widget) {
@@ -177,15 +155,14 @@ TfrmMain::~TfrmMain() {
 // ---- creation ----------------------------------------------------------------------
 
 void TfrmMain::FormCreate(const std::string& ExecutableFile) {
-    const auto Slash = ExecutableFile.rfind('/');
-    AppPath = Slash == std::string::npos ? std::string() : ExecutableFile.substr(0, Slash + 1);
+    AppPath = ExtractFilePath(ExecutableFile);
     WorkspaceRoot = AppPath + "Temp";
     if (PrepareWorkspaceRoot(WorkspaceRoot)) {
         TempPath = FSession->Path();
         return;
     }
     // A folder that cannot be written (a system-wide install): the user's cache instead.
-    WorkspaceRoot = UserCacheFolder() + "/varnholt/Temp";
+    WorkspaceRoot = UserWorkspaceRoot();
     TempPath = PrepareWorkspaceRoot(WorkspaceRoot) ? FSession->Path() : WorkspaceRoot + "/";
 }
 
@@ -344,7 +321,7 @@ void TfrmMain::CreateToolBar() {
 // ---- dispatch ----------------------------------------------------------------------
 
 void TfrmMain::OpenFileByName(const QString& FileName) {
-    OpenFileByName(BytesOf(FileName));
+    OpenFileByName(BytesFromText(FileName));
 }
 
 void TfrmMain::OpenFileByName(const std::string& FileName) {
@@ -353,7 +330,7 @@ void TfrmMain::OpenFileByName(const std::string& FileName) {
     // undo in the other: the window that shows it already comes to the front instead.
     if (Kind != TFileKind::fkNone && ActivateWindowOf(FileName))
         return;
-    const QString Caption = TextOf(LowerCaseFileName(ExtractFileName(FileName)));
+    const QString Caption = TextFromBytes(LowerCaseFileName(ExtractFileName(FileName)));
     switch (Kind) {
     case TFileKind::fkHiScore: {
         auto* Window = new TfrmMDIHiScore(MDIClient);
@@ -447,7 +424,7 @@ void TfrmMain::OpenArchiveEntry(THMM3CustomArchive&, const std::string& FileName
         return;
     const std::string Extension = UpperCaseFileName(ExtractExtensionWithoutDot(FileName));
     if (Extension == "DEF") {
-        TfrmChildDefSprite::Open(MDIClient, FileName, TextOf(FileName));
+        TfrmChildDefSprite::Open(MDIClient, FileName, TextFromBytes(FileName));
         UpdateActions();
         return;
     }
@@ -456,7 +433,7 @@ void TfrmMain::OpenArchiveEntry(THMM3CustomArchive&, const std::string& FileName
     // The entry's text is read before the window shows, so a failed read leaves none behind.
     auto Window = std::make_unique<TfrmMDIChild>();
     Window->OpenFile(FileName);
-    AddTextWindow(std::move(Window), TextOf(FileName));
+    AddTextWindow(std::move(Window), TextFromBytes(FileName));
 }
 
 void TfrmMain::ArchiveBeforeMake(QObject*) {}

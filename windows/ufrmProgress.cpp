@@ -1,6 +1,7 @@
 #include "ufrmProgress.h"
 
 #include "windows/FormSupport.h"
+#include "windows/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -148,7 +149,7 @@ void TfrmProgress::UpdateProgress(const std::string& Name, TProgressStage Stage,
     const bool ProcessEvents = !FSinceEvents.isValid() || FSinceEvents.elapsed() >= EventInterval ||
                                Index <= 1 || Index >= Total;
     setUpdatesEnabled(false);
-    lbFileName->setText(QFile::decodeName(QByteArray::fromStdString(Name)));
+    lbFileName->setText(TextFromBytes(Name));
     if (const QString Text = StageText(Stage); !Text.isEmpty())
         lbStatus->setText(Text);
     lbCount->setText(Stage == psPreparing ? QString()

@@ -7,7 +7,7 @@
 #include "TestFiles.h"
 #include "TextFit.h"
 
-#include "platform/Bitmap.h"
+#include "imaging/Bitmap.h"
 #include "platform/Errors.h"
 #include "platform/Streams.h"
 #include "windows/ErrorDisplay.h"

@@ -5,9 +5,9 @@
 // ReadBitmap24. QtGui only; no display is needed.
 #pragma once
 
+#include "imaging/BmpFile.h"
 #include "model/BitmapWriter.h"
 #include "model/PCXImage.h"
-#include "platform/BmpFile.h"
 #include "platform/Errors.h"
 #include "platform/Streams.h"
 

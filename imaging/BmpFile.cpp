@@ -1,5 +1,7 @@
 #include "BmpFile.h"
 
+#include "platform/ByteOrder.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -12,13 +14,6 @@ namespace {
 constexpr int kFileHeaderSize = 14;
 constexpr uint32_t kCoreHeaderSize = 12; // OS/2: 16-bit sizes, colour triples
 constexpr uint32_t kV4HeaderSize = 108;  // holds the colour masks itself
-
-uint32_t U16At(const uint8_t* P) {
-    return uint32_t{P[0]} | uint32_t{P[1]} << 8;
-}
-uint32_t U32At(const uint8_t* P) {
-    return U16At(P) | U16At(P + 2) << 16;
-}
 
 bool IsBitFields(uint32_t Compression) {
     return Compression == kBiBitFields || Compression == kBiAlphaBitFields;
@@ -196,29 +191,31 @@ bool IsIndexedKind(const TBmpHeader& Header) {
 std::optional<TBmpHeader> ReadBmpHeader(const uint8_t* Data, size_t Size) {
     if (Size < 18 || Data[0] != 'B' || Data[1] != 'M')
         return std::nullopt;
-    const uint32_t OffBits = U32At(Data + 10);
-    const uint32_t InfoSize = U32At(Data + 14);
+    const uint32_t OffBits = ReadUInt32LE(Data + 10);
+    const uint32_t InfoSize = ReadUInt32LE(Data + 14);
     if (InfoSize == kCoreHeaderSize && Size >= 26) {
-        TBmpHeader Header{U16At(Data + 18), U16At(Data + 20), static_cast<int>(U16At(Data + 24))};
+        TBmpHeader Header{ReadUInt16LE(Data + 18), ReadUInt16LE(Data + 20),
+                          static_cast<int>(ReadUInt16LE(Data + 24))};
         Header.InfoSize = InfoSize;
         Header.OffBits = OffBits;
         return Header;
     }
     if (InfoSize < 16 || Size < 30)
         return std::nullopt;
-    TBmpHeader Header{static_cast<int32_t>(U32At(Data + 18)),
-                      static_cast<int32_t>(U32At(Data + 22)), static_cast<int>(U16At(Data + 28))};
+    TBmpHeader Header{static_cast<int32_t>(ReadUInt32LE(Data + 18)),
+                      static_cast<int32_t>(ReadUInt32LE(Data + 22)),
+                      static_cast<int>(ReadUInt16LE(Data + 28))};
     Header.InfoSize = InfoSize;
     Header.OffBits = OffBits;
-    Header.Compression = InfoSize >= 20 && Size >= 34 ? U32At(Data + 30) : kBiRgb;
-    Header.ClrUsed = InfoSize >= 40 && Size >= 50 ? U32At(Data + 46) : 0;
+    Header.Compression = InfoSize >= 20 && Size >= 34 ? ReadUInt32LE(Data + 30) : kBiRgb;
+    Header.ClrUsed = InfoSize >= 40 && Size >= 50 ? ReadUInt32LE(Data + 46) : 0;
     if (Header.BitCount == 16 && Header.Compression == kBiRgb) {
         Header.ChannelBits[0] = Header.ChannelBits[1] = Header.ChannelBits[2] = 5;
     } else if ((Header.BitCount == 16 || Header.BitCount == 32) &&
                IsBitFields(Header.Compression) && Size >= 66) {
         // The masks follow the 40-byte header, or sit at the same place inside a longer one.
         for (int c = 0; c < 3; ++c)
-            Header.ChannelBits[c] = std::popcount(U32At(Data + 54 + 4 * c));
+            Header.ChannelBits[c] = std::popcount(ReadUInt32LE(Data + 54 + 4 * c));
     }
     return Header;
 }

@@ -265,75 +265,67 @@ bool ImportBitmap(THMM3PCXImage& Image, TBitmap& Bitmap) {
 
 namespace {
 
-// The failed pixel read: no pixels, the size and format taken from the bitmap stay.
-void DropPixels(THMM3PCXImage& Image) {
-    Image.Buffer.reset();
-    Image.BufferSize = 0;
-    Image.Pixels = nullptr;
-    Image.PixelDataSize = 0;
-}
-
 // Whether the bitmap can give the image's Width x Height pixels.
 bool CanRead(const THMM3PCXImage& Image, const TBitmap& Bitmap) {
     return Image.Width > 0 && Image.Height > 0 && Image.Width == Bitmap.Width() &&
            Image.Height == Bitmap.Height();
 }
 
+// Gives the image the bitmap's pixels in Format: ReadRows fills the bitmap's rows, bottom-up
+// and RowSize bytes apart, and ConvertRow turns one of them into the image's row. When the
+// bitmap cannot give them all, the image gives up its pixels and the result is false.
+template <class TReadRows, class TConvertRow>
+bool ReadPixels(THMM3PCXImage& Image, const TBitmap& Bitmap, TPCXPixelFormat Format,
+                int64_t RowSize, TReadRows ReadRows, TConvertRow ConvertRow) {
+    if (!CanRead(Image, Bitmap)) {
+        Image.DropPixels();
+        return false;
+    }
+    const int32_t H = Image.Height;
+    const int64_t N = THMM3PCXImage::PixelDataSizeFor(Image.Width, H, Format);
+    // At 8 bits the last 768 bytes stay zero: the palette lives in Image.Palette.
+    const int64_t Tail = Format == pcx8bit ? THMM3PCXImage::kPaletteSize : 0;
+    auto Block = THMM3PCXImage::NewBlock(THMM3PCXImage::kHeaderSize + N + Tail);
+    auto Rows = THMM3PCXImage::NewBlock(RowSize * H);
+    if (ReadRows(Rows.get()) < H) {
+        Image.DropPixels();
+        return false;
+    }
+    uint8_t* Target = Block.get() + THMM3PCXImage::kHeaderSize;
+    const int64_t Line = N / H;
+    for (int32_t y = 0; y < H; ++y)
+        ConvertRow(Target + y * Line, Rows.get() + (H - 1 - y) * RowSize);
+    Image.TakeBlock(std::move(Block), THMM3PCXImage::kHeaderSize + N, Format, Tail);
+    return true;
+}
+
 } // namespace
 
 void ReadBitmap8(THMM3PCXImage& Image, const TBitmap& Bitmap) {
-    if (!CanRead(Image, Bitmap)) {
-        DropPixels(Image);
-        return;
-    }
     const int32_t W = Image.Width;
-    const int32_t H = Image.Height;
-    const int64_t N = THMM3PCXImage::PixelDataSizeFor(W, H, pcx8bit);
-    // The last 768 bytes stay zero: the palette lives in Image.Palette.
-    auto Block =
-        THMM3PCXImage::NewBlock(THMM3PCXImage::kHeaderSize + N + THMM3PCXImage::kPaletteSize);
-    const int64_t RowSize = W + RowPadding8(W);
-    auto Rows = THMM3PCXImage::NewBlock(RowSize * H);
     TRGBQuads Table;
-    if (Bitmap.ReadRows8(Rows.get(), Table) < H) {
-        DropPixels(Image);
+    const bool Read = ReadPixels(
+        Image, Bitmap, pcx8bit, W + RowPadding8(W),
+        [&](uint8_t* Rows) { return Bitmap.ReadRows8(Rows, Table); },
+        [W](uint8_t* Row, const uint8_t* Source) { std::memcpy(Row, Source, W); });
+    if (!Read)
         return;
-    }
-    uint8_t* Target = Block.get() + THMM3PCXImage::kHeaderSize;
-    for (int32_t y = 0; y < H; ++y)
-        std::memcpy(Target + int64_t{y} * W, Rows.get() + (H - 1 - y) * RowSize, W);
     for (size_t i = 0; i < Table.size(); ++i)
         Image.Palette[i] = TPCXColor{Table[i].rgbRed, Table[i].rgbGreen, Table[i].rgbBlue};
-    Image.TakeBlock(std::move(Block), THMM3PCXImage::kHeaderSize + N, pcx8bit);
-    Image.BufferSize += THMM3PCXImage::kPaletteSize;
 }
 
 void ReadBitmap24(THMM3PCXImage& Image, const TBitmap& Bitmap) {
-    if (!CanRead(Image, Bitmap)) {
-        DropPixels(Image);
-        return;
-    }
     const int32_t W = Image.Width;
-    const int32_t H = Image.Height;
-    const int64_t N = THMM3PCXImage::PixelDataSizeFor(W, H, pcx24bit);
-    auto Block = THMM3PCXImage::NewBlock(THMM3PCXImage::kHeaderSize + N);
-    const int64_t RowSize = 3 * int64_t{W} + RowPadding24(W);
-    auto Rows = THMM3PCXImage::NewBlock(RowSize * H);
-    if (Bitmap.ReadRows24(Rows.get()) < H) {
-        DropPixels(Image);
-        return;
-    }
-    uint8_t* Target = Block.get() + THMM3PCXImage::kHeaderSize;
-    for (int32_t y = 0; y < H; ++y) {
-        const uint8_t* Source = Rows.get() + (H - 1 - y) * RowSize;
-        uint8_t* Row = Target + int64_t{y} * W * 3;
-        for (int32_t x = 0; x < W; ++x) {
-            Row[3 * x] = Source[3 * x + 2];
-            Row[3 * x + 1] = Source[3 * x + 1];
-            Row[3 * x + 2] = Source[3 * x];
-        }
-    }
-    Image.TakeBlock(std::move(Block), THMM3PCXImage::kHeaderSize + N, pcx24bit);
+    ReadPixels(
+        Image, Bitmap, pcx24bit, 3 * int64_t{W} + RowPadding24(W),
+        [&](uint8_t* Rows) { return Bitmap.ReadRows24(Rows); },
+        [W](uint8_t* Row, const uint8_t* Source) {
+            for (int32_t x = 0; x < W; ++x) { // blue, green, red to red, green, blue
+                Row[3 * x] = Source[3 * x + 2];
+                Row[3 * x + 1] = Source[3 * x + 1];
+                Row[3 * x + 2] = Source[3 * x];
+            }
+        });
 }
 
 } // namespace varnholt

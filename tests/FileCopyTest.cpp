@@ -1,0 +1,96 @@
+// The copy between streams that the archives use to unpack and to make: the kernel's copy
+// between open files, the copy through memory for any other stream, and what each gives
+// back when the source ends early or the target takes fewer bytes.
+#include "PCXTestImages.h"
+#include "TestFiles.h"
+
+#include "platform/FileCopy.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <numeric>
+
+namespace varnholt::test {
+namespace {
+
+TBytes Counting(size_t Size) {
+    TBytes Bytes(Size);
+    std::iota(Bytes.begin(), Bytes.end(), uint8_t{1});
+    return Bytes;
+}
+
+// A stream of the given bytes: memory, or a file in Folder opened as the archives open
+// theirs (a source for reading, a target as an unpacked entry's file).
+std::unique_ptr<TStream> StreamOf(bool File, bool Target, const TBytes& Bytes,
+                                  const std::string& Path) {
+    if (File && !Target) {
+        WriteFileBytes(Path, Bytes);
+        return std::make_unique<TFileStream>(Path, TFileMode::fmOpenReadShareDenyWrite);
+    }
+    std::unique_ptr<TStream> Stream;
+    if (File)
+        Stream = std::make_unique<TFileStream>(Path, TFileMode::fmCreateFresh);
+    else
+        Stream = std::make_unique<TMemoryStream>();
+    Stream->WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+    return Stream;
+}
+
+TBytes ContentOf(TMemoryStream& Stream) {
+    return TBytes(Stream.Memory(), Stream.Memory() + Stream.Size());
+}
+
+struct TCopyCase {
+    const char* Label;
+    bool FromFile, ToFile;
+    int64_t FromPos, ToPos, Count;
+    int64_t Copied; // the source holds 3 MiB: more than one piece of the memory copy
+};
+
+TEST(CopyBetweenStreams, CopiesTheSpanBetweenFilesAndMemoryInEveryPairing) {
+    const int64_t Size = 3 << 20;
+    const TBytes Source = Counting(static_cast<size_t>(Size));
+    for (const TCopyCase& C : {
+             TCopyCase{"file to file", true, true, 5, 7, Size - 5, Size - 5},
+             TCopyCase{"memory to file", false, true, 5, 7, Size - 5, Size - 5},
+             TCopyCase{"file to memory", true, false, 5, 7, Size - 5, Size - 5},
+             TCopyCase{"memory to memory", false, false, 5, 7, Size - 5, Size - 5},
+             TCopyCase{"file ends early", true, true, Size - 10, 0, 100, 10},
+             TCopyCase{"memory ends early", false, false, Size - 10, 0, 100, 10},
+             TCopyCase{"nothing asked", false, true, 0, 0, 0, 0},
+         }) {
+        TScratchFolder Folder;
+        auto From = StreamOf(C.FromFile, false, Source, Folder / "from");
+        auto To = StreamOf(C.ToFile, true, TBytes(3, 0xEE), Folder / "to");
+        std::vector<uint8_t> Scratch;
+        EXPECT_EQ(CopyBetweenStreams(*From, C.FromPos, *To, C.ToPos, C.Count, Scratch), C.Copied)
+            << C.Label;
+        TBytes Expected(3, 0xEE);
+        if (C.Copied > 0) {
+            Expected.resize(static_cast<size_t>(C.ToPos), 0);
+            Expected.insert(Expected.end(), Source.begin() + C.FromPos,
+                            Source.begin() + C.FromPos + C.Copied);
+        }
+        const TBytes Got =
+            C.ToFile ? ReadFileBytes(Folder / "to") : ContentOf(static_cast<TMemoryStream&>(*To));
+        EXPECT_EQ(Got, Expected) << C.Label;
+    }
+}
+
+TEST(CopyBetweenStreams, ATargetThatTakesFewerBytesGivesTheCountItTook) {
+    const TBytes Source = Counting(4000);
+    TMemoryStream From;
+    From.Write(Source.data(), static_cast<int64_t>(Source.size()));
+    TShortStream To(1500);
+    std::vector<uint8_t> Scratch;
+    EXPECT_EQ(CopyBetweenStreams(From, 0, To, 500, 4000, Scratch), 1000);
+    EXPECT_EQ(ContentOf(To), [&] {
+        TBytes Expected(500, 0);
+        Expected.insert(Expected.end(), Source.begin(), Source.begin() + 1000);
+        return Expected;
+    }());
+}
+
+} // namespace
+} // namespace varnholt::test
