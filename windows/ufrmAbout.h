@@ -30,6 +30,12 @@ public:
     // Hands a link to the user's default program for it; replaceable for tests.
     static std::function<void(const QUrl&)> LinkOpener;
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+
+private:
     QFrame* Panel1;
     QFrame* Bevel1;
     QLabel* ProgramIcon;
@@ -41,12 +47,6 @@ public:
     QLabel* lbSendMail;
     QPushButton* OKButton;
 
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-    void showEvent(QShowEvent* Event) override;
-    void changeEvent(QEvent* Event) override;
-
-private:
     // Places the labels at their designed places, moved down and widened where their
     // fonts need more room, and sizes the panel, the button and the dialog around them.
     void FitControls();

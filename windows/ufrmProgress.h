@@ -34,17 +34,18 @@ public:
                         int32_t Total);
     THMM3ProgressEvent ProgressEvent();
 
-    QLabel* Label1;
-    QLabel* Label2;
     QLabel* lbStatus;
-    QLabel* lbCount;
-    QLabel* lbFileName;
-    QProgressBar* ProgressBar1;
 
 protected:
     void changeEvent(QEvent* Event) override;
 
 private:
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* lbCount;
+    QLabel* lbFileName;
+    QProgressBar* ProgressBar1;
+
     void FormCreate();
     // Places the labels and the bar at their designed places, moved and widened where the
     // font needs more room, and sizes the window around them.

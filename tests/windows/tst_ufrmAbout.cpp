@@ -1,6 +1,7 @@
 // The About box: the version text from an executable's version block, the icon, the
 // links and their hover look.
 #include "ElfFixture.h"
+#include "Find.h"
 #include "TestFiles.h"
 
 #include "platform/VersionInfo.h"
@@ -90,7 +91,7 @@ private slots:
         QFETCH(std::vector<uint8_t>, File);
         QFETCH(QString, Text);
         TfrmAboutBox Box(nullptr, Executable(File));
-        QCOMPARE(Box.Label2->text(), Text);
+        QCOMPARE(Child<QLabel>(&Box, "Label2")->text(), Text);
         QCOMPARE(Box.windowTitle(), QStringLiteral("About..."));
         QVERIFY(!Box.isVisible());
     }
@@ -99,9 +100,9 @@ private slots:
     void sameTextEveryTime() {
         TfrmAboutBox Box(nullptr, Executable({}));
         for (int i = 0; i < 2; ++i) {
-            QTimer::singleShot(0, &Box, [&Box] { Box.OKButton->click(); });
+            QTimer::singleShot(0, &Box, [&Box] { Child<QPushButton>(&Box, "OKButton")->click(); });
             QCOMPARE(Box.exec(), int(QDialog::Accepted));
-            QCOMPARE(Box.Label2->text(), QStringLiteral("unknown version beta"));
+            QCOMPARE(Child<QLabel>(&Box, "Label2")->text(), QStringLiteral("unknown version beta"));
         }
     }
 
@@ -109,22 +110,22 @@ private slots:
         QApplication::setWindowIcon(QIcon(QPixmap(32, 32)));
         TfrmAboutBox Box(nullptr, Executable({}));
         QCOMPARE(Box.size(), QSize(298, 237));
-        QCOMPARE(Box.Panel1->geometry(), QRect(8, 8, 281, 177));
-        QCOMPARE(Box.ProgramIcon->geometry(), QRect(8, 8, 65, 57));
-        QVERIFY(!Box.ProgramIcon->pixmap().isNull());
-        QCOMPARE(Box.Label1->text(), QStringLiteral("Varnholt"));
-        QCOMPARE(Box.Label2->geometry(), QRect(86, 24, 179, 19));
-        QCOMPARE(Box.Label3->text(), QStringLiteral("FREEWARE"));
-        QCOMPARE(Box.Label3->pos(), QPoint(96, 112));
-        QCOMPARE(Box.Label4->pos(), QPoint(95, 136));
-        QCOMPARE(Box.lbSendMail->pos(), QPoint(85, 152));
-        QCOMPARE(Box.lbMaker->text().count(QLatin1Char('\n')), 1); // two lines
-        QCOMPARE(Box.OKButton->geometry(), QRect(120, 194, 65, 33));
-        QVERIFY(Box.OKButton->isDefault());
-        for (QLabel* Link : {Box.Label4, Box.lbSendMail}) {
+        QCOMPARE(Child<QFrame>(&Box, "Panel1")->geometry(), QRect(8, 8, 281, 177));
+        QCOMPARE(Child<QLabel>(&Box, "ProgramIcon")->geometry(), QRect(8, 8, 65, 57));
+        QVERIFY(!Child<QLabel>(&Box, "ProgramIcon")->pixmap().isNull());
+        QCOMPARE(Child<QLabel>(&Box, "Label1")->text(), QStringLiteral("Varnholt"));
+        QCOMPARE(Child<QLabel>(&Box, "Label2")->geometry(), QRect(86, 24, 179, 19));
+        QCOMPARE(Child<QLabel>(&Box, "Label3")->text(), QStringLiteral("FREEWARE"));
+        QCOMPARE(Child<QLabel>(&Box, "Label3")->pos(), QPoint(96, 112));
+        QCOMPARE(Child<QLabel>(&Box, "Label4")->pos(), QPoint(95, 136));
+        QCOMPARE(Child<QLabel>(&Box, "lbSendMail")->pos(), QPoint(85, 152));
+        QCOMPARE(Child<QLabel>(&Box, "lbMaker")->text().count(QLatin1Char('\n')), 1); // two lines
+        QCOMPARE(Child<QPushButton>(&Box, "OKButton")->geometry(), QRect(120, 194, 65, 33));
+        QVERIFY(Child<QPushButton>(&Box, "OKButton")->isDefault());
+        for (QLabel* Link : {Child<QLabel>(&Box, "Label4"), Child<QLabel>(&Box, "lbSendMail")}) {
             QCOMPARE(Link->cursor().shape(), Qt::PointingHandCursor);
             QCOMPARE(Link->palette().color(QPalette::WindowText), QColor(Qt::blue));
-            QVERIFY(Box.Panel1->geometry().adjusted(0, 0, -8, 0).width() >=
+            QVERIFY(Child<QFrame>(&Box, "Panel1")->geometry().adjusted(0, 0, -8, 0).width() >=
                     Link->geometry().right()); // the whole text fits in the panel
         }
     }
@@ -135,29 +136,33 @@ private slots:
         TfrmAboutBox::LinkOpener = [&Opened](const QUrl& Url) { Opened.append(Url); };
         TfrmAboutBox Box(nullptr, Executable({}));
         Box.show();
-        QTest::mouseClick(Box.Label4, Qt::LeftButton);
-        QTest::mouseClick(Box.lbSendMail, Qt::LeftButton);
+        QLabel* Web = Child<QLabel>(&Box, "Label4");
+        QLabel* Mail = Child<QLabel>(&Box, "lbSendMail");
+        QTest::mouseClick(Web, Qt::LeftButton);
+        QTest::mouseClick(Mail, Qt::LeftButton);
         TfrmAboutBox::LinkOpener = Previous;
-        QCOMPARE(Opened, (QList<QUrl>{QUrl(Box.Label4->text()),
-                                      QUrl(QStringLiteral("mailto:") + Box.lbSendMail->text())}));
+        QCOMPARE(Opened,
+                 (QList<QUrl>{QUrl(Web->text()), QUrl(QStringLiteral("mailto:") + Mail->text())}));
         QCOMPARE(Opened.first().scheme(), QStringLiteral("https"));
     }
 
     void hoverUnderlinesOneLink() {
         TfrmAboutBox Box(nullptr, Executable({}));
         Box.show();
+        QLabel* Web = Child<QLabel>(&Box, "Label4");
+        QLabel* Mail = Child<QLabel>(&Box, "lbSendMail");
         QVERIFY(QTest::qWaitForWindowExposed(&Box));
         QEnterEvent Enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-        QApplication::sendEvent(Box.lbSendMail, &Enter);
-        QVERIFY(Box.lbSendMail->font().underline());
-        QVERIFY(!Box.Label4->font().underline());
-        QCOMPARE(Box.lbSendMail->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        QApplication::sendEvent(Mail, &Enter);
+        QVERIFY(Mail->font().underline());
+        QVERIFY(!Web->font().underline());
+        QCOMPARE(Mail->palette().color(QPalette::WindowText), QColor(Qt::blue));
         QEvent Leave(QEvent::Leave);
-        QApplication::sendEvent(Box.lbSendMail, &Leave);
-        QVERIFY(!Box.lbSendMail->font().underline());
-        QApplication::sendEvent(Box.Label4, &Enter);
-        QVERIFY(Box.Label4->font().underline());
-        QVERIFY(!Box.lbSendMail->font().underline());
+        QApplication::sendEvent(Mail, &Leave);
+        QVERIFY(!Mail->font().underline());
+        QApplication::sendEvent(Web, &Enter);
+        QVERIFY(Web->font().underline());
+        QVERIFY(!Mail->font().underline());
     }
 };
 

@@ -1,4 +1,5 @@
 // The progress window: its fixed look, and the texts and bar that UpdateProgress shows.
+#include "Find.h"
 #include "TextFit.h"
 #include "windows/ufrmProgress.h"
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace varnholt;
+using varnholt::test::Child;
 using varnholt::test::GrownFrom;
 
 namespace {
@@ -60,8 +62,7 @@ private slots:
         QFETCH(bool, Bold);
         QFETCH(bool, RightAligned);
         TfrmProgress Window;
-        auto* Label = Window.findChild<QLabel*>(Name);
-        QVERIFY(Label != nullptr);
+        auto* Label = Child<QLabel>(&Window, qPrintable(Name));
         // The designed place, moved and grown only where the font needs more room.
         QVERIFY2(GrownFrom(Label->geometry(), Place), qPrintable(Name));
         QCOMPARE(Label->text(), Caption);
@@ -87,8 +88,7 @@ private slots:
         QCOMPARE(Window.maximumSize(), Window.minimumSize());
         QCOMPARE(Window.pos(), QPoint(348, 238));
 
-        auto* Bar = Window.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
-        QVERIFY(Bar != nullptr);
+        auto* Bar = Child<QProgressBar>(&Window, "ProgressBar1");
         QVERIFY(GrownFrom(Bar->geometry(), QRect(16, 48, 353, 17)));
         QCOMPARE(Bar->minimum(), 0);
         QCOMPARE(Bar->value(), 0);
@@ -124,10 +124,10 @@ private slots:
 
         Window.UpdateProgress("sprite.def", static_cast<TProgressStage>(Stage), 5, 120);
 
-        QCOMPARE(Window.lbStatus->text(), Status);
-        QCOMPARE(Window.lbCount->text(), Counter);
-        QCOMPARE(Window.lbFileName->text(), QStringLiteral("sprite.def"));
-        QCOMPARE(Window.ProgressBar1->value(), 5);
+        QCOMPARE(Child<QLabel>(&Window, "lbStatus")->text(), Status);
+        QCOMPARE(Child<QLabel>(&Window, "lbCount")->text(), Counter);
+        QCOMPARE(Child<QLabel>(&Window, "lbFileName")->text(), QStringLiteral("sprite.def"));
+        QCOMPARE(Child<QProgressBar>(&Window, "ProgressBar1")->value(), 5);
     }
 
     void bar_data() {
@@ -155,9 +155,9 @@ private slots:
         QFETCH(int, Maximum);
         TfrmProgress Window;
         Run(Window, Calls);
-        QCOMPARE(Window.ProgressBar1->value(), Position);
-        QCOMPARE(Window.ProgressBar1->maximum(), Maximum);
-        QCOMPARE(Window.ProgressBar1->minimum(), 0);
+        QCOMPARE(Child<QProgressBar>(&Window, "ProgressBar1")->value(), Position);
+        QCOMPARE(Child<QProgressBar>(&Window, "ProgressBar1")->maximum(), Maximum);
+        QCOMPARE(Child<QProgressBar>(&Window, "ProgressBar1")->minimum(), 0);
     }
 
     // A bar with nothing to show yet is drawn empty, not as a "busy" animation: two
@@ -165,14 +165,14 @@ private slots:
     void emptyRangeDrawnAsEmptyBar() {
         TfrmProgress Window;
         Run(Window, {{"", 0, 0, 0}});
-        const QImage First = Window.ProgressBar1->grab().toImage();
+        const QImage First = Child<QProgressBar>(&Window, "ProgressBar1")->grab().toImage();
         QTest::qWait(120);
-        const QImage Later = Window.ProgressBar1->grab().toImage();
+        const QImage Later = Child<QProgressBar>(&Window, "ProgressBar1")->grab().toImage();
         QCOMPARE(First, Later);
 
-        Window.ProgressBar1->setRange(0, 1);
-        Window.ProgressBar1->setValue(0);
-        QCOMPARE(Window.ProgressBar1->grab().toImage(), First);
+        Child<QProgressBar>(&Window, "ProgressBar1")->setRange(0, 1);
+        Child<QProgressBar>(&Window, "ProgressBar1")->setValue(0);
+        QCOMPARE(Child<QProgressBar>(&Window, "ProgressBar1")->grab().toImage(), First);
     }
 
     // The handler lets pending events run before it returns.
@@ -208,8 +208,9 @@ private slots:
         };
         QVERIFY(Step("first", 1).second);
         const auto Middle = Step("middle", 50);
-        QCOMPARE(Window.lbFileName->text(), QString("middle")); // shown though not painted yet
-        QCOMPARE(Window.ProgressBar1->value(), 50);
+        QCOMPARE(Child<QLabel>(&Window, "lbFileName")->text(),
+                 QString("middle")); // shown though not painted yet
+        QCOMPARE(Child<QProgressBar>(&Window, "ProgressBar1")->value(), 50);
         if (Middle.first) {
             QVERIFY(!Middle.second);
         }
