@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTest>
 
+#include <concepts>
 #include <source_location>
 #include <stdexcept>
 
@@ -28,6 +29,16 @@ T* Child(const QObject* Parent, const char* Name,
                            : QByteArray("a null parent"));
     QTest::qFail(Message.constData(), Where.file_name(), static_cast<int>(Where.line()));
     throw std::logic_error(Message.toStdString());
+}
+
+// The same under the window a smart pointer (std::unique_ptr, QPointer) holds.
+template <typename T, typename Owner>
+requires requires(const Owner& Held) {
+    { Held.get() } -> std::convertible_to<const QObject*>;
+}
+T* Child(const Owner& Held, const char* Name,
+         const std::source_location Where = std::source_location::current()) {
+    return Child<T>(static_cast<const QObject*>(Held.get()), Name, Where);
 }
 
 } // namespace varnholt::test
