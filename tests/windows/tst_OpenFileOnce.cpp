@@ -3,6 +3,7 @@
 // on one file would each hold edits (an archive its own workspace) that each save would
 // undo in the other.
 #include "ArchiveImages.h"
+#include "Find.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -12,6 +13,8 @@
 #include "windows/ufrmChildWindowFiles.h"
 #include "windows/ufrmMain.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -94,18 +97,19 @@ private slots:
 
         const auto Main = NewMain();
         Main->OpenFileByName(First);
-        Main->FileNew1->trigger(); // another window is active when the file is opened again
-        QCOMPARE(Main->MDIClient->subWindowList().size(), 2);
-        QMdiSubWindow* FirstWindow = Main->MDIClient->subWindowList()[0];
+        Child<QAction>(Main, "FileNew1")
+            ->trigger(); // another window is active when the file is opened again
+        QCOMPARE(Child<QMdiArea>(Main, "MDIClient")->subWindowList().size(), 2);
+        QMdiSubWindow* FirstWindow = Child<QMdiArea>(Main, "MDIClient")->subWindowList()[0];
         FirstWindow->showMinimized();
 
         Main->OpenFileByName(*FFolder / Second.toStdString());
 
         QCOMPARE(Dialogs.ErrorTexts(), QStringList());
-        const QList<QMdiSubWindow*> Windows = Main->MDIClient->subWindowList();
+        const QList<QMdiSubWindow*> Windows = Child<QMdiArea>(Main, "MDIClient")->subWindowList();
         QCOMPARE(Windows.size(), Same ? 2 : 3);
         if (Same) {
-            QCOMPARE(Main->MDIClient->currentSubWindow(), FirstWindow);
+            QCOMPARE(Child<QMdiArea>(Main, "MDIClient")->currentSubWindow(), FirstWindow);
             QVERIFY(!FirstWindow->isMinimized()); // brought back, not left as an icon
         }
         // An archive opened once has one workspace; one opened twice would have two.
@@ -124,12 +128,12 @@ private slots:
         WriteFileBytes(Path, FileOfKind("sprites.lod"));
         const auto Main = NewMain();
         Main->OpenFileByName(Path);
-        QMdiSubWindow* First = Main->MDIClient->subWindowList().value(0);
+        QMdiSubWindow* First = Child<QMdiArea>(Main, "MDIClient")->subWindowList().value(0);
         QVERIFY(First != nullptr && First->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(Main->MDIClient->subWindowList().isEmpty());
+        QVERIFY(Child<QMdiArea>(Main, "MDIClient")->subWindowList().isEmpty());
         Main->OpenFileByName(Path);
-        QCOMPARE(Main->MDIClient->subWindowList().size(), 1);
+        QCOMPARE(Child<QMdiArea>(Main, "MDIClient")->subWindowList().size(), 1);
     }
 
     // A text entry opened twice from its browser has one text window.
@@ -139,19 +143,20 @@ private slots:
         WriteFileBytes(Path, FileOfKind("sprites.lod"));
         const auto Main = NewMain();
         Main->OpenFileByName(Path);
-        auto* Browser =
-            qobject_cast<TfrmMDIChildFiles*>(Main->MDIClient->subWindowList().value(0)->widget());
+        QMdiArea* Area = Child<QMdiArea>(Main, "MDIClient");
+        auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Area->subWindowList().value(0)->widget());
         QVERIFY(Browser);
-        Browser->ListBox1->setCurrentRow(0);
-        QTest::keyClick(Browser->ListBox1, Qt::Key_Return);
-        QMdiSubWindow* Text = Main->MDIClient->currentSubWindow();
+        auto* List = Child<QAbstractItemView>(Browser, "ListBox1");
+        List->setCurrentIndex(List->model()->index(0, 0));
+        QTest::keyClick(List, Qt::Key_Return);
+        QMdiSubWindow* Text = Area->currentSubWindow();
         QVERIFY(qobject_cast<TfrmMDIChild*>(Text->widget()));
-        Main->MDIClient->setActiveSubWindow(Main->MDIClient->subWindowList()[0]);
+        Area->setActiveSubWindow(Area->subWindowList()[0]);
 
-        QTest::keyClick(Browser->ListBox1, Qt::Key_Return);
+        QTest::keyClick(List, Qt::Key_Return);
 
-        QCOMPARE(Main->MDIClient->subWindowList().size(), 2);
-        QCOMPARE(Main->MDIClient->currentSubWindow(), Text);
+        QCOMPARE(Area->subWindowList().size(), 2);
+        QCOMPARE(Area->currentSubWindow(), Text);
     }
 };
 

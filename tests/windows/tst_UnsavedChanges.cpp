@@ -2,6 +2,7 @@
 // unsaved changes shows "*" in its caption, and closing such a window, or the program,
 // asks Save / Discard / Cancel first.
 #include "ArchiveImages.h"
+#include "Find.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -14,6 +15,8 @@
 #include "windows/ufrmChildWindowFiles.h"
 #include "windows/ufrmMain.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -49,10 +52,10 @@ void TypeText(QWidget* Widget, const QString& Text) {
 
 // Types Text at the end of the memo, after a new line.
 void TypeNewLine(TfrmMDIChild* Window, const QString& Text) {
-    Window->Memo1->setFocus();
-    Window->Memo1->moveCursor(QTextCursor::End);
-    QTest::keyClick(Window->Memo1, Qt::Key_Return);
-    TypeText(Window->Memo1, Text);
+    Child<QPlainTextEdit>(Window, "Memo1")->setFocus();
+    Child<QPlainTextEdit>(Window, "Memo1")->moveCursor(QTextCursor::End);
+    QTest::keyClick(Child<QPlainTextEdit>(Window, "Memo1"), Qt::Key_Return);
+    TypeText(Child<QPlainTextEdit>(Window, "Memo1"), Text);
 }
 
 } // namespace
@@ -71,7 +74,9 @@ class TUnsavedChangesTest : public QObject {
         }
         return *FMain;
     }
-    QWidget* Active() { return Main().MDIClient->currentSubWindow()->widget(); }
+    QWidget* Active() {
+        return Child<QMdiArea>(&Main(), "MDIClient")->currentSubWindow()->widget();
+    }
 
     // Opens the text entry readme.txt of a LOD archive holding Text, as the user does.
     TfrmMDIChild* OpenTextEntry(const std::string& Text) {
@@ -81,8 +86,9 @@ class TUnsavedChangesTest : public QObject {
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Active());
         if (Browser == nullptr)
             return nullptr;
-        Browser->ListBox1->setCurrentRow(0);
-        QTest::keyClick(Browser->ListBox1, Qt::Key_Return);
+        auto* List = Child<QAbstractItemView>(Browser, "ListBox1");
+        List->setCurrentIndex(List->model()->index(0, 0));
+        QTest::keyClick(List, Qt::Key_Return);
         return qobject_cast<TfrmMDIChild*>(Active());
     }
 
@@ -99,14 +105,15 @@ class TUnsavedChangesTest : public QObject {
             WriteFileBytes(File, PCX24(2, 1, {{1, 2, 3}, {4, 5, 6}}));
             Main().OpenFileByName(File);
             auto* Image = qobject_cast<TfrmChildPCXImage*>(Active());
-            Image->sbtnChangePixelFormat->click();
+            Child<QPushButton>(Image, "sbtnChangePixelFormat")->click();
             return Image;
         }
         File = *FFolder / "hiscore.dat";
         WriteFileBytes(File, TBytes(2200, 0));
         Main().OpenFileByName(File);
         auto* HiScore = qobject_cast<TfrmMDIHiScore*>(Active());
-        HiScore->sgCompany->SetCells(3, 1, QStringLiteral("12")); // Days of the first record
+        Child<TStringGrid>(HiScore, "sgCompany")
+            ->SetCells(3, 1, QStringLiteral("12")); // Days of the first record
         return HiScore;
     }
 
@@ -149,15 +156,15 @@ private slots:
         const std::string File = Window->FileName();
         QCOMPARE(Q(File), Window->windowTitle());
         VerifyMarked(Window, false);
-        QVERIFY(Main().FileSave1->isEnabled());
+        QVERIFY(Child<QAction>(&Main(), "FileSave1")->isEnabled());
 
-        Main().FileSave1->trigger();
+        Child<QAction>(&Main(), "FileSave1")->trigger();
         QCOMPARE(Dialogs.ErrorTexts(), QStringList());
         QCOMPARE(ReadFileBytes(File), BytesOf(Original.toStdString()));
 
         TypeNewLine(Window, QString::fromUtf8("caf\u00e9 \u20ac"));
         VerifyMarked(Window, true);
-        Main().FileSave1->trigger();
+        Child<QAction>(&Main(), "FileSave1")->trigger();
         QCOMPARE(Dialogs.ErrorTexts(), QStringList());
         QCOMPARE(ReadFileBytes(File),
                  BytesOf((Original + LineBreak + "caf\xE9 \x80").toStdString()));
@@ -172,7 +179,7 @@ private slots:
         TfrmMDIChild* Window = OpenTextEntry("first\r\n");
         QVERIFY(Window);
         TypeNewLine(Window, QString::fromUtf8("x\u0100y"));
-        Main().FileSave1->trigger();
+        Child<QAction>(&Main(), "FileSave1")->trigger();
         QCOMPARE(Dialogs.Errors.size(), 1);
         QVERIFY2(Dialogs.Errors[0].Text.contains(QStringLiteral("U+0100")) &&
                      Dialogs.Errors[0].Text.contains(QStringLiteral("Windows-1252")),
@@ -185,20 +192,20 @@ private slots:
     // nothing and keeps the edits marked.
     void newTextSavesAs() {
         TTestDialogs Dialogs;
-        Main().FileNew1->trigger();
+        Child<QAction>(&Main(), "FileNew1")->trigger();
         auto* Window = qobject_cast<TfrmMDIChild*>(Active());
         QVERIFY(Window);
-        TypeText(Window->Memo1, QStringLiteral("abc"));
+        TypeText(Child<QPlainTextEdit>(Window, "Memo1"), QStringLiteral("abc"));
         TypeNewLine(Window, QStringLiteral("d"));
         VerifyMarked(Window, true);
 
-        Main().FileSave1->trigger(); // cancelled
+        Child<QAction>(&Main(), "FileSave1")->trigger(); // cancelled
         QCOMPARE(Dialogs.SaveRequests.size(), 1);
         VerifyMarked(Window, true);
 
         const std::string Chosen = *FFolder / "notes.txt";
         Dialogs.SaveAnswers = {Q(Chosen)};
-        Main().FileSave1->trigger();
+        Child<QAction>(&Main(), "FileSave1")->trigger();
         QCOMPARE(Dialogs.SaveRequests.size(), 2);
         QCOMPARE(Dialogs.SaveRequests[1].DefaultSuffix, QStringLiteral("txt"));
         QCOMPARE(ReadFileBytes(Chosen), BytesOf("abc\r\nd"));
@@ -230,7 +237,7 @@ private slots:
         VerifyMarked(Window, true);
 
         Dialogs.SaveChoices = {Choice};
-        Main().FileClose1->trigger();
+        Child<QAction>(&Main(), "FileClose1")->trigger();
         Settle();
 
         QCOMPARE(Dialogs.SaveChangesRequests.size(), 1);
@@ -259,11 +266,11 @@ private slots:
         if (auto* Text = qobject_cast<TfrmMDIChild*>(Window.data()))
             QVERIFY(Text->Save());
         else if (auto* Image = qobject_cast<TfrmChildPCXImage*>(Window.data()))
-            Image->sbtnMake->click();
+            Child<QPushButton>(Image, "sbtnMake")->click();
         else
-            qobject_cast<TfrmMDIHiScore*>(Window.data())->sbtnMake->click();
+            Child<QPushButton>(Window, "sbtnMake")->click();
         VerifyMarked(Window, false);
-        Main().FileClose1->trigger();
+        Child<QAction>(&Main(), "FileClose1")->trigger();
         Settle();
         QVERIFY(Window.isNull());
         QCOMPARE(Dialogs.SaveChangesRequests.size(), 0);
@@ -278,11 +285,11 @@ private slots:
         auto* HiScore = qobject_cast<TfrmMDIHiScore*>(Active());
         QVERIFY(HiScore);
         VerifyMarked(HiScore, false);
-        HiScore->sgCompany->setFocus();
-        const QModelIndex Cell = HiScore->sgCompany->model()->index(1, 3);
-        HiScore->sgCompany->setCurrentIndex(Cell);
-        HiScore->sgCompany->edit(Cell);
-        QWidget* Editor = HiScore->sgCompany->indexWidget(Cell);
+        Child<TStringGrid>(HiScore, "sgCompany")->setFocus();
+        const QModelIndex Cell = Child<TStringGrid>(HiScore, "sgCompany")->model()->index(1, 3);
+        Child<TStringGrid>(HiScore, "sgCompany")->setCurrentIndex(Cell);
+        Child<TStringGrid>(HiScore, "sgCompany")->edit(Cell);
+        QWidget* Editor = Child<TStringGrid>(HiScore, "sgCompany")->indexWidget(Cell);
         QVERIFY(Editor);
         TypeText(Editor, QStringLiteral("7"));
         VerifyMarked(HiScore, true);
@@ -295,23 +302,23 @@ private slots:
         std::string ImageFile, HiScoreFile;
         QPointer<QWidget> Image = OpenEdited("image", ImageFile);
         QPointer<QWidget> HiScore = OpenEdited("high scores", HiScoreFile);
-        Main().FileNew1->trigger(); // unmodified: not asked
+        Child<QAction>(&Main(), "FileNew1")->trigger(); // unmodified: not asked
         const TBytes ImageBefore = ReadFileBytes(ImageFile);
 
         Dialogs.SaveChoices = {TSaveChoice::scSave, TSaveChoice::scCancel};
-        Main().FileExit1->trigger();
+        Child<QAction>(&Main(), "FileExit1")->trigger();
         QVERIFY(Main().isVisible());
         QCOMPARE(Dialogs.SaveChangesRequests.size(), 2);
         QCOMPARE(Dialogs.SaveChangesRequests[0].Parent.data(), Image.data());
         QCOMPARE(Dialogs.SaveChangesRequests[1].Parent.data(), HiScore.data());
         QVERIFY(ReadFileBytes(ImageFile) != ImageBefore);
         QCOMPARE(ReadFileBytes(HiScoreFile), TBytes(2200, 0));
-        QCOMPARE(Main().MDIClient->subWindowList().size(), 3);
+        QCOMPARE(Child<QMdiArea>(&Main(), "MDIClient")->subWindowList().size(), 3);
         VerifyMarked(Image, false);
         VerifyMarked(HiScore, true);
 
         Dialogs.SaveChoices = {TSaveChoice::scDiscard};
-        Main().FileExit1->trigger();
+        Child<QAction>(&Main(), "FileExit1")->trigger();
         QCOMPARE(Dialogs.SaveChangesRequests.size(), 3);
         QVERIFY(!Main().isVisible());
         QCOMPARE(ReadFileBytes(HiScoreFile), TBytes(2200, 0));

@@ -3,6 +3,7 @@
 // keyboard after a load, the Window menu, the outcome of "Make", checked number cells and
 // the name proposed for a bitmap.
 #include "ArchiveImages.h"
+#include "Find.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -17,8 +18,10 @@
 #include "windows/ufrmMain.h"
 #include "windows/ufrmProgress.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,8 +62,9 @@ TBytes Image8(int Width, int Height) {
 
 QStringList RowTexts(const TfrmMDIChildFiles& Browser) {
     QStringList Rows;
-    for (int i = 0; i < Browser.ListBox1->count(); ++i)
-        Rows.append(Browser.ListBox1->item(i)->text());
+    const QAbstractItemModel* List = Child<QAbstractItemView>(&Browser, "ListBox1")->model();
+    for (int i = 0; i < List->rowCount(); ++i)
+        Rows.append(List->index(i, 0).data().toString());
     return Rows;
 }
 
@@ -181,23 +185,25 @@ private slots:
         std::unique_ptr<QWidget> Window(NewWindow(QStringLiteral("browser")));
         auto* Browser = static_cast<TfrmMDIChildFiles*>(Window.get());
         ScaleFonts(Browser, Scale);
-        Browser->lbCount->setText(QStringLiteral("88888 file(s)"));
+        Child<QLabel>(Browser, "lbCount")->setText(QStringLiteral("88888 file(s)"));
         Browser->show();
         Browser->resize(Browser->minimumSize());
         QCoreApplication::processEvents();
         QVERIFY2(CutTexts(Browser).isEmpty(), qPrintable(CutTexts(Browser).join(';')));
         // The count stays clear of the buttons.
-        QVERIFY(Browser->lbCount->x() > Browser->sbtnMake->geometry().right());
+        QVERIFY(Child<QLabel>(Browser, "lbCount")->x() >
+                Child<QPushButton>(Browser, "sbtnMake")->geometry().right());
         // The size header ends 5 pixels inside the header, whole.
-        QCOMPARE(Browser->lbSize->geometry().right(), Browser->Panel1->width() - 5 - 1);
+        QCOMPARE(Child<QLabel>(Browser, "lbSize")->geometry().right(),
+                 Child<QFrame>(Browser, "Panel1")->width() - 5 - 1);
 
         THMM3ArchiveEntry Entry;
         Entry.Size = 2147483647;
-        const QFontMetrics Metrics(Browser->ListBox1->font());
+        const QFontMetrics Metrics(Child<QAbstractItemView>(Browser, "ListBox1")->font());
         const QRect Row(0, 0, 400, Browser->RowHeightForFont());
-        const TRowLayout Layout =
-            TfrmMDIChildFiles::LayoutRow(Metrics, Browser->ListBox1->palette(), Row,
-                                         QStringLiteral("x.txt"), &Entry, false, 400);
+        const TRowLayout Layout = TfrmMDIChildFiles::LayoutRow(
+            Metrics, Child<QAbstractItemView>(Browser, "ListBox1")->palette(), Row,
+            QStringLiteral("x.txt"), &Entry, false, 400);
         QVERIFY(Layout.SizeRect.width() >= Metrics.horizontalAdvance(Layout.SizeText));
         QCOMPARE(Layout.SizeRect.right(), Row.right() - 1);
         QVERIFY(Layout.SizeRect.height() >= Metrics.height());
@@ -241,8 +247,9 @@ private slots:
         auto* Window = new TfrmMDIHiScore(Frame.Area);
         Window->OpenFile(WriteFile("hiscore.dat", TBytes(2200, 0)));
         QCoreApplication::processEvents();
-        for (TStringGrid* Grid : {Window->sgCompany, Window->sgStandart}) {
-            Window->pcMain->setCurrentWidget(Grid->parentWidget());
+        for (TStringGrid* Grid :
+             {Child<TStringGrid>(Window, "sgCompany"), Child<TStringGrid>(Window, "sgStandart")}) {
+            Child<QTabWidget>(Window, "pcMain")->setCurrentWidget(Grid->parentWidget());
             QCoreApplication::processEvents();
             int Columns = 0;
             for (int Col = 0; Col < Grid->columnCount(); ++Col)
@@ -266,13 +273,13 @@ private slots:
         QString Text;
         for (int i = 0; i < 100; ++i)
             Text += QString(200, QLatin1Char('x')) + QLatin1Char('\n');
-        Window.Memo1->setPlainText(Text);
+        Child<QPlainTextEdit>(&Window, "Memo1")->setPlainText(Text);
         Window.show();
         QCoreApplication::processEvents();
-        QVERIFY(Window.Memo1->horizontalScrollBar()->isVisible());
-        QVERIFY(Window.Memo1->verticalScrollBar()->isVisible());
-        QVERIFY(Window.Memo1->horizontalScrollBar()->maximum() > 0);
-        QVERIFY(Window.Memo1->verticalScrollBar()->maximum() > 0);
+        QVERIFY(Child<QPlainTextEdit>(&Window, "Memo1")->horizontalScrollBar()->isVisible());
+        QVERIFY(Child<QPlainTextEdit>(&Window, "Memo1")->verticalScrollBar()->isVisible());
+        QVERIFY(Child<QPlainTextEdit>(&Window, "Memo1")->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(Child<QPlainTextEdit>(&Window, "Memo1")->verticalScrollBar()->maximum() > 0);
     }
 
     // ---- arrangements keep every window usable ---------------------------------------
@@ -295,10 +302,10 @@ private slots:
         Main->FileNew1Execute();
         QCoreApplication::processEvents();
 
-        Main->findChild<QAction*>(Command)->trigger();
+        Child<QAction>(Main, qPrintable(Command))->trigger();
         QCoreApplication::processEvents();
 
-        for (QMdiSubWindow* Sub : Main->MDIClient->subWindowList()) {
+        for (QMdiSubWindow* Sub : Child<QMdiArea>(Main, "MDIClient")->subWindowList()) {
             QWidget* Window = Sub->widget();
             const QString Name = Window->objectName();
             // The window is shown whole in its frame, not cut off by it.
@@ -315,7 +322,7 @@ private slots:
                                     .arg(Window->height())));
             // Tiled windows side by side fit the area's height, one above the other its
             // width, also when a scroll bar comes for the other way.
-            const QWidget* View = Main->MDIClient->viewport();
+            const QWidget* View = Child<QMdiArea>(Main, "MDIClient")->viewport();
             if (Command == QLatin1String("WindowTileVertical1"))
                 QVERIFY2(Sub->geometry().bottom() < View->height(), qPrintable(Name));
             if (Command == QLatin1String("WindowTileHorizontal1"))
@@ -325,9 +332,10 @@ private slots:
                 QVERIFY2(Button->geometry().right() < Window->width(),
                          qPrintable(Name + QLatin1Char(' ') + Button->objectName()));
             if (auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Window)) {
-                QVERIFY(Browser->lbSize->isVisible());
-                QVERIFY(Browser->lbCount->geometry().right() < Browser->width());
-                QVERIFY(Browser->lbCount->x() > Browser->sbtnMake->geometry().right());
+                QVERIFY(Child<QLabel>(Browser, "lbSize")->isVisible());
+                QVERIFY(Child<QLabel>(Browser, "lbCount")->geometry().right() < Browser->width());
+                QVERIFY(Child<QLabel>(Browser, "lbCount")->x() >
+                        Child<QPushButton>(Browser, "sbtnMake")->geometry().right());
             }
         }
     }
@@ -346,28 +354,29 @@ private slots:
         Main->FileNew1Execute();
         Main->FileNew1Execute();
         QCoreApplication::processEvents();
-        QMdiSubWindow* First = Main->MDIClient->subWindowList().constFirst();
+        QMdiSubWindow* First = Child<QMdiArea>(Main, "MDIClient")->subWindowList().constFirst();
         First->showMinimized();
-        Main->MDIClient->setActiveSubWindow(Main->MDIClient->subWindowList().constLast());
+        Child<QMdiArea>(Main, "MDIClient")
+            ->setActiveSubWindow(Child<QMdiArea>(Main, "MDIClient")->subWindowList().constLast());
         QCoreApplication::processEvents();
         QVERIFY(First->isMinimized());
 
         if (How == QLatin1String("menu")) {
-            emit Main->Window1->aboutToShow();
+            emit Child<QMenu>(Main, "Window1")->aboutToShow();
             QAction* Item = nullptr;
-            for (QAction* Action : Main->Window1->actions())
+            for (QAction* Action : Child<QMenu>(Main, "Window1")->actions())
                 if (Action->text().endsWith(QStringLiteral("NONAME1")))
                     Item = Action;
             QVERIFY(Item != nullptr);
             Item->trigger();
         } else {
-            Main->findChild<QAction*>(How)->trigger();
+            Child<QAction>(Main, qPrintable(How))->trigger();
         }
         QCoreApplication::processEvents();
 
         QVERIFY(!First->isMinimized());
         if (How == QLatin1String("menu"))
-            QCOMPARE(Main->MDIClient->activeSubWindow(), First);
+            QCOMPARE(Child<QMdiArea>(Main, "MDIClient")->activeSubWindow(), First);
     }
 
     // ---- the keyboard after a load --------------------------------------------------
@@ -378,10 +387,10 @@ private slots:
         Main->OpenFileByName(WriteFile("sprite.lod", Lod({{"a.txt", 3}, {"b.pcx", 40}})));
         QCoreApplication::processEvents();
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(
-            Main->MDIClient->subWindowList().constFirst()->widget());
+            Child<QMdiArea>(Main, "MDIClient")->subWindowList().constFirst()->widget());
         QVERIFY(Browser != nullptr);
         QCOMPARE(QApplication::activeWindow(), Main.get());
-        QCOMPARE(QApplication::focusWidget(), Browser->ListBox1);
+        QCOMPARE(QApplication::focusWidget(), Child<QAbstractItemView>(Browser, "ListBox1"));
 
         // Ctrl+O works at once: it asks for a file.
         TTestDialogs Dialogs;
@@ -399,7 +408,7 @@ private slots:
         Browser->LoadArchive(Path);
         QVERIFY(Frame.Status().isEmpty());
 
-        QTest::mouseClick(Browser->sbtnMake, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(Browser, "sbtnMake"), Qt::LeftButton);
 
         const QString Size =
             TfrmMDIChildFiles::FormatSize(static_cast<int32_t>(ReadFileBytes(Path).size()));
@@ -460,7 +469,7 @@ private slots:
         TFrame Frame;
         auto* Window = new TfrmMDIHiScore(Frame.Area);
         Window->OpenFile(WriteFile("hiscore.dat", TBytes(2200, 0)));
-        TStringGrid* Grid = Window->sgCompany;
+        TStringGrid* Grid = Child<TStringGrid>(Window, "sgCompany");
         Grid->setFocus();
         Grid->setCurrentCell(1, Col);
         QCoreApplication::processEvents();
@@ -496,7 +505,7 @@ private slots:
         TfrmMDIHiScore Window;
         Window.OpenFile(WriteFile("hiscore.dat", TBytes(2200, 0)));
         Window.show();
-        TStringGrid* Grid = Window.sgCompany;
+        TStringGrid* Grid = Child<TStringGrid>(&Window, "sgCompany");
         Grid->SetCells(3, 2, QStringLiteral("abc"));
         Grid->SetCells(3, 3, QStringLiteral("12"));
         Grid->setCurrentCell(5, 1);
@@ -524,7 +533,7 @@ private slots:
         TfrmChildPCXImage Window;
         Window.OpenFile(WriteFile("Face.PCX", Image8(4, 3)));
         TTestDialogs Dialogs;
-        QTest::mouseClick(Window.sbtnSaveAsBitmap, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(&Window, "sbtnSaveAsBitmap"), Qt::LeftButton);
         QCOMPARE(Dialogs.SaveRequests.size(), 1);
         QCOMPARE(Dialogs.SaveRequests[0].FileName, QStringLiteral("Face.bmp"));
         QCOMPARE(Dialogs.SaveRequests[0].InitialDir, Q(FFolder->Path()));

@@ -4,6 +4,7 @@
 // varnholt-cli def-export, damaged files; and the drawing of DEF frames it relies on.
 #include "ChildProcess.h"
 #include "DefWriter.h"
+#include "Find.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -128,8 +129,7 @@ class TSpriteWindowTest : public QObject {
 
     // The frame timer's tick, as its interval running out would give it.
     static void Tick(TfrmChildDefSprite& Window) {
-        auto* Timer = Window.findChild<QTimer*>("tmrPlay");
-        QVERIFY(Timer != nullptr);
+        auto* Timer = Child<QTimer>(&Window, "tmrPlay");
         QVERIFY(QMetaObject::invokeMethod(Timer, "timeout"));
     }
 
@@ -173,15 +173,15 @@ private slots:
         QCOMPARE(Window->objectName(), QStringLiteral("frmChildDefSprite"));
         for (const char* Name : {"pnlTools", "sbtnPlay", "cbZoom", "sbtnExport", "lbGroups",
                                  "lbFrames", "ScrollBox1", "imgFrame", "StatusBar1"})
-            QVERIFY2(Window->findChild<QWidget*>(Name) != nullptr, Name);
-        QCOMPARE(Window->findChild<QPushButton*>("sbtnPlay")->text(), QStringLiteral("Play"));
-        QCOMPARE(Window->findChild<QPushButton*>("sbtnExport")->text(),
+            Child<QWidget>(Window, Name); // fails the test when missing
+        QCOMPARE(Child<QPushButton>(Window, "sbtnPlay")->text(), QStringLiteral("Play"));
+        QCOMPARE(Child<QPushButton>(Window, "sbtnExport")->text(),
                  QStringLiteral("Export frames..."));
-        QCOMPARE(Texts(Window->findChild<QListWidget*>("lbGroups")), QStringList());
+        QCOMPARE(Texts(Child<QListWidget>(Window, "lbGroups")), QStringList());
         QVERIFY(Window->FrameImage().isNull());
         // Nothing open: the buttons do nothing and ask nothing.
         TTestDialogs Dialogs;
-        QTest::mouseClick(Window->sbtnExport, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(Window, "sbtnExport"), Qt::LeftButton);
         QCOMPARE(Dialogs.FolderRequests.size(), 0);
         Tick(*Window);
         QCOMPARE(Dialogs.Errors.size(), 0);
@@ -191,8 +191,8 @@ private slots:
 
     void groupsAndFrames() {
         const auto Window = OpenFixture();
-        auto* Groups = Window->findChild<QListWidget*>("lbGroups");
-        auto* Frames = Window->findChild<QListWidget*>("lbFrames");
+        auto* Groups = Child<QListWidget>(Window, "lbGroups");
+        auto* Frames = Child<QListWidget>(Window, "lbFrames");
         QCOMPARE(Texts(Groups),
                  QStringList({"Group 0 (3 frames)", "Group 5 (0 frames)", "Group 9 (1 frame)"}));
         QCOMPARE(Groups->currentRow(), 0);
@@ -231,14 +231,14 @@ private slots:
         QFETCH(int, Index);
         const TTestDef Def = FixtureDef();
         const auto Window = OpenFixture();
-        Window->lbGroups->setCurrentRow(Group);
-        Window->lbFrames->setCurrentRow(Index);
+        Child<QListWidget>(Window, "lbGroups")->setCurrentRow(Group);
+        Child<QListWidget>(Window, "lbFrames")->setCurrentRow(Index);
         const TTestDefFrame& Frame =
             Def.Groups[static_cast<size_t>(Group)].Frames[static_cast<size_t>(Index)];
         const TBytes Canvas = ReferenceCanvas(Def, Frame);
         const QImage& Shown = Window->FrameImage();
         QCOMPARE(Shown.size(), QSize(40, 20));
-        QCOMPARE(Window->imgFrame->size(), QSize(40, 20));
+        QCOMPARE(Child<TSpriteView>(Window, "imgFrame")->size(), QSize(40, 20));
         for (int Y = 0; Y < 20; ++Y)
             for (int X = 0; X < 40; ++X)
                 QVERIFY2(Shown.pixel(X, Y) ==
@@ -265,9 +265,8 @@ private slots:
 
     void play() {
         const auto Window = OpenFixture();
-        auto* Play = Window->findChild<QPushButton*>("sbtnPlay");
-        auto* Timer = Window->findChild<QTimer*>("tmrPlay");
-        QVERIFY(Play && Timer);
+        auto* Play = Child<QPushButton>(Window, "sbtnPlay");
+        auto* Timer = Child<QTimer>(Window, "tmrPlay");
         QVERIFY(!Timer->isActive());
         QTest::mouseClick(Play, Qt::LeftButton);
         QVERIFY(Timer->isActive());
@@ -278,7 +277,7 @@ private slots:
         const TTestDef Def = FixtureDef();
         for (int Expected : {1, 2, 0, 1}) { // round the group and again
             Tick(*Window);
-            QCOMPARE(Window->lbFrames->currentRow(), Expected);
+            QCOMPARE(Child<QListWidget>(Window, "lbFrames")->currentRow(), Expected);
             const TBytes Canvas =
                 ReferenceCanvas(Def, Def.Groups[0].Frames[static_cast<size_t>(Expected)]);
             QCOMPARE(Window->FrameImage().pixel(0, 19),
@@ -294,12 +293,12 @@ private slots:
         // A group of one frame stays on it; an empty one plays nothing, without an error.
         TTestDialogs Dialogs;
         QTest::mouseClick(Play, Qt::LeftButton);
-        Window->lbGroups->setCurrentRow(2);
+        Child<QListWidget>(Window, "lbGroups")->setCurrentRow(2);
         Tick(*Window);
-        QCOMPARE(Window->lbFrames->currentRow(), 0);
-        Window->lbGroups->setCurrentRow(1);
+        QCOMPARE(Child<QListWidget>(Window, "lbFrames")->currentRow(), 0);
+        Child<QListWidget>(Window, "lbGroups")->setCurrentRow(1);
         Tick(*Window);
-        QCOMPARE(Window->lbFrames->count(), 0);
+        QCOMPARE(Child<QListWidget>(Window, "lbFrames")->count(), 0);
         QCOMPARE(Dialogs.Errors.size(), 0);
     }
 
@@ -316,13 +315,12 @@ private slots:
     void zoom() {
         QFETCH(int, Zoom);
         const auto Window = OpenFixture();
-        auto* Box = Window->findChild<QComboBox*>("cbZoom");
-        QVERIFY(Box != nullptr);
+        auto* Box = Child<QComboBox>(Window, "cbZoom");
         QCOMPARE(Box->count(), 4);
         QCOMPARE(Box->itemText(Zoom - 1), QStringLiteral("%1x").arg(Zoom));
         Box->setCurrentIndex(Zoom - 1);
-        QCOMPARE(Window->imgFrame->size(), QSize(40, 20) * Zoom);
-        const QImage Drawn = Window->imgFrame->grab().toImage();
+        QCOMPARE(Child<TSpriteView>(Window, "imgFrame")->size(), QSize(40, 20) * Zoom);
+        const QImage Drawn = Child<TSpriteView>(Window, "imgFrame")->grab().toImage();
         const QImage& Frame = Window->FrameImage();
         for (int Y = 0; Y < 20; ++Y)
             for (int X = 0; X < 40; ++X)
@@ -330,8 +328,8 @@ private slots:
                     QVERIFY2(Drawn.pixel(QPoint(X, Y) * Zoom + Corner) == Frame.pixel(X, Y),
                              qPrintable(QStringLiteral("pixel %1, %2").arg(X).arg(Y)));
         // Another frame keeps the zoom.
-        Window->lbFrames->setCurrentRow(2);
-        QCOMPARE(Window->imgFrame->size(), QSize(40, 20) * Zoom);
+        Child<QListWidget>(Window, "lbFrames")->setCurrentRow(2);
+        QCOMPARE(Child<TSpriteView>(Window, "imgFrame")->size(), QSize(40, 20) * Zoom);
     }
 
     // ---- export ----------------------------------------------------------------------------
@@ -344,7 +342,7 @@ private slots:
         const std::string Chosen = *FFolder / "chosen";
         QVERIFY(QDir().mkpath(Q(Chosen)));
         Dialogs.FolderAnswers.append(Q(Chosen));
-        QTest::mouseClick(Window->findChild<QPushButton*>("sbtnExport"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(Window, "sbtnExport"), Qt::LeftButton);
         QCOMPARE(Dialogs.Errors.size(), 0);
         QCOMPARE(Dialogs.FolderRequests.size(), 1);
         QCOMPARE(Dialogs.FolderRequests[0].InitialDir, Q(FFolder->Path()));
@@ -361,7 +359,7 @@ private slots:
                      qPrintable(Name));
 
         // The next export starts in the folder chosen last; cancelling writes nothing.
-        QTest::mouseClick(Window->sbtnExport, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(Window, "sbtnExport"), Qt::LeftButton);
         QCOMPARE(Dialogs.FolderRequests.size(), 2);
         QCOMPARE(Dialogs.FolderRequests[1].InitialDir, Q(Chosen));
         QCOMPARE(Dialogs.Errors.size(), 0);
@@ -373,7 +371,7 @@ private slots:
         const auto Window = OpenFixture();
         const std::string File = WriteFile("plain-file", {1, 2, 3});
         Dialogs.FolderAnswers.append(Q(File + "/frames"));
-        QTest::mouseClick(Window->sbtnExport, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(Window, "sbtnExport"), Qt::LeftButton);
         QCOMPARE(Dialogs.Errors.size(), 1);
         QVERIFY2(Dialogs.Errors[0].Text.contains(Q(File + "/frames")),
                  qPrintable(Dialogs.Errors[0].Text));
@@ -407,7 +405,7 @@ private slots:
         QFETCH(QByteArray, Content);
         QFETCH(QString, Message);
         const auto Window = OpenFixture();
-        Window->lbGroups->setCurrentRow(2);
+        Child<QListWidget>(Window, "lbGroups")->setCurrentRow(2);
         const QImage Before = Window->FrameImage();
         const std::string Path = WriteFile("damaged.def", TBytes(Content.begin(), Content.end()));
         try {
@@ -418,7 +416,7 @@ private slots:
             QVERIFY2(Text.contains(Q(Path)) && Text.contains(Message), qPrintable(Text));
         }
         QCOMPARE(Window->FileName(), *FFolder / "sprite.def");
-        QCOMPARE(Window->lbGroups->count(), 3);
+        QCOMPARE(Child<QListWidget>(Window, "lbGroups")->count(), 3);
         QCOMPARE(Window->FrameImage(), Before);
     }
 
@@ -431,7 +429,7 @@ private slots:
         QCOMPARE(Area.subWindowList().size(), 1);
         QCOMPARE(Area.subWindowList()[0]->widget(), Window);
         QCOMPARE(Window->windowTitle(), QStringLiteral("good.def"));
-        QCOMPARE(Window->lbGroups->count(), 3);
+        QCOMPARE(Child<QListWidget>(Window, "lbGroups")->count(), 3);
 
         const std::string Bad = WriteFile("bad.def", {1, 2, 3});
         QVERIFY_THROWS_EXCEPTION(EDefError,

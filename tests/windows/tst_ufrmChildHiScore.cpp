@@ -1,6 +1,7 @@
 // The high-score window: its controls, filling the grids from a file, the conversions of
 // "Make" with their fallbacks and limits, the byte-exact rewrite, the open in-place
 // editor, failures in opening and saving, and closing without "Make".
+#include "Find.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 #include "TextFit.h"
@@ -92,7 +93,8 @@ class THiScoreWindowTest : public QObject {
     }
 
     static TStringGrid* Grid(TfrmMDIHiScore& Window, const QString& Table) {
-        return Table == "Company" ? Window.sgCompany : Window.sgStandart;
+        return Table == "Company" ? Child<TStringGrid>(&Window, "sgCompany")
+                                  : Child<TStringGrid>(&Window, "sgStandart");
     }
 
     static void Activate(QWidget& Window) {
@@ -117,10 +119,9 @@ private slots:
         QCOMPARE(Window->windowTitle(), QStringLiteral("frmMDIHiScore"));
         QVERIFY(GrownFrom(Window->rect(), QRect(0, 0, 662, 305)));
         const int Width = Window->width();
-        auto* Tools = Window->findChild<QFrame*>("pnlTools");
-        auto* Make = Window->findChild<QPushButton*>("sbtnMake");
-        auto* Pages = Window->findChild<QTabWidget*>("pcMain");
-        QVERIFY(Tools && Make && Pages);
+        auto* Tools = Child<QFrame>(Window, "pnlTools");
+        auto* Make = Child<QPushButton>(Window, "sbtnMake");
+        auto* Pages = Child<QTabWidget>(Window, "pcMain");
         QCOMPARE(Tools->geometry(), QRect(0, 0, Width, 26));
         QCOMPARE(Make->text(), QStringLiteral("Make"));
         QCOMPARE(Make->geometry(), QRect(7, 2, 57, 22));
@@ -129,11 +130,11 @@ private slots:
         QCOMPARE(Pages->count(), 2);
         QCOMPARE(Pages->tabText(0), QStringLiteral("Company"));
         QCOMPARE(Pages->tabText(1), QStringLiteral("Standart"));
-        QCOMPARE(Pages->widget(0), Window->findChild<QWidget*>("tsCompany"));
-        QCOMPARE(Pages->widget(1), Window->findChild<QWidget*>("tsStandart"));
+        QCOMPARE(Pages->widget(0), Child<QWidget>(Window, "tsCompany"));
+        QCOMPARE(Pages->widget(1), Child<QWidget>(Window, "tsStandart"));
         QCOMPARE(Pages->currentIndex(), 0);
-        QCOMPARE(Window->findChild<QTableWidget*>("sgCompany")->parentWidget(), Pages->widget(0));
-        QCOMPARE(Window->findChild<QTableWidget*>("sgStandart")->parentWidget(), Pages->widget(1));
+        QCOMPARE(Child<QTableWidget>(Window, "sgCompany")->parentWidget(), Pages->widget(0));
+        QCOMPARE(Child<QTableWidget>(Window, "sgStandart")->parentWidget(), Pages->widget(1));
         QVERIFY(!Make->isEnabled()); // nothing loaded yet
 
         const QStringList Titles = {"", "Player", "Map", "Days", "HiScore", "Heroes", "Reserved"};
@@ -176,7 +177,7 @@ private slots:
         Window->OpenFile(Q(Path));
 
         QCOMPARE(Window->FileName(), Path);
-        QVERIFY(Window->sbtnMake->isEnabled());
+        QVERIFY(Child<QPushButton>(Window, "sbtnMake")->isEnabled());
         const struct {
             const char* Table;
             int Row;
@@ -201,7 +202,7 @@ private slots:
                 QCOMPARE(Grid->Cells(Col, Row.Row), Row.Cells[Col - 1]);
             QCOMPARE(Grid->Cells(0, Row.Row), QString());
         }
-        QCOMPARE(Window->sgCompany->Cells(1, 0), QStringLiteral("Player"));
+        QCOMPARE(Child<TStringGrid>(Window, "sgCompany")->Cells(1, 0), QStringLiteral("Player"));
     }
 
     // The file cannot be opened: the error passes on, the grids keep their titles and
@@ -217,15 +218,15 @@ private slots:
         QCOMPARE(Answers.Errors.size(), 1);
         QVERIFY(Answers.Errors.first().Text.contains(Q(Path)));
         QCOMPARE(Window->FileName(), Path);
-        QCOMPARE(Window->sgCompany->Cells(4, 0), QStringLiteral("HiScore"));
+        QCOMPARE(Child<TStringGrid>(Window, "sgCompany")->Cells(4, 0), QStringLiteral("HiScore"));
         for (int Row = 1; Row < 12; ++Row)
             for (int Col = 0; Col < 7; ++Col) {
-                QCOMPARE(Window->sgCompany->Cells(Col, Row), QString());
-                QCOMPARE(Window->sgStandart->Cells(Col, Row), QString());
+                QCOMPARE(Child<TStringGrid>(Window, "sgCompany")->Cells(Col, Row), QString());
+                QCOMPARE(Child<TStringGrid>(Window, "sgStandart")->Cells(Col, Row), QString());
             }
-        QVERIFY(!Window->sbtnMake->isEnabled());
-        Window->sgCompany->SetCells(1, 1, QStringLiteral("Typed"));
-        Window->sbtnMake->click();
+        QVERIFY(!Child<QPushButton>(Window, "sbtnMake")->isEnabled());
+        Child<TStringGrid>(Window, "sgCompany")->SetCells(1, 1, QStringLiteral("Typed"));
+        Child<QPushButton>(Window, "sbtnMake")->click();
         QVERIFY(!PathExists(Path));
         QCOMPARE(Answers.Errors.size(), 1);
     }
@@ -289,10 +290,12 @@ private slots:
         Window->show();
         Window->OpenFile(Path);
         TStringGrid* Edited = Grid(*Window, Table);
-        TStringGrid* Other = Edited == Window->sgCompany ? Window->sgStandart : Window->sgCompany;
+        TStringGrid* Other = Edited == Child<TStringGrid>(Window, "sgCompany")
+                                 ? Child<TStringGrid>(Window, "sgStandart")
+                                 : Child<TStringGrid>(Window, "sgCompany");
 
         Edited->SetCells(Col, 1, Typed);
-        Window->sbtnMake->click();
+        Child<QPushButton>(Window, "sbtnMake")->click();
 
         QCOMPARE(Edited->Cells(Col, 1), Shown);
         // The file holds what the grids show now: a second window reads the same.
@@ -300,8 +303,10 @@ private slots:
         Reader->OpenFile(Path);
         for (int Row = 1; Row < 12; ++Row)
             for (int C = 1; C < 7; ++C) {
-                QCOMPARE(Reader->sgCompany->Cells(C, Row), Window->sgCompany->Cells(C, Row));
-                QCOMPARE(Reader->sgStandart->Cells(C, Row), Window->sgStandart->Cells(C, Row));
+                QCOMPARE(Child<TStringGrid>(Reader, "sgCompany")->Cells(C, Row),
+                         Child<TStringGrid>(Window, "sgCompany")->Cells(C, Row));
+                QCOMPARE(Child<TStringGrid>(Reader, "sgStandart")->Cells(C, Row),
+                         Child<TStringGrid>(Window, "sgStandart")->Cells(C, Row));
             }
         // Nothing else changed: both tables held the same records, and still do but for
         // the edited cell.
@@ -334,7 +339,7 @@ private slots:
         Window->show();
         Window->OpenFile(Path);
 
-        Window->sbtnMake->click();
+        Child<QPushButton>(Window, "sbtnMake")->click();
 
         QCOMPARE(ReadFileBytes(Path), Expected);
     }
@@ -346,7 +351,7 @@ private slots:
         const auto Window = NewWindow();
         Window->OpenFile(Path);
         Activate(*Window);
-        TStringGrid* Grid = Window->sgCompany;
+        TStringGrid* Grid = Child<TStringGrid>(Window, "sgCompany");
         Grid->setFocus();
         Grid->setCurrentCell(1, 4);
         auto* Editor = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->currentIndex()));
@@ -356,7 +361,7 @@ private slots:
         Editor->selectAll();
         QTest::keyClicks(Editor, "40000");
         QCOMPARE(Grid->Cells(4, 1), QStringLiteral("500")); // not committed yet
-        Window->sbtnMake->click();
+        Child<QPushButton>(Window, "sbtnMake")->click();
 
         THHM3HiScoreFile Saved;
         Saved.LoadFromFile(Path);
@@ -374,7 +379,7 @@ private slots:
         const auto Window = NewWindow();
         Window->OpenFile(Path);
         Activate(*Window);
-        TStringGrid* Grid = Window->sgCompany;
+        TStringGrid* Grid = Child<TStringGrid>(Window, "sgCompany");
         Grid->setFocus();
         Grid->setCurrentCell(1, 3);
         auto* Editor = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->currentIndex()));
@@ -408,16 +413,16 @@ private slots:
         Window->OpenFile(Path);
         QVERIFY(QFile::remove(Q(Path)));
         QVERIFY(QDir().mkpath(Q(Path))); // the file's place is taken by a folder
-        Window->sgCompany->SetCells(4, 1, QStringLiteral("40000"));
+        Child<TStringGrid>(Window, "sgCompany")->SetCells(4, 1, QStringLiteral("40000"));
 
-        Window->sbtnMake->click();
+        Child<QPushButton>(Window, "sbtnMake")->click();
 
         QCOMPARE(Answers.Errors.size(), 1);
         QVERIFY(Answers.Errors.first().Text.contains(Q(Path)));
-        QCOMPARE(Window->sgCompany->Cells(4, 1), QStringLiteral("40000"));
+        QCOMPARE(Child<TStringGrid>(Window, "sgCompany")->Cells(4, 1), QStringLiteral("40000"));
         QCOMPARE(Window->HiScoreFile().Company[0].HiScore, 32767u);
         QVERIFY(Window->isVisible());
-        QVERIFY(Window->sbtnMake->isEnabled());
+        QVERIFY(Child<QPushButton>(Window, "sbtnMake")->isEnabled());
     }
 
     // ---- closing ------------------------------------------------------------------
@@ -430,7 +435,7 @@ private slots:
         QPointer<TfrmMDIHiScore> Window = new TfrmMDIHiScore(&Area);
         QVERIFY(Window->isVisible());
         Window->OpenFile(Path);
-        Window->sgCompany->SetCells(4, 1, QStringLiteral("1"));
+        Child<TStringGrid>(Window, "sgCompany")->SetCells(4, 1, QStringLiteral("1"));
 
         TTestDialogs Answers;
         Answers.SaveChoices = {TSaveChoice::scDiscard};
@@ -474,12 +479,12 @@ private slots:
         const auto Window = NewWindow();
         Window->show();
         Window->OpenFile(Path);
-        QCOMPARE(Window->lbWarning->isHidden(), Warning.isEmpty());
-        QCOMPARE(Window->lbWarning->text(), Warning);
+        QCOMPARE(Child<QLabel>(Window, "lbWarning")->isHidden(), Warning.isEmpty());
+        QCOMPARE(Child<QLabel>(Window, "lbWarning")->text(), Warning);
         QVERIFY(Answers.Messages.isEmpty() && Answers.Errors.isEmpty());
 
         Answers.Confirms = {false};
-        Window->sbtnMake->click();
+        Child<QPushButton>(Window, "sbtnMake")->click();
         if (Warning.isEmpty()) {
             QCOMPARE(Answers.ConfirmRequests.size(), 0);
             QCOMPARE(ReadFileBytes(Path).size(), size_t(2200));
@@ -496,11 +501,12 @@ private slots:
         QCOMPARE(ReadFileBytes(Path), Original); // declined: untouched
 
         Answers.Confirms = {true};
-        Window->sbtnMake->click();
+        Child<QPushButton>(Window, "sbtnMake")->click();
         QCOMPARE(Answers.ConfirmRequests.size(), 2);
         QCOMPARE(ReadFileBytes(Path).size(), size_t(2200));
-        QVERIFY(Window->lbWarning->isHidden()); // the file is a high-score file now
-        Window->sbtnMake->click();
+        QVERIFY(
+            Child<QLabel>(Window, "lbWarning")->isHidden()); // the file is a high-score file now
+        Child<QPushButton>(Window, "sbtnMake")->click();
         QCOMPARE(Answers.ConfirmRequests.size(), 2);
     }
 };

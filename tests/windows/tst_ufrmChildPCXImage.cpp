@@ -2,6 +2,7 @@
 // the image, the status texts, "Change pixel format", "Save", the BMP export and import
 // (with the depth rule of the import), dialog folders, errors and closing.
 #include "BmpTestImages.h"
+#include "Find.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QWidget>
 #include <QtTest>
 
 #include <functional>
@@ -90,9 +92,9 @@ class TImageWindowTest : public QObject {
 
     // The picture that the window shows, pixel by pixel, against the image's colours.
     static void CompareShownPicture(const TfrmChildPCXImage& Window, const THMM3PCXImage& Image) {
-        const QImage& Shown = Window.Image1->Bitmap().Image();
+        const QImage& Shown = Child<TImage>(&Window, "Image1")->Bitmap().Image();
         QCOMPARE(Shown.size(), QSize(Image.Width, Image.Height));
-        QCOMPARE(Window.Image1->size(), QSize(Image.Width, Image.Height));
+        QCOMPARE(Child<TImage>(&Window, "Image1")->size(), QSize(Image.Width, Image.Height));
         for (int y = 0; y < Image.Height; ++y)
             for (int x = 0; x < Image.Width; ++x)
                 QVERIFY2(ColorOf(Shown.pixel(x, y)) == PixelColor(Image, x, y),
@@ -127,11 +129,10 @@ private slots:
         QFETCH(QString, Caption);
         QFETCH(QRect, Place);
         const auto Window = NewWindow();
-        auto* Button = Window->findChild<QPushButton*>(Name);
-        QVERIFY(Button != nullptr);
+        auto* Button = Child<QPushButton>(Window.get(), qPrintable(Name));
         QCOMPARE(Button->text(), Caption);
         QVERIFY2(GrownFrom(Button->geometry(), Place), qPrintable(Name));
-        QCOMPARE(Button->parentWidget(), Window->findChild<QFrame*>("pnlTools"));
+        QCOMPARE(Button->parentWidget(), Child<QFrame>(Window, "pnlTools"));
     }
 
     void newWindow() {
@@ -139,20 +140,19 @@ private slots:
         Window->show();
         QCOMPARE(Window->objectName(), QStringLiteral("frmChildPCXImage"));
         QCOMPARE(Window->windowTitle(), QStringLiteral("frmChildPCXImage"));
-        QVERIFY(Window->findChild<QWidget*>("Bevel1") != nullptr);
-        QVERIFY(Window->findChild<QWidget*>("Bevel2") != nullptr);
-        auto* Tools = Window->findChild<QFrame*>("pnlTools");
-        auto* Status = Window->findChild<QStatusBar*>("StatusBar1");
-        auto* Scroll = Window->findChild<QScrollArea*>("ScrollBox1");
-        QVERIFY(Tools && Status && Scroll);
-        QCOMPARE(Scroll->widget(), Window->findChild<QWidget*>("Image1"));
+        Child<QWidget>(Window, "Bevel1");
+        Child<QWidget>(Window, "Bevel2");
+        auto* Tools = Child<QFrame>(Window, "pnlTools");
+        auto* Status = Child<QStatusBar>(Window, "StatusBar1");
+        auto* Scroll = Child<QScrollArea>(Window, "ScrollBox1");
+        QCOMPARE(Scroll->widget(), Child<TImage>(Window, "Image1"));
         // Tool bar on top, status bar at the bottom, the scroll box between, all full width.
         QCOMPARE(Tools->geometry(), QRect(0, 0, Window->width(), 26));
         QCOMPARE(Status->geometry(), QRect(0, Window->height() - 19, Window->width(), 19));
         QCOMPARE(Scroll->geometry(), QRect(0, 26, Window->width(), Window->height() - 45));
         QVERIFY(Window->PCXImage().IsEmpty());
         QCOMPARE(Window->StatusText(), QString());
-        QVERIFY(Window->Image1->Bitmap().Empty());
+        QVERIFY(Child<TImage>(Window, "Image1")->Bitmap().Empty());
     }
 
     // ---- opening ----------------------------------------------------------------
@@ -202,9 +202,9 @@ private slots:
         }
         // No image: no picture, and the buttons that need one do nothing.
         QVERIFY(Window->PCXImage().IsEmpty());
-        QVERIFY(Window->Image1->Bitmap().Empty());
-        Window->sbtnMake->click();
-        Window->sbtnChangePixelFormat->click();
+        QVERIFY(Child<TImage>(Window, "Image1")->Bitmap().Empty());
+        Child<QPushButton>(Window, "sbtnMake")->click();
+        Child<QPushButton>(Window, "sbtnChangePixelFormat")->click();
         QCOMPARE(Window->StatusText(), QString());
         if (Content.isEmpty())
             QVERIFY(!PathExists(Path));
@@ -230,8 +230,8 @@ private slots:
         QCOMPARE(Window->FileName(), Busy);
         QCOMPARE(Window->StatusText(), QString());
         QVERIFY(Window->PCXImage().IsEmpty());
-        QVERIFY(Window->Image1->Bitmap().Empty());
-        QCOMPARE(Window->Image1->size(), QSize(0, 0));
+        QVERIFY(Child<TImage>(Window, "Image1")->Bitmap().Empty());
+        QCOMPARE(Child<TImage>(Window, "Image1")->size(), QSize(0, 0));
     }
 
     // ---- fitting the window to the image -------------------------------------
@@ -275,16 +275,18 @@ private slots:
             return;
         }
         // The whole picture is in view without scrolling, and so is every tool button.
-        const QWidget* View = Window->ScrollBox1->viewport();
+        const QWidget* View = Child<QScrollArea>(Window, "ScrollBox1")->viewport();
         QVERIFY2(
             View->width() >= Width && View->height() >= Height,
             qPrintable(QStringLiteral("viewport %1 x %2").arg(View->width()).arg(View->height())));
-        QVERIFY(!Window->ScrollBox1->horizontalScrollBar()->isVisible());
-        QVERIFY(!Window->ScrollBox1->verticalScrollBar()->isVisible());
-        QVERIFY(Window->width() >= Window->sbtnAssignBitmap->geometry().right() + 1);
+        QVERIFY(!Child<QScrollArea>(Window, "ScrollBox1")->horizontalScrollBar()->isVisible());
+        QVERIFY(!Child<QScrollArea>(Window, "ScrollBox1")->verticalScrollBar()->isVisible());
+        QVERIFY(Window->width() >=
+                Child<QPushButton>(Window, "sbtnAssignBitmap")->geometry().right() + 1);
         // ... with no more room than the scroll bars, the frame and a caption's height.
         const int ScrollBar = Window->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        const int ToolsWidth = Window->sbtnAssignBitmap->geometry().right() + 1 + 7;
+        const int ToolsWidth =
+            Child<QPushButton>(Window, "sbtnAssignBitmap")->geometry().right() + 1 + 7;
         QVERIFY(View->width() <= std::max(Width, ToolsWidth) + ScrollBar);
         QVERIFY(View->height() <=
                 Height + ScrollBar + Window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
@@ -304,16 +306,16 @@ private slots:
             int Bits;
         } Steps[] = {{"320x200 24 bits", 24}, {"320x200 8 bits", 8}, {"320x200 24 bits", 24}};
         for (const auto& Step : Steps) {
-            Window->sbtnChangePixelFormat->click();
+            Child<QPushButton>(Window, "sbtnChangePixelFormat")->click();
             QCOMPARE(Window->StatusText(), Step.Status);
-            QCOMPARE(Window->Image1->Bitmap().BitsPerPixel(), Step.Bits);
+            QCOMPARE(Child<TImage>(Window, "Image1")->Bitmap().BitsPerPixel(), Step.Bits);
             // The colours survive each switch (the image has 256 colours at most).
             CompareShownPicture(*Window, Original);
         }
         // In memory only, until "Save".
         QCOMPARE(ReadFileBytes(Path), Ramp8(320, 200));
 
-        Window->sbtnMake->click();
+        Child<QPushButton>(Window, "sbtnMake")->click();
 
         THMM3PCXImage Saved;
         Saved.LoadFromFile(Path);
@@ -332,7 +334,7 @@ private slots:
         QVERIFY(QFile::remove(Q(Path)));
         QVERIFY(QDir().mkpath(Q(Path))); // the file's place is taken by a folder
 
-        Window->sbtnMake->click();
+        Child<QPushButton>(Window, "sbtnMake")->click();
 
         QCOMPARE(Answers.Errors.size(), 1);
         QVERIFY(!Answers.Errors.first().Text.isEmpty());
@@ -366,7 +368,7 @@ private slots:
         Window->OpenFile(WriteFile("face.pcx", Ramp8(5, 3)));
         Answers.SaveAnswers = {Folder + Chosen};
 
-        Window->sbtnSaveAsBitmap->click();
+        Child<QPushButton>(Window, "sbtnSaveAsBitmap")->click();
 
         QCOMPARE(Answers.Errors.size(), 0);
         QCOMPARE(Answers.SaveRequests.size(), 1);
@@ -380,10 +382,10 @@ private slots:
         TBitmap Bitmap;
         Bitmap.LoadFromFile(QFile::encodeName(Folder + Written).toStdString());
         QCOMPARE(Bitmap.BitsPerPixel(), 8);
-        QCOMPARE(Bitmap.Image(), Window->Image1->Bitmap().Image());
+        QCOMPARE(Bitmap.Image(), Child<TImage>(Window, "Image1")->Bitmap().Image());
 
         // The next "Assign Bitmap..." opens in the chosen name's folder.
-        Window->sbtnAssignBitmap->click();
+        Child<QPushButton>(Window, "sbtnAssignBitmap")->click();
         QCOMPARE(Answers.OpenRequests.size(), 1);
         QCOMPARE(Answers.OpenRequests.first().InitialDir,
                  QFileInfo(Folder + Chosen).absolutePath() + QLatin1Char('/'));
@@ -394,8 +396,8 @@ private slots:
         TTestDialogs Answers;
         const auto Window = NewWindow();
         Window->OpenFile(WriteFile("face.pcx", Ramp8(5, 3)));
-        Window->sbtnSaveAsBitmap->click(); // no answer: cancelled
-        Window->sbtnAssignBitmap->click();
+        Child<QPushButton>(Window, "sbtnSaveAsBitmap")->click(); // no answer: cancelled
+        Child<QPushButton>(Window, "sbtnAssignBitmap")->click();
         QCOMPARE(Answers.OpenRequests.first().InitialDir, QString());
         QCOMPARE(FolderNames(FFolder->Path()), std::vector<std::string>{"face.pcx"});
         QCOMPARE(Window->StatusText(), QStringLiteral("5x3 8 bits"));
@@ -429,7 +431,7 @@ private slots:
         Dialogs.SaveAnswers = {Folder + Chosen};
         Dialogs.Confirms = Answers;
 
-        Window->sbtnSaveAsBitmap->click();
+        Child<QPushButton>(Window, "sbtnSaveAsBitmap")->click();
 
         QCOMPARE(Dialogs.ConfirmRequests.size(), Asked ? 1 : 0);
         if (Asked) {
@@ -473,11 +475,11 @@ private slots:
         if (!Assigned.isEmpty()) {
             Answers.OpenAnswers = {
                 Q(WriteFile("in.bmp", TBytes(Assigned.begin(), Assigned.end())))};
-            Window->sbtnAssignBitmap->click();
+            Child<QPushButton>(Window, "sbtnAssignBitmap")->click();
         }
         Answers.SaveAnswers = {Q(*FFolder / "out.bmp")};
 
-        Window->sbtnSaveAsBitmap->click();
+        Child<QPushButton>(Window, "sbtnSaveAsBitmap")->click();
 
         QCOMPARE(Answers.ErrorTexts(), QStringList());
         const TBytes Written = ReadFileBytes(*FFolder / "out.bmp");
@@ -511,9 +513,9 @@ private slots:
         Answers.SaveAnswers = {Bmp};
         Answers.OpenAnswers = {Bmp};
 
-        Window->sbtnSaveAsBitmap->click();
-        Window->sbtnAssignBitmap->click();
-        Window->sbtnMake->click();
+        Child<QPushButton>(Window, "sbtnSaveAsBitmap")->click();
+        Child<QPushButton>(Window, "sbtnAssignBitmap")->click();
+        Child<QPushButton>(Window, "sbtnMake")->click();
 
         QCOMPARE(Answers.Errors.size(), 0);
         QCOMPARE(Window->StatusText(),
@@ -561,7 +563,7 @@ private slots:
         const auto Window = NewWindow();
         Window->OpenFile(Path);
 
-        Window->sbtnAssignBitmap->click();
+        Child<QPushButton>(Window, "sbtnAssignBitmap")->click();
 
         QCOMPARE(Answers.ErrorTexts(), QStringList());
         QCOMPARE(Window->StatusText(), Status);
@@ -574,11 +576,11 @@ private slots:
                                    static_cast<uint8_t>(C)}));
             }
         // The window shows the loaded bitmap at the depth it was read at.
-        QCOMPARE(Window->Image1->size(), QSize(10, 3));
-        QCOMPARE(Window->Image1->Bitmap().BitsPerPixel(), Bits <= 8 ? 8 : 24);
+        QCOMPARE(Child<TImage>(Window, "Image1")->size(), QSize(10, 3));
+        QCOMPARE(Child<TImage>(Window, "Image1")->Bitmap().BitsPerPixel(), Bits <= 8 ? 8 : 24);
         QCOMPARE(Window->FileName(), Path);
 
-        Window->sbtnMake->click();
+        Child<QPushButton>(Window, "sbtnMake")->click();
         QCOMPARE(ReadFileBytes(Path).size(), size_t(SavedSize));
     }
 
@@ -597,12 +599,12 @@ private slots:
         const auto Window = NewWindow();
         Window->OpenFile(Path);
 
-        Window->sbtnAssignBitmap->click();
+        Child<QPushButton>(Window, "sbtnAssignBitmap")->click();
 
         QCOMPARE(Answers.ErrorTexts(), QStringList());
         QVERIFY(Window->PCXImage().IsEmpty());
         QCOMPARE(Window->StatusText(), QStringLiteral("0x0 unknown pixel format"));
-        Window->sbtnMake->click(); // an empty image is not saved
+        Child<QPushButton>(Window, "sbtnMake")->click(); // an empty image is not saved
         QCOMPARE(ReadFileBytes(Path), Ramp8(4, 4));
     }
 
@@ -627,10 +629,10 @@ private slots:
             WriteFileBytes(Bmp, TBytes(Content.begin(), Content.end()));
         const auto Window = NewWindow();
         Window->OpenFile(WriteFile("face.pcx", Ramp8(6, 2)));
-        const QImage Shown = Window->Image1->Bitmap().Image();
+        const QImage Shown = Child<TImage>(Window, "Image1")->Bitmap().Image();
         Answers.OpenAnswers = {Q(Bmp)};
 
-        Window->sbtnAssignBitmap->click();
+        Child<QPushButton>(Window, "sbtnAssignBitmap")->click();
 
         QCOMPARE(Answers.Errors.size(), 1);
         QVERIFY(!Answers.Errors.first().Text.isEmpty());
@@ -638,7 +640,7 @@ private slots:
             QCOMPARE(Answers.Errors.first().Text, QString::fromLatin1(kBitmapCutShortText));
         QCOMPARE(Answers.Errors.first().Parent.data(), Window.get());
         QCOMPARE(Window->StatusText(), QStringLiteral("6x2 8 bits"));
-        QCOMPARE(Window->Image1->Bitmap().Image(), Shown);
+        QCOMPARE(Child<TImage>(Window, "Image1")->Bitmap().Image(), Shown);
         QCOMPARE(SavedBytes(const_cast<THMM3PCXImage&>(Window->PCXImage())), Ramp8(6, 2));
     }
 
@@ -653,8 +655,8 @@ private slots:
                                                return static_cast<uint32_t>(x * 0x40 + y * 0x4000);
                                            })))};
 
-        Window->sbtnAssignBitmap->click();
-        Window->sbtnMake->click();
+        Child<QPushButton>(Window, "sbtnAssignBitmap")->click();
+        Child<QPushButton>(Window, "sbtnMake")->click();
 
         QCOMPARE(Answers.ErrorTexts(), QStringList());
         THMM3PCXImage Saved;
@@ -674,7 +676,8 @@ private slots:
         auto* Window = new TfrmChildPCXImage(&Area);
         frmChildPCXImage = Window;
         Window->OpenFile(Path);
-        Window->sbtnChangePixelFormat->click(); // not saved: the question is answered Discard
+        // Not saved: the question is answered Discard.
+        Child<QPushButton>(Window, "sbtnChangePixelFormat")->click();
         QCOMPARE(Area.subWindowList().size(), 1);
         QVERIFY(Window->isVisible());
 

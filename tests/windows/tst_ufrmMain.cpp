@@ -4,6 +4,7 @@
 // arrangements.
 #include "ArchiveImages.h"
 #include "DefWriter.h"
+#include "Find.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -21,6 +22,7 @@
 #include "windows/ufrmChildWindowFiles.h"
 #include "windows/ufrmMain.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -83,7 +85,7 @@ class TMainWindowTest : public QObject {
     }
     static QList<QWidget*> Children(const TfrmMain& Main) {
         QList<QWidget*> Widgets;
-        for (QMdiSubWindow* Window : Main.MDIClient->subWindowList())
+        for (QMdiSubWindow* Window : Child<QMdiArea>(&Main, "MDIClient")->subWindowList())
             Widgets.append(Window->widget());
         return Widgets;
     }
@@ -115,7 +117,7 @@ private slots:
         QVERIFY(Main->TempPath.rfind(AppFolder() + "Temp/", 0) == 0);
         QVERIFY(Main->TempPath.back() == '/');
         QVERIFY(DirectoryExists(Main->TempPath));
-        QCOMPARE(Main->centralWidget(), Main->MDIClient);
+        QCOMPARE(Main->centralWidget(), Child<QMdiArea>(Main, "MDIClient"));
     }
 
     // What an earlier run left goes; the session of a copy that still runs stays, and so
@@ -258,7 +260,7 @@ private slots:
             WriteFile(Name.toStdString(), Lod ? LodBytes({}) : TBytes(2200, 0));
         Dialogs.OpenAnswers = {Q(Path)};
 
-        Main->FileOpen1->trigger();
+        Child<QAction>(Main, "FileOpen1")->trigger();
 
         const QList<QWidget*> Windows = Children(*Main);
         if (Kind.isEmpty()) {
@@ -273,7 +275,7 @@ private slots:
         QWidget* Window = Windows[0];
         QVERIFY(Window->isVisibleTo(Main.get()));
         QCOMPARE(Window->windowTitle(), Caption);
-        QCOMPARE(Main->MDIClient->subWindowList()[0]->windowTitle(), Caption);
+        QCOMPARE(Child<QMdiArea>(Main, "MDIClient")->subWindowList()[0]->windowTitle(), Caption);
         if (auto* HiScore = qobject_cast<TfrmMDIHiScore*>(Window)) {
             QCOMPARE(Kind, QStringLiteral("TfrmMDIHiScore"));
             QCOMPARE(HiScore->FileName(), Path);
@@ -310,7 +312,7 @@ private slots:
         TTestDialogs Dialogs;
         const auto Main = NewMain();
         Dialogs.OpenAnswers = {Q(*FFolder / "nowhere/") + Name};
-        Main->FileOpen1->trigger();
+        Child<QAction>(Main, "FileOpen1")->trigger();
         QCOMPARE(Dialogs.Errors.size(), 1);
         QVERIFY(Dialogs.Errors[0].Text.contains(Name));
         QCOMPARE(Children(*Main).size(), 1);
@@ -323,7 +325,7 @@ private slots:
     void openCancelled() {
         TTestDialogs Dialogs;
         const auto Main = NewMain();
-        Main->FileOpen1->trigger();
+        Child<QAction>(Main, "FileOpen1")->trigger();
         QCOMPARE(Dialogs.OpenRequests.size(), 1);
         QCOMPARE(Children(*Main).size(), 0);
         QCOMPARE(Dialogs.Messages.size() + Dialogs.Errors.size(), 0);
@@ -332,7 +334,7 @@ private slots:
     void openDialogOptions() {
         TTestDialogs Dialogs;
         const auto Main = NewMain();
-        Main->FileOpen1->trigger();
+        Child<QAction>(Main, "FileOpen1")->trigger();
         QCOMPARE(Dialogs.OpenRequests.size(), 1);
         const TFileDialogOptions& Asked = Dialogs.OpenRequests[0];
         const QStringList Filters = Asked.Filter.split(QStringLiteral(";;"));
@@ -370,20 +372,20 @@ private slots:
 
     void newNumbering() {
         const auto Main = NewMain();
-        Main->FileNew1->trigger();
-        Main->FileNew1->trigger();
+        Child<QAction>(Main, "FileNew1")->trigger();
+        Child<QAction>(Main, "FileNew1")->trigger();
         QCOMPARE(Captions(*Main), (QStringList{"NONAME1", "NONAME2"}));
-        Main->FileNew1->trigger();
+        Child<QAction>(Main, "FileNew1")->trigger();
         QCOMPARE(Captions(*Main).last(), QStringLiteral("NONAME3"));
         // After one of the three is closed, the next New again gives NONAME3.
-        Main->MDIClient->subWindowList()[0]->close();
+        Child<QMdiArea>(Main, "MDIClient")->subWindowList()[0]->close();
         Settle();
         QCOMPARE(Children(*Main).size(), 2);
-        Main->FileNew1->trigger();
+        Child<QAction>(Main, "FileNew1")->trigger();
         QCOMPARE(Captions(*Main), (QStringList{"NONAME2", "NONAME3", "NONAME3"}));
         // Windows of every kind count.
         Main->OpenFileByName(WriteFile("x.pcx", {}));
-        Main->FileNew1->trigger();
+        Child<QAction>(Main, "FileNew1")->trigger();
         QCOMPARE(Captions(*Main).last(), QStringLiteral("NONAME5"));
     }
 
@@ -394,19 +396,21 @@ private slots:
         TfrmMDIChild* Window = Main->CreateTextWindow(QStringLiteral("caption"));
         QCOMPARE(Window->windowTitle(), QStringLiteral("caption"));
         QVERIFY(Window->isVisibleTo(Main.get()));
-        QVERIFY(Window->Memo1->toPlainText().isEmpty());
-        QVERIFY(!Window->Memo1->isReadOnly());
-        QCOMPARE(Window->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QCOMPARE(Window->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-        QCOMPARE(Window->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-        QCOMPARE(Window->Memo1->geometry(), Window->rect());
+        QVERIFY(Child<QPlainTextEdit>(Window, "Memo1")->toPlainText().isEmpty());
+        QVERIFY(!Child<QPlainTextEdit>(Window, "Memo1")->isReadOnly());
+        QCOMPARE(Child<QPlainTextEdit>(Window, "Memo1")->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(Child<QPlainTextEdit>(Window, "Memo1")->verticalScrollBarPolicy(),
+                 Qt::ScrollBarAsNeeded);
+        QCOMPARE(Child<QPlainTextEdit>(Window, "Memo1")->horizontalScrollBarPolicy(),
+                 Qt::ScrollBarAsNeeded);
+        QCOMPARE(Child<QPlainTextEdit>(Window, "Memo1")->geometry(), Window->rect());
         // Closing after typing asks; discarding writes nothing.
         TTestDialogs Dialogs;
         Dialogs.SaveChoices = {TSaveChoice::scDiscard};
-        QTest::keyClicks(Window->Memo1, "typed");
+        QTest::keyClicks(Child<QPlainTextEdit>(Window, "Memo1"), "typed");
         const std::vector<std::string> Before = FolderNames(FFolder->Path());
         QPointer<TfrmMDIChild> Watched(Window);
-        Main->FileClose1->trigger();
+        Child<QAction>(Main, "FileClose1")->trigger();
         Settle();
         QVERIFY(!Watched);
         QCOMPARE(Dialogs.SaveChangesRequests.size(), 1);
@@ -435,8 +439,9 @@ private slots:
         Main->OpenFileByName(WriteFile("data.lod", LodBytes({{Entry.toStdString(), Text}})));
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main).value(0));
         QVERIFY(Browser);
-        Browser->ListBox1->setCurrentRow(0);
-        QTest::keyClick(Browser->ListBox1, Qt::Key_Return);
+        auto* List = Child<QAbstractItemView>(Browser, "ListBox1");
+        List->setCurrentIndex(List->model()->index(0, 0));
+        QTest::keyClick(List, Qt::Key_Return);
 
         QCOMPARE(Dialogs.Errors.size(), 0);
         const QList<QWidget*> Windows = Children(*Main);
@@ -446,7 +451,7 @@ private slots:
         auto* TextWindow = qobject_cast<TfrmMDIChild*>(Windows[1]);
         QVERIFY(TextWindow);
         QCOMPARE(TextWindow->windowTitle(), Q(Browser->Archive()->WorkPath()) + Entry);
-        QCOMPARE(TextWindow->Memo1->toPlainText(),
+        QCOMPARE(Child<QPlainTextEdit>(TextWindow, "Memo1")->toPlainText(),
                  QStringLiteral("Line one\nLine two \u201Cquoted\u201D\n"));
     }
 
@@ -477,8 +482,9 @@ private slots:
                       LodBytes({{Entry.toStdString(), std::string(Bytes.begin(), Bytes.end())}})));
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main).value(0));
         QVERIFY(Browser);
-        Browser->ListBox1->setCurrentRow(0);
-        QTest::keyClick(Browser->ListBox1, Qt::Key_Return);
+        auto* List = Child<QAbstractItemView>(Browser, "ListBox1");
+        List->setCurrentIndex(List->model()->index(0, 0));
+        QTest::keyClick(List, Qt::Key_Return);
 
         const QString Path = Q(Browser->Archive()->WorkPath()) + Entry;
         const QList<QWidget*> Windows = Children(*Main);
@@ -496,7 +502,7 @@ private slots:
         QVERIFY(Sprite);
         QCOMPARE(Sprite->windowTitle(), Path);
         QCOMPARE(Q(Sprite->FileName()), Path);
-        QCOMPARE(Sprite->lbGroups->count(), 1);
+        QCOMPARE(Child<QListWidget>(Sprite, "lbGroups")->count(), 1);
         QCOMPARE(Sprite->FrameImage().size(), QSize(6, 4));
     }
 
@@ -549,9 +555,8 @@ private slots:
         QFETCH(QKeySequence, Shortcut);
         QFETCH(int, Image);
         const auto Main = NewMain();
-        QAction* Action = Main->findChild<QAction*>(Name);
-        QVERIFY(Action);
-        QVERIFY(Main->ActionList1.contains(Action));
+        QAction* Action = Child<QAction>(Main, qPrintable(Name));
+        QVERIFY(Main->actions().contains(Action)); // its shortcut works wherever the focus is
         QCOMPARE(Action->property("Category").toString(), Category);
         QCOMPARE(Action->text(), Caption);
         QCOMPARE(Action->toolTip(), ToolTip);
@@ -565,7 +570,7 @@ private slots:
 
     void commandOrder() {
         const auto Main = NewMain();
-        QCOMPARE(Names(Main->ActionList1),
+        QCOMPARE(Names(Main->actions()),
                  (QStringList{"FileNew1", "FileOpen1", "FileClose1", "FileSave1", "FileSaveAs1",
                               "FileExit1", "EditCut1", "EditCopy1", "EditPaste1", "WindowCascade1",
                               "WindowTileHorizontal1", "WindowTileVertical1", "WindowMinimizeAll1",
@@ -579,20 +584,20 @@ private slots:
             Menus << Item->text() + "|" + Item->statusTip();
         QCOMPARE(Menus, (QStringList{"&File|File related commands", "&Edit|Edit commands",
                                      "&Window|Window related commands", "&Help|Help topics"}));
-        QCOMPARE(Names(Main->File1->actions()),
+        QCOMPARE(Names(Child<QMenu>(Main, "File1")->actions()),
                  (QStringList{"FileNew1", "FileOpen1", "FileClose1", "FileSave1", "FileSaveAs1",
                               "N1", "FileExit1"}));
-        QVERIFY(Main->File1->actions()[5]->isSeparator());
-        QCOMPARE(Names(Main->Edit1->actions()),
+        QVERIFY(Child<QMenu>(Main, "File1")->actions()[5]->isSeparator());
+        QCOMPARE(Names(Child<QMenu>(Main, "Edit1")->actions()),
                  (QStringList{"EditCut1", "EditCopy1", "EditPaste1"}));
-        QCOMPARE(Names(Main->Window1->actions()),
+        QCOMPARE(Names(Child<QMenu>(Main, "Window1")->actions()),
                  (QStringList{"WindowCascade1", "WindowTileHorizontal1", "WindowTileVertical1",
                               "WindowMinimizeAll1", "WindowArrangeAll1"}));
-        QCOMPARE(Names(Main->Help1->actions()), QStringList{"actAbout"});
+        QCOMPARE(Names(Child<QMenu>(Main, "Help1")->actions()), QStringList{"actAbout"});
 
         QStringList Buttons;
-        for (QAction* Item : Main->ToolBar2->actions()) {
-            QWidget* Widget = Main->ToolBar2->widgetForAction(Item);
+        for (QAction* Item : Child<QToolBar>(Main, "ToolBar2")->actions()) {
+            QWidget* Widget = Child<QToolBar>(Main, "ToolBar2")->widgetForAction(Item);
             Buttons << (Item->isSeparator() ? Item->objectName() + ":-"
                                             : Widget->objectName() + ":" + Item->objectName());
         }
@@ -605,13 +610,14 @@ private slots:
         // Save and Save As are shown, and available only while a text window is active.
         Main->show();
         QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
-        for (QAction* Save : {Main->FileSave1, Main->FileSaveAs1}) {
+        for (QAction* Save :
+             {Child<QAction>(Main, "FileSave1"), Child<QAction>(Main, "FileSaveAs1")}) {
             QVERIFY(Save->isVisible());
             QVERIFY(!Save->isEnabled());
         }
-        QVERIFY(Main->ToolBar2->findChild<QWidget*>("ToolButton2")->isVisible());
-        QVERIFY(Main->ToolBar2->findChild<QWidget*>("ToolButton1")->isVisible());
-        QSignalSpy Saved(Main->FileSave1, &QAction::triggered);
+        QVERIFY(Child<QWidget>(Child<QToolBar>(Main, "ToolBar2"), "ToolButton2")->isVisible());
+        QVERIFY(Child<QWidget>(Child<QToolBar>(Main, "ToolBar2"), "ToolButton1")->isVisible());
+        QSignalSpy Saved(Child<QAction>(Main, "FileSave1"), &QAction::triggered);
         QTest::keyClick(Main.get(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(Saved.size(), 0);
     }
@@ -640,14 +646,15 @@ private slots:
         const auto Main = NewMain();
         Main->show();
         QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
-        auto* Widget = Main->ToolBar2->findChild<QToolButton*>(Button);
+        auto* Widget = Child<QToolButton>(Child<QToolBar>(Main, "ToolBar2"), qPrintable(Button));
         QVERIFY(Widget);
         QCOMPARE(Widget->toolTip(), ToolTip);
         QCOMPARE(Widget->width(), 23);
         QTest::mouseMove(Widget, Widget->rect().center());
-        QTRY_COMPARE(Main->StatusBar->currentMessage(), Status);
-        QTest::mouseMove(Main->MDIClient, Main->MDIClient->rect().center());
-        QTRY_COMPARE(Main->StatusBar->currentMessage(), QString());
+        QTRY_COMPARE(Child<QStatusBar>(Main, "StatusBar")->currentMessage(), Status);
+        QTest::mouseMove(Child<QMdiArea>(Main, "MDIClient"),
+                         Child<QMdiArea>(Main, "MDIClient")->rect().center());
+        QTRY_COMPARE(Child<QStatusBar>(Main, "StatusBar")->currentMessage(), QString());
     }
 
     // ---- availability ----------------------------------------------------------------
@@ -657,11 +664,15 @@ private slots:
         Main->show();
         QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
         for (QAction* Off :
-             {Main->FileClose1, Main->EditCut1, Main->EditCopy1, Main->EditPaste1,
-              Main->WindowCascade1, Main->WindowTileHorizontal1, Main->WindowTileVertical1,
-              Main->WindowMinimizeAll1, Main->WindowArrangeAll1})
+             {Child<QAction>(Main, "FileClose1"), Child<QAction>(Main, "EditCut1"),
+              Child<QAction>(Main, "EditCopy1"), Child<QAction>(Main, "EditPaste1"),
+              Child<QAction>(Main, "WindowCascade1"), Child<QAction>(Main, "WindowTileHorizontal1"),
+              Child<QAction>(Main, "WindowTileVertical1"),
+              Child<QAction>(Main, "WindowMinimizeAll1"),
+              Child<QAction>(Main, "WindowArrangeAll1")})
             QVERIFY2(!Off->isEnabled(), qPrintable(Off->objectName()));
-        for (QAction* On : {Main->FileNew1, Main->FileOpen1, Main->FileExit1, Main->actAbout})
+        for (QAction* On : {Child<QAction>(Main, "FileNew1"), Child<QAction>(Main, "FileOpen1"),
+                            Child<QAction>(Main, "FileExit1"), Child<QAction>(Main, "actAbout")})
             QVERIFY2(On->isEnabled(), qPrintable(On->objectName()));
     }
 
@@ -683,41 +694,42 @@ private slots:
         Main->show();
         QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
         QApplication::clipboard()->clear();
-        Main->FileNew1->trigger();
+        Child<QAction>(Main, "FileNew1")->trigger();
         auto* Window = qobject_cast<TfrmMDIChild*>(Children(*Main)[0]);
-        Window->Memo1->setPlainText("some text");
-        Window->Memo1->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), Window->Memo1);
+        Child<QPlainTextEdit>(Window, "Memo1")->setPlainText("some text");
+        Child<QPlainTextEdit>(Window, "Memo1")->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), Child<QPlainTextEdit>(Window, "Memo1"));
         if (Selected)
-            Window->Memo1->selectAll();
+            Child<QPlainTextEdit>(Window, "Memo1")->selectAll();
         if (ClipboardText)
             QApplication::clipboard()->setText("pasted");
-        QCOMPARE(Main->FileClose1->isEnabled(), true);
-        QCOMPARE(Main->WindowCascade1->isEnabled(), true);
-        QCOMPARE(Main->WindowArrangeAll1->isEnabled(), true);
-        QCOMPARE(Main->EditCut1->isEnabled(), Selected);
-        QCOMPARE(Main->EditCopy1->isEnabled(), Selected);
-        QCOMPARE(Main->EditPaste1->isEnabled(), ClipboardText);
+        QCOMPARE(Child<QAction>(Main, "FileClose1")->isEnabled(), true);
+        QCOMPARE(Child<QAction>(Main, "WindowCascade1")->isEnabled(), true);
+        QCOMPARE(Child<QAction>(Main, "WindowArrangeAll1")->isEnabled(), true);
+        QCOMPARE(Child<QAction>(Main, "EditCut1")->isEnabled(), Selected);
+        QCOMPARE(Child<QAction>(Main, "EditCopy1")->isEnabled(), Selected);
+        QCOMPARE(Child<QAction>(Main, "EditPaste1")->isEnabled(), ClipboardText);
 
         // The commands act on the focused editor.
         if (Selected) {
-            Main->EditCut1->trigger();
-            QCOMPARE(Window->Memo1->toPlainText(), QString());
+            Child<QAction>(Main, "EditCut1")->trigger();
+            QCOMPARE(Child<QPlainTextEdit>(Window, "Memo1")->toPlainText(), QString());
             QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("some text"));
-            QVERIFY(!Main->EditCut1->isEnabled());
-            QVERIFY(Main->EditPaste1->isEnabled());
-            Main->EditPaste1->trigger();
-            QCOMPARE(Window->Memo1->toPlainText(), QStringLiteral("some text"));
+            QVERIFY(!Child<QAction>(Main, "EditCut1")->isEnabled());
+            QVERIFY(Child<QAction>(Main, "EditPaste1")->isEnabled());
+            Child<QAction>(Main, "EditPaste1")->trigger();
+            QCOMPARE(Child<QPlainTextEdit>(Window, "Memo1")->toPlainText(),
+                     QStringLiteral("some text"));
         }
 
         // Without a focused editor, the edit commands go off again; closing the last window
         // turns the window commands off.
-        Main->MDIClient->subWindowList()[0]->close();
+        Child<QMdiArea>(Main, "MDIClient")->subWindowList()[0]->close();
         Settle();
-        QVERIFY(!Main->EditCut1->isEnabled());
-        QVERIFY(!Main->EditPaste1->isEnabled());
-        QVERIFY(!Main->FileClose1->isEnabled());
-        QVERIFY(!Main->WindowTileVertical1->isEnabled());
+        QVERIFY(!Child<QAction>(Main, "EditCut1")->isEnabled());
+        QVERIFY(!Child<QAction>(Main, "EditPaste1")->isEnabled());
+        QVERIFY(!Child<QAction>(Main, "FileClose1")->isEnabled());
+        QVERIFY(!Child<QAction>(Main, "WindowTileVertical1")->isEnabled());
     }
 
     // The cell editor of the high-score tables counts as a text-editing control too.
@@ -725,16 +737,16 @@ private slots:
         const auto Main = NewMain();
         Main->show();
         QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
-        Main->FileNew1->trigger();
+        Child<QAction>(Main, "FileNew1")->trigger();
         auto* Editor = new QLineEdit("cell", Children(*Main)[0]);
         Editor->show();
         Editor->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), Editor);
-        QVERIFY(!Main->EditCopy1->isEnabled());
+        QVERIFY(!Child<QAction>(Main, "EditCopy1")->isEnabled());
         Editor->selectAll();
-        QVERIFY(Main->EditCopy1->isEnabled());
+        QVERIFY(Child<QAction>(Main, "EditCopy1")->isEnabled());
         Editor->deselect();
-        QVERIFY(!Main->EditCopy1->isEnabled());
+        QVERIFY(!Child<QAction>(Main, "EditCopy1")->isEnabled());
     }
 
     // ---- the Window menu and the arrangements ------------------------------------------
@@ -743,22 +755,22 @@ private slots:
         const auto Main = NewMain();
         Main->show();
         QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
-        Main->FileNew1->trigger();
-        Main->FileNew1->trigger();
+        Child<QAction>(Main, "FileNew1")->trigger();
+        Child<QAction>(Main, "FileNew1")->trigger();
         Settle();
-        emit Main->Window1->aboutToShow();
+        emit Child<QMenu>(Main, "Window1")->aboutToShow();
         QStringList Items;
-        for (QAction* Item : Main->Window1->actions().mid(5))
+        for (QAction* Item : Child<QMenu>(Main, "Window1")->actions().mid(5))
             Items << (Item->isSeparator() ? QStringLiteral("-") : Item->text());
         QCOMPARE(Items, (QStringList{"-", "&1 NONAME1", "&2 NONAME2"}));
-        QVERIFY(Main->Window1->actions().last()->isChecked()); // the active one
-        Main->Window1->actions()[6]->trigger();
-        QCOMPARE(Main->MDIClient->activeSubWindow()->widget()->windowTitle(),
+        QVERIFY(Child<QMenu>(Main, "Window1")->actions().last()->isChecked()); // the active one
+        Child<QMenu>(Main, "Window1")->actions()[6]->trigger();
+        QCOMPARE(Child<QMdiArea>(Main, "MDIClient")->activeSubWindow()->widget()->windowTitle(),
                  QStringLiteral("NONAME1"));
-        Main->MDIClient->closeAllSubWindows();
+        Child<QMdiArea>(Main, "MDIClient")->closeAllSubWindows();
         Settle();
-        emit Main->Window1->aboutToShow();
-        QCOMPARE(Main->Window1->actions().size(), 5);
+        emit Child<QMenu>(Main, "Window1")->aboutToShow();
+        QCOMPARE(Child<QMenu>(Main, "Window1")->actions().size(), 5);
     }
 
     void tiling() {
@@ -766,24 +778,24 @@ private slots:
         Main->resize(800, 600);
         Main->show();
         QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
-        Main->FileNew1->trigger();
-        Main->FileNew1->trigger();
-        const QList<QMdiSubWindow*> Windows = Main->MDIClient->subWindowList();
-        const QRect Area = Main->MDIClient->viewport()->rect();
+        Child<QAction>(Main, "FileNew1")->trigger();
+        Child<QAction>(Main, "FileNew1")->trigger();
+        const QList<QMdiSubWindow*> Windows = Child<QMdiArea>(Main, "MDIClient")->subWindowList();
+        const QRect Area = Child<QMdiArea>(Main, "MDIClient")->viewport()->rect();
 
-        Main->WindowTileHorizontal1->trigger();
+        Child<QAction>(Main, "WindowTileHorizontal1")->trigger();
         QCOMPARE(Windows[0]->geometry(), QRect(0, 0, Area.width(), Area.height() / 2));
         QCOMPARE(Windows[1]->geometry().top(), Area.height() / 2);
         QCOMPARE(Windows[1]->geometry().width(), Area.width());
 
-        Main->WindowTileVertical1->trigger();
+        Child<QAction>(Main, "WindowTileVertical1")->trigger();
         QCOMPARE(Windows[0]->geometry(), QRect(0, 0, Area.width() / 2, Area.height()));
         QCOMPARE(Windows[1]->geometry().left(), Area.width() / 2);
         QCOMPARE(Windows[1]->geometry().height(), Area.height());
 
-        Main->WindowMinimizeAll1->trigger();
+        Child<QAction>(Main, "WindowMinimizeAll1")->trigger();
         QVERIFY(Windows[0]->isMinimized() && Windows[1]->isMinimized());
-        Main->WindowArrangeAll1->trigger();
+        Child<QAction>(Main, "WindowArrangeAll1")->trigger();
         QCOMPARE(Windows[0]->geometry().bottom(), Area.bottom());
         QCOMPARE(Windows[1]->geometry().left(), Windows[0]->geometry().right() + 1);
     }
@@ -797,14 +809,14 @@ private slots:
         bool Shown = false;
         QTimer::singleShot(0, &Box, [&] {
             Shown = Box.isVisible() && Box.isModal();
-            Box.OKButton->click();
+            Child<QPushButton>(&Box, "OKButton")->click();
         });
         QTest::keyClick(Main.get(), Qt::Key_F1, Qt::ControlModifier);
         QVERIFY(Shown);
         QVERIFY(!Box.isVisible());
         frmAboutBox = nullptr;
 
-        Main->FileExit1->trigger();
+        Child<QAction>(Main, "FileExit1")->trigger();
         QVERIFY(!Main->isVisible());
     }
 
@@ -821,16 +833,16 @@ private slots:
         bool Ran = false, VisibleAfterExit = false;
         QTimer::singleShot(0, Main.get(), [&] {
             Ran = Browser->Busy();
-            Main->FileExit1->trigger();
+            Child<QAction>(Main, "FileExit1")->trigger();
             VisibleAfterExit = Main->isVisible();
         });
-        Browser->sbtnMake->click();
+        Child<QPushButton>(Browser, "sbtnMake")->click();
         QVERIFY(Ran);
         QVERIFY(VisibleAfterExit);
         QCOMPARE(Children(*Main).size(), 1);
         QCOMPARE(Dialogs.Errors.size(), 0);
 
-        Main->FileExit1->trigger(); // done now
+        Child<QAction>(Main, "FileExit1")->trigger(); // done now
         QVERIFY(!Main->isVisible());
     }
 
@@ -841,13 +853,14 @@ private slots:
         Main->OpenFileByName(WriteFile("data.lod", LodBytes({{"empty.txt", ""}})));
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main).value(0));
         QVERIFY(Browser);
-        Browser->ListBox1->setCurrentRow(0);
-        QTest::keyClick(Browser->ListBox1, Qt::Key_Return);
+        auto* List = Child<QAbstractItemView>(Browser, "ListBox1");
+        List->setCurrentIndex(List->model()->index(0, 0));
+        QTest::keyClick(List, Qt::Key_Return);
 
         QCOMPARE(Dialogs.ErrorTexts(), QStringList());
         auto* TextWindow = qobject_cast<TfrmMDIChild*>(Children(*Main).value(1));
         QVERIFY(TextWindow);
-        QCOMPARE(TextWindow->Memo1->toPlainText(), QString());
+        QCOMPARE(Child<QPlainTextEdit>(TextWindow, "Memo1")->toPlainText(), QString());
     }
 };
 
