@@ -79,6 +79,7 @@ public:
     bool Playing() const;
     QString StatusText() const;
 
+private:
     QFrame* pnlTools;
     QPushButton* sbtnPlay;
     QWidget* Bevel1;
@@ -92,7 +93,6 @@ public:
     QStatusBar* StatusBar1;
     QTimer* tmrPlay;
 
-private:
     void FillGroups();
     void lbGroupsChange();
     void lbFramesChange();

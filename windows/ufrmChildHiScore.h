@@ -90,16 +90,6 @@ public:
     const std::string& FileName() const { return FFileName; }
     const THHM3HiScoreFile& HiScoreFile() const { return *FHiScoreFile; }
 
-    QFrame* pnlTools;
-    QPushButton* sbtnMake;
-    // Below the tool bar: shown when the file is not the size of a high-score file.
-    QLabel* lbWarning;
-    QTabWidget* pcMain;
-    QWidget* tsCompany;
-    QWidget* tsStandart;
-    TStringGrid* sgCompany;
-    TStringGrid* sgStandart;
-
     // Wide and high enough for every column and row of the grids.
     QSize sizeHint() const override;
     bool CloseQuery() override;
@@ -110,6 +100,16 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
 
 private:
+    QFrame* pnlTools;
+    QPushButton* sbtnMake;
+    // Below the tool bar: shown when the file is not the size of a high-score file.
+    QLabel* lbWarning;
+    QTabWidget* pcMain;
+    QWidget* tsCompany;
+    QWidget* tsStandart;
+    TStringGrid* sgCompany;
+    TStringGrid* sgStandart;
+
     // Grows the tool button, the grids' columns and rows and the minimum size to the fonts.
     void FitControls();
     bool FControlsBuilt = false; // font changes during construction come before the controls

@@ -74,17 +74,6 @@ public:
     const THMM3PCXImage& PCXImage() const { return *FPCXImage; }
     QString StatusText() const;
 
-    QFrame* pnlTools;
-    QPushButton* sbtnMake;
-    QWidget* Bevel1;
-    QPushButton* sbtnChangePixelFormat;
-    QWidget* Bevel2;
-    QPushButton* sbtnSaveAsBitmap;
-    QPushButton* sbtnAssignBitmap;
-    QScrollArea* ScrollBox1;
-    TImage* Image1;
-    QStatusBar* StatusBar1;
-
     // The dialogs' filter and the folders they open in.
     static const QString BitmapFilter;
     QString SaveDialogInitialDir() const { return FSaveDialogDir; }
@@ -108,6 +97,17 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
 
 private:
+    QFrame* pnlTools;
+    QPushButton* sbtnMake;
+    QWidget* Bevel1;
+    QPushButton* sbtnChangePixelFormat;
+    QWidget* Bevel2;
+    QPushButton* sbtnSaveAsBitmap;
+    QPushButton* sbtnAssignBitmap;
+    QScrollArea* ScrollBox1;
+    TImage* Image1;
+    QStatusBar* StatusBar1;
+
     // Grows the tool buttons, the status bar and the minimum size to the font.
     void FitControls();
     bool FControlsBuilt = false; // font changes during construction come before the controls

@@ -45,12 +45,12 @@ public:
 
     bool CloseQuery() override;
 
-    QPlainTextEdit* Memo1;
-
 protected:
     void closeEvent(QCloseEvent* Event) override;
 
 private:
+    QPlainTextEdit* Memo1;
+
     // The text as the file's bytes; raises when a character has no byte.
     std::string EncodedText(const QString& Target) const;
     void WriteFile(const std::string& Name);

@@ -73,6 +73,11 @@ public:
     void MinimizeAll();
     void ArrangeIcons();
 
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
     QMdiArea* MDIClient;
     QToolBar* ToolBar2;
     QStatusBar* StatusBar;
@@ -99,11 +104,6 @@ public:
     // The commands in the order of ActionList1.
     QList<QAction*> ActionList1;
 
-protected:
-    void closeEvent(QCloseEvent* Event) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-
-private:
     void FormCreate(const std::string& ExecutableFile);
     bool PrepareWorkspaceRoot(const std::string& Root);
     void CreateActions();
