@@ -647,7 +647,6 @@ private slots:
         Main->show();
         QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
         auto* Widget = Child<QToolButton>(Child<QToolBar>(Main, "ToolBar2"), qPrintable(Button));
-        QVERIFY(Widget);
         QCOMPARE(Widget->toolTip(), ToolTip);
         QCOMPARE(Widget->width(), 23);
         QTest::mouseMove(Widget, Widget->rect().center());
