@@ -160,16 +160,16 @@ private slots:
         const QStringList Cut = CutTexts(Window.get());
         QVERIFY2(Cut.isEmpty(), qPrintable(Cut.join(QStringLiteral("; "))));
         // Every control lies inside its window.
-        for (const QWidget* Child : Window->findChildren<QWidget*>()) {
-            if (!Child->isVisibleTo(Window.get()) || Child->parentWidget() == nullptr ||
-                qobject_cast<const QMenu*>(Child) || Child->isWindow())
+        for (const QWidget* Control : Window->findChildren<QWidget*>()) {
+            if (!Control->isVisibleTo(Window.get()) || Control->parentWidget() == nullptr ||
+                qobject_cast<const QMenu*>(Control) || Control->isWindow())
                 continue;
-            QVERIFY2(Child->parentWidget()->rect().contains(Child->geometry()) ||
-                         Child->parentWidget()->inherits("QAbstractScrollArea") ||
-                         Child->parentWidget()->inherits("QScrollArea") ||
-                         Child->parentWidget()->objectName() ==
+            QVERIFY2(Control->parentWidget()->rect().contains(Control->geometry()) ||
+                         Control->parentWidget()->inherits("QAbstractScrollArea") ||
+                         Control->parentWidget()->inherits("QScrollArea") ||
+                         Control->parentWidget()->objectName() ==
                              QLatin1String("qt_scrollarea_viewport"),
-                     qPrintable(Child->objectName()));
+                     qPrintable(Control->objectName()));
         }
     }
 
