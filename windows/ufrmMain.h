@@ -21,6 +21,7 @@ class QStatusBar;
 
 namespace varnholt {
 
+class TRecentFiles;
 class TWorkspaceSession;
 class TfrmMDIChild;
 
@@ -98,6 +99,8 @@ public:
     QAction* actAbout;
     // The commands in the order of ActionList1.
     QList<QAction*> ActionList1;
+    // File > Open Recent; every file opened becomes its newest entry.
+    TRecentFiles* RecentFiles;
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
