@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -46,6 +47,8 @@ protected:
             ::chmod(Program.c_str(), 0755);
         }
         Root = Scratch / "bin/Temp/";
+        // The copies remember their frame: in the scratch folder, not the user's settings.
+        ::setenv("XDG_CONFIG_HOME", (Scratch / "config").c_str(), 1);
     }
 
     // The session folder a copy holds locked, once it has one (empty when it never does).

@@ -9,7 +9,9 @@
 #include "windows/CloseQuery.h"
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
+#include "windows/ExternalOpen.h"
 #include "windows/FormSupport.h"
+#include "windows/RecentFiles.h"
 #include "windows/TextCodec.h"
 #include "windows/ufrmAbout.h"
 #include "windows/ufrmChildDefSprite.h"
@@ -125,6 +127,10 @@ TfrmMain::TfrmMain(const std::string& ExecutableFile) {
 
     CreateActions();
     CreateMenus();
+    RecentFiles = new TRecentFiles(File1, FileOpen1, [this](const std::string& FileName) {
+        OpenFilesFromOutside(*this, {FileName});
+    });
+    new TFileDropTarget(*this);
     CreateToolBar();
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -367,6 +373,8 @@ void TfrmMain::OpenFileByName(const std::string& FileName) {
         Dialogs().ShowMessage(this, QStringLiteral("Not implement"));
         break;
     }
+    if (Kind != TFileKind::fkNone)
+        RecentFiles->Add(FileName);
     UpdateActions();
 }
 

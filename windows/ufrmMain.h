@@ -21,6 +21,7 @@ class QStatusBar;
 
 namespace varnholt {
 
+class TRecentFiles;
 class TWorkspaceSession;
 class TfrmMDIChild;
 
@@ -103,6 +104,8 @@ private:
     QAction* actAbout;
     // The commands in the order of ActionList1.
     QList<QAction*> ActionList1;
+    // File > Open Recent; every file opened becomes its newest entry.
+    TRecentFiles* RecentFiles;
 
     void FormCreate(const std::string& ExecutableFile);
     bool PrepareWorkspaceRoot(const std::string& Root);
