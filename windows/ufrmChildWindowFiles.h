@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/CustomArchive.h"
+#include "windows/EntryListModel.h"
 
 #include <QColor>
 #include <QRect>
@@ -18,11 +19,10 @@
 
 class QAction;
 class QActionGroup;
-class QCollator;
 class QFontMetrics;
 class QFrame;
 class QLabel;
-class QListWidget;
+class QListView;
 class QMenu;
 class QPainter;
 class QPushButton;
@@ -110,21 +110,16 @@ public:
     // Draws row Index into Rect.
     void ListBox1DrawItem(QPainter& Canvas, int Index, const QRect& Rect, bool Selected) const;
 
-    // The temporary row list of a sort and its comparators, each returning a negative
-    // number, 0 or a positive number for rows I and J.
-    struct TSortRow {
-        QString Text;
-        THMM3ArchiveEntry* Entry;
-    };
-    struct TSortList {
-        std::vector<TSortRow> Rows;
-        const QCollator& Collator;
-    };
-    static int CompareByNameAsc(const TSortList& List, int I, int J);
-    static int CompareByNameDesc(const TSortList& List, int I, int J);
-    static int CompareBySizeAsc(const TSortList& List, int I, int J);
-    static int CompareBySizeDesc(const TSortList& List, int I, int J);
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    QSize sizeHint() const override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
+private:
+    // The controls; tests and other windows reach them by their object names.
     QFrame* pnlTools;
     QPushButton* sbtnSorting;
     QWidget* Bevel1;
@@ -137,22 +132,14 @@ public:
     QFrame* Panel1;
     QLabel* Label1;
     QLabel* lbSize;
-    QListWidget* ListBox1;
+    QListView* ListBox1;
     QMenu* pmSort;
     QAction* Bynameascent1;
     QAction* ByFileNameDescent1;
-    QAction* byfilenameascent1;
-    QAction* byfilenamedescent2;
+    // The size items keep the names they have always had, though they sort by size.
+    QAction* byfilenameascent1;  // by file size (ascent)
+    QAction* byfilenamedescent2; // by file size (descent)
 
-protected:
-    void resizeEvent(QResizeEvent* Event) override;
-    void showEvent(QShowEvent* Event) override;
-    void closeEvent(QCloseEvent* Event) override;
-    void changeEvent(QEvent* Event) override;
-    QSize sizeHint() const override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-
-private:
     class TRowDelegate;
     class TOperation;
 
@@ -186,6 +173,7 @@ private:
     bool FLoaded = false;     // the last load succeeded: "Make" is offered
     bool FDamaged = false;    // the file holds less than its directory lists, until a "Make"
     QActionGroup* FSortGroup;
+    TEntryListModel* FRows; // what ListBox1 shows
 };
 
 } // namespace varnholt

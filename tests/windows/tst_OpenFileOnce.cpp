@@ -3,6 +3,7 @@
 // on one file would each hold edits (an archive its own workspace) that each save would
 // undo in the other.
 #include "ArchiveImages.h"
+#include "BrowserRows.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -12,7 +13,7 @@
 #include "windows/ufrmChildWindowFiles.h"
 #include "windows/ufrmMain.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QtTest>
@@ -142,13 +143,13 @@ private slots:
         auto* Browser =
             qobject_cast<TfrmMDIChildFiles*>(Main->MDIClient->subWindowList().value(0)->widget());
         QVERIFY(Browser);
-        Browser->ListBox1->setCurrentRow(0);
-        QTest::keyClick(Browser->ListBox1, Qt::Key_Return);
+        SelectRow(Browser, 0);
+        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
         QMdiSubWindow* Text = Main->MDIClient->currentSubWindow();
         QVERIFY(qobject_cast<TfrmMDIChild*>(Text->widget()));
         Main->MDIClient->setActiveSubWindow(Main->MDIClient->subWindowList()[0]);
 
-        QTest::keyClick(Browser->ListBox1, Qt::Key_Return);
+        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
 
         QCOMPARE(Main->MDIClient->subWindowList().size(), 2);
         QCOMPARE(Main->MDIClient->currentSubWindow(), Text);

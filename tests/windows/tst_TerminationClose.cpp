@@ -2,6 +2,7 @@
 // the frame, which refuses to close while the operation runs, closes once it has ended; a
 // second request cancels the operation, and the archive file stays as it was.
 #include "ArchiveImages.h"
+#include "BrowserRows.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -11,7 +12,7 @@
 #include "windows/ufrmChildWindowFiles.h"
 #include "windows/ufrmMain.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QtTest>
 
@@ -88,7 +89,7 @@ private slots:
             SeenWhileRunning = Running != nullptr && Running->Busy() && Main.isVisible();
         });
         if (Make)
-            Browser->sbtnMake->click();
+            Child<QPushButton>(Browser, "sbtnMake")->click();
         else
             Main.OpenFileByName(Path);
         QVERIFY(SeenWhileRunning);
@@ -102,7 +103,7 @@ private slots:
         if (Make)
             QCOMPARE(ReadFileBytes(Path) != Original, Completes);
         else
-            QCOMPARE(Browser->ListBox1->count(), Completes ? 4 : 0);
+            QCOMPARE(RowCount(Browser), Completes ? 4 : 0);
         QCOMPARE(ReadFileBytes(Path).empty(), false);
         QCOMPARE(FolderNames(Folder), std::vector<std::string>{"data.lod"});
     }

@@ -2,6 +2,7 @@
 // unsaved changes shows "*" in its caption, and closing such a window, or the program,
 // asks Save / Discard / Cancel first.
 #include "ArchiveImages.h"
+#include "BrowserRows.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -14,7 +15,7 @@
 #include "windows/ufrmChildWindowFiles.h"
 #include "windows/ufrmMain.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -81,8 +82,8 @@ class TUnsavedChangesTest : public QObject {
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Active());
         if (Browser == nullptr)
             return nullptr;
-        Browser->ListBox1->setCurrentRow(0);
-        QTest::keyClick(Browser->ListBox1, Qt::Key_Return);
+        SelectRow(Browser, 0);
+        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
         return qobject_cast<TfrmMDIChild*>(Active());
     }
 

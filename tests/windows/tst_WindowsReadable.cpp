@@ -3,6 +3,7 @@
 // keyboard after a load, the Window menu, the outcome of "Make", checked number cells and
 // the name proposed for a bitmap.
 #include "ArchiveImages.h"
+#include "BrowserRows.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -22,7 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -55,13 +56,6 @@ TBytes Lod(const std::vector<std::pair<std::string, int>>& Items) {
 
 TBytes Image8(int Width, int Height) {
     return PCX8(Width, Height, TBytes(static_cast<size_t>(Width * Height), 5), RampPalette());
-}
-
-QStringList RowTexts(const TfrmMDIChildFiles& Browser) {
-    QStringList Rows;
-    for (int i = 0; i < Browser.ListBox1->count(); ++i)
-        Rows.append(Browser.ListBox1->item(i)->text());
-    return Rows;
 }
 
 // A frame with an MDI area and a status bar, as the main window has them.
@@ -181,22 +175,24 @@ private slots:
         std::unique_ptr<QWidget> Window(NewWindow(QStringLiteral("browser")));
         auto* Browser = static_cast<TfrmMDIChildFiles*>(Window.get());
         ScaleFonts(Browser, Scale);
-        Browser->lbCount->setText(QStringLiteral("88888 file(s)"));
+        Child<QLabel>(Browser, "lbCount")->setText(QStringLiteral("88888 file(s)"));
         Browser->show();
         Browser->resize(Browser->minimumSize());
         QCoreApplication::processEvents();
         QVERIFY2(CutTexts(Browser).isEmpty(), qPrintable(CutTexts(Browser).join(';')));
         // The count stays clear of the buttons.
-        QVERIFY(Browser->lbCount->x() > Browser->sbtnMake->geometry().right());
+        QVERIFY(Child<QLabel>(Browser, "lbCount")->x() >
+                Child<QPushButton>(Browser, "sbtnMake")->geometry().right());
         // The size header ends 5 pixels inside the header, whole.
-        QCOMPARE(Browser->lbSize->geometry().right(), Browser->Panel1->width() - 5 - 1);
+        QCOMPARE(Child<QLabel>(Browser, "lbSize")->geometry().right(),
+                 Child<QFrame>(Browser, "Panel1")->width() - 5 - 1);
 
         THMM3ArchiveEntry Entry;
         Entry.Size = 2147483647;
-        const QFontMetrics Metrics(Browser->ListBox1->font());
+        const QFontMetrics Metrics(EntryList(Browser)->font());
         const QRect Row(0, 0, 400, Browser->RowHeightForFont());
         const TRowLayout Layout =
-            TfrmMDIChildFiles::LayoutRow(Metrics, Browser->ListBox1->palette(), Row,
+            TfrmMDIChildFiles::LayoutRow(Metrics, EntryList(Browser)->palette(), Row,
                                          QStringLiteral("x.txt"), &Entry, false, 400);
         QVERIFY(Layout.SizeRect.width() >= Metrics.horizontalAdvance(Layout.SizeText));
         QCOMPARE(Layout.SizeRect.right(), Row.right() - 1);
@@ -325,9 +321,10 @@ private slots:
                 QVERIFY2(Button->geometry().right() < Window->width(),
                          qPrintable(Name + QLatin1Char(' ') + Button->objectName()));
             if (auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Window)) {
-                QVERIFY(Browser->lbSize->isVisible());
-                QVERIFY(Browser->lbCount->geometry().right() < Browser->width());
-                QVERIFY(Browser->lbCount->x() > Browser->sbtnMake->geometry().right());
+                QVERIFY(Child<QLabel>(Browser, "lbSize")->isVisible());
+                QVERIFY(Child<QLabel>(Browser, "lbCount")->geometry().right() < Browser->width());
+                QVERIFY(Child<QLabel>(Browser, "lbCount")->x() >
+                        Child<QPushButton>(Browser, "sbtnMake")->geometry().right());
             }
         }
     }
@@ -381,7 +378,7 @@ private slots:
             Main->MDIClient->subWindowList().constFirst()->widget());
         QVERIFY(Browser != nullptr);
         QCOMPARE(QApplication::activeWindow(), Main.get());
-        QCOMPARE(QApplication::focusWidget(), Browser->ListBox1);
+        QCOMPARE(QApplication::focusWidget(), EntryList(Browser));
 
         // Ctrl+O works at once: it asks for a file.
         TTestDialogs Dialogs;
@@ -399,7 +396,7 @@ private slots:
         Browser->LoadArchive(Path);
         QVERIFY(Frame.Status().isEmpty());
 
-        QTest::mouseClick(Browser->sbtnMake, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(Browser, "sbtnMake"), Qt::LeftButton);
 
         const QString Size =
             TfrmMDIChildFiles::FormatSize(static_cast<int32_t>(ReadFileBytes(Path).size()));
@@ -433,10 +430,10 @@ private slots:
         // Sorting twice, from two different orders, gives the same rows.
         Browser.SortItems(Kind == 2 ? 1 : 0);
         Browser.SortItems(Kind);
-        QCOMPARE(RowTexts(Browser), Rows);
+        QCOMPARE(RowTexts(&Browser), Rows);
         Browser.SortItems(Kind == 2 ? 0 : 1);
         Browser.SortItems(Kind);
-        QCOMPARE(RowTexts(Browser), Rows);
+        QCOMPARE(RowTexts(&Browser), Rows);
     }
 
     // ---- number cells of the high-score grids -------------------------------------

@@ -3,6 +3,7 @@
 // with its availability and hints, the menus and the tool bar, the Open dialog, the
 // arrangements.
 #include "ArchiveImages.h"
+#include "BrowserRows.h"
 #include "DefWriter.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -26,6 +27,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -435,8 +437,8 @@ private slots:
         Main->OpenFileByName(WriteFile("data.lod", LodBytes({{Entry.toStdString(), Text}})));
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main).value(0));
         QVERIFY(Browser);
-        Browser->ListBox1->setCurrentRow(0);
-        QTest::keyClick(Browser->ListBox1, Qt::Key_Return);
+        SelectRow(Browser, 0);
+        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
 
         QCOMPARE(Dialogs.Errors.size(), 0);
         const QList<QWidget*> Windows = Children(*Main);
@@ -477,8 +479,8 @@ private slots:
                       LodBytes({{Entry.toStdString(), std::string(Bytes.begin(), Bytes.end())}})));
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main).value(0));
         QVERIFY(Browser);
-        Browser->ListBox1->setCurrentRow(0);
-        QTest::keyClick(Browser->ListBox1, Qt::Key_Return);
+        SelectRow(Browser, 0);
+        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
 
         const QString Path = Q(Browser->Archive()->WorkPath()) + Entry;
         const QList<QWidget*> Windows = Children(*Main);
@@ -824,7 +826,7 @@ private slots:
             Main->FileExit1->trigger();
             VisibleAfterExit = Main->isVisible();
         });
-        Browser->sbtnMake->click();
+        Child<QPushButton>(Browser, "sbtnMake")->click();
         QVERIFY(Ran);
         QVERIFY(VisibleAfterExit);
         QCOMPARE(Children(*Main).size(), 1);
@@ -841,8 +843,8 @@ private slots:
         Main->OpenFileByName(WriteFile("data.lod", LodBytes({{"empty.txt", ""}})));
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main).value(0));
         QVERIFY(Browser);
-        Browser->ListBox1->setCurrentRow(0);
-        QTest::keyClick(Browser->ListBox1, Qt::Key_Return);
+        SelectRow(Browser, 0);
+        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
 
         QCOMPARE(Dialogs.ErrorTexts(), QStringList());
         auto* TextWindow = qobject_cast<TfrmMDIChild*>(Children(*Main).value(1));
