@@ -154,79 +154,12 @@ TfrmMDIChildFiles::TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass Arc
     resize(440, 314);
     setMinimumSize(300, 300);
 
-    pnlTools = new QFrame(this);
-    pnlTools->setObjectName(QStringLiteral("pnlTools"));
-    pnlTools->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    pnlTools->setFixedHeight(26);
-    sbtnSorting = NewToolButton(pnlTools, "sbtnSorting", QStringLiteral("Sorting"), 2);
-    Bevel1 = NewBevel(pnlTools, "Bevel1", 64);
-    SpeedButton2 = NewToolButton(pnlTools, "SpeedButton2", QStringLiteral("Command"), 70);
-    Bevel2 = NewBevel(pnlTools, "Bevel2", 133);
-    sbtnMake = NewToolButton(pnlTools, "sbtnMake", QStringLiteral("Make"), 141);
-    lbCount = NewFixedLabel(pnlTools, "lbCount", QStringLiteral("Size, bytes"), {0, 6, 87, 13});
-    lbCount->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    SetBold(lbCount);
-
+    BuildToolBar();
     lbWarning = NewWarningBand(this, "lbWarning");
-
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameStyle(QFrame::NoFrame);
-    Panel1->setFixedHeight(20);
-    QPalette HeaderPalette = Panel1->palette();
-    HeaderPalette.setColor(QPalette::Window, kHeaderBackground);
-    Panel1->setPalette(HeaderPalette);
-    Panel1->setAutoFillBackground(true);
-    SetBold(Panel1);
-    Label1 = NewFixedLabel(Panel1, "Label1", QStringLiteral("File name"), {8, 4, 0, 13});
-    Label1->adjustSize();
-    Label1->move(8, 4);
-    lbSize = NewFixedLabel(Panel1, "lbSize", QStringLiteral("Size, bytes"), {0, 4, 63, 13});
-
-    FRows = new TEntryListModel(this);
-    ListBox1 = new QListView(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setModel(FRows);
-    ListBox1->setFrameShape(QFrame::NoFrame);
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBox1->setUniformItemSizes(true);
-    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListBox1->setItemDelegate(new TRowDelegate(this));
-    ListBox1->installEventFilter(this);
-    ListBox1->viewport()->installEventFilter(this);
-
-    auto* Layout = new QVBoxLayout(this);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->setSpacing(0);
-    Layout->addWidget(pnlTools);
-    Layout->addWidget(lbWarning);
-    Layout->addWidget(Panel1);
-    Layout->addWidget(ListBox1, 1);
-
-    pmSort = new QMenu(this);
-    pmSort->setObjectName(QStringLiteral("pmSort"));
-    FSortGroup = new QActionGroup(this);
-    FSortGroup->setObjectName(QStringLiteral("SortGroup10"));
-    FSortGroup->setExclusive(true);
-    const auto AddSortItem = [this](const char* Name, const QString& Caption, int Tag) {
-        QAction* Item = pmSort->addAction(Caption);
-        Item->setObjectName(QLatin1String(Name));
-        Item->setCheckable(true);
-        Item->setData(Tag);
-        FSortGroup->addAction(Item);
-        connect(Item, &QAction::triggered, this,
-                Guarded(this, [this, Item](bool) { OnSortTypeChange(Item); }));
-        return Item;
-    };
-    Bynameascent1 = AddSortItem("Bynameascent1", QStringLiteral("by file name (ascent)"), 0);
-    ByFileNameDescent1 =
-        AddSortItem("ByFileNameDescent1", QStringLiteral("by file name (descent)"), 1);
-    byfilenameascent1 =
-        AddSortItem("byfilenameascent1", QStringLiteral("by file size (ascent)"), 2);
-    byfilenamedescent2 =
-        AddSortItem("byfilenamedescent2", QStringLiteral("by file size (descent)"), 3);
-
+    BuildColumnHeader();
+    BuildEntryList();
+    StackControls();
+    BuildSortMenu();
     connect(sbtnSorting, &QPushButton::clicked, this,
             Guarded(this, [this](bool) { sbtnSortingClick(); }));
     connect(sbtnMake, &QPushButton::clicked, this,
@@ -241,6 +174,90 @@ TfrmMDIChildFiles::TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass Arc
     // Placed in an MDI area, the window becomes one of its sub-windows at once.
     if (auto* Area = qobject_cast<QMdiArea*>(Owner))
         Area->addSubWindow(this)->show();
+}
+
+void TfrmMDIChildFiles::BuildToolBar() {
+    pnlTools = new QFrame(this);
+    pnlTools->setObjectName(QStringLiteral("pnlTools"));
+    pnlTools->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlTools->setFixedHeight(26);
+    sbtnSorting = NewToolButton(pnlTools, "sbtnSorting", QStringLiteral("Sorting"), 2);
+    Bevel1 = NewBevel(pnlTools, "Bevel1", 64);
+    SpeedButton2 = NewToolButton(pnlTools, "SpeedButton2", QStringLiteral("Command"), 70);
+    Bevel2 = NewBevel(pnlTools, "Bevel2", 133);
+    sbtnMake = NewToolButton(pnlTools, "sbtnMake", QStringLiteral("Make"), 141);
+    lbCount = NewFixedLabel(pnlTools, "lbCount", QStringLiteral("Size, bytes"), {0, 6, 87, 13});
+    lbCount->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    SetBold(lbCount);
+}
+
+void TfrmMDIChildFiles::BuildColumnHeader() {
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::NoFrame);
+    Panel1->setFixedHeight(20);
+    QPalette HeaderPalette = Panel1->palette();
+    HeaderPalette.setColor(QPalette::Window, kHeaderBackground);
+    Panel1->setPalette(HeaderPalette);
+    Panel1->setAutoFillBackground(true);
+    SetBold(Panel1);
+    Label1 = NewFixedLabel(Panel1, "Label1", QStringLiteral("File name"), {8, 4, 0, 13});
+    Label1->adjustSize();
+    Label1->move(8, 4);
+    lbSize = NewFixedLabel(Panel1, "lbSize", QStringLiteral("Size, bytes"), {0, 4, 63, 13});
+}
+
+void TfrmMDIChildFiles::BuildEntryList() {
+    FRows = new TEntryListModel(this);
+    ListBox1 = new QListView(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setModel(FRows);
+    ListBox1->setFrameShape(QFrame::NoFrame);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListBox1->setItemDelegate(new TRowDelegate(this));
+    // Double clicks and Enter open the entry; the list still receives them.
+    ListBox1->installEventFilter(this);
+    ListBox1->viewport()->installEventFilter(this);
+}
+
+// The tool bar, the warning band and the column header on top, the list filling the rest.
+void TfrmMDIChildFiles::StackControls() {
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    Layout->addWidget(pnlTools);
+    Layout->addWidget(lbWarning);
+    Layout->addWidget(Panel1);
+    Layout->addWidget(ListBox1, 1);
+}
+
+void TfrmMDIChildFiles::BuildSortMenu() {
+    pmSort = new QMenu(this);
+    pmSort->setObjectName(QStringLiteral("pmSort"));
+    FSortGroup = new QActionGroup(this);
+    FSortGroup->setObjectName(QStringLiteral("SortGroup10"));
+    FSortGroup->setExclusive(true);
+    const auto AddSortItem = [this](const char* Name, const QString& Caption, TSortKind Tag) {
+        QAction* Item = pmSort->addAction(Caption);
+        Item->setObjectName(QLatin1String(Name));
+        Item->setCheckable(true);
+        Item->setData(static_cast<int>(Tag));
+        FSortGroup->addAction(Item);
+        connect(Item, &QAction::triggered, this,
+                Guarded(this, [this, Item](bool) { OnSortTypeChange(Item); }));
+        return Item;
+    };
+    Bynameascent1 =
+        AddSortItem("Bynameascent1", QStringLiteral("by file name (ascent)"), skNameAscending);
+    ByFileNameDescent1 = AddSortItem("ByFileNameDescent1", QStringLiteral("by file name (descent)"),
+                                     skNameDescending);
+    byfilenameascent1 =
+        AddSortItem("byfilenameascent1", QStringLiteral("by file size (ascent)"), skSizeAscending);
+    byfilenamedescent2 = AddSortItem("byfilenamedescent2", QStringLiteral("by file size (descent)"),
+                                     skSizeDescending);
 }
 
 TfrmMDIChildFiles::~TfrmMDIChildFiles() {

@@ -81,8 +81,9 @@ public:
     void LoadArchive(const QString& FileName);
     void LoadArchive(const char* FileName) { LoadArchive(std::string(FileName)); }
 
-    // Re-orders the rows by Kind 0 to 3 (name ascending, name descending, size ascending,
-    // size descending); other kinds, and any call while an operation runs, do nothing.
+    // Re-orders the rows by Kind, a TSortKind (name ascending, name descending, size
+    // ascending, size descending); other kinds, and any call while an operation runs, do
+    // nothing.
     void SortItems(int Kind);
 
     void DoOpenEntry(const std::string& FileName, THMM3ArchiveEntry& Entry);
@@ -136,12 +137,18 @@ private:
     QMenu* pmSort;
     QAction* Bynameascent1;
     QAction* ByFileNameDescent1;
-    // The size items keep the names they have always had, though they sort by size.
-    QAction* byfilenameascent1;  // by file size (ascent)
-    QAction* byfilenamedescent2; // by file size (descent)
+    QAction* byfilenameascent1;  // sorts by size, ascending: the name is the menu's own
+    QAction* byfilenamedescent2; // sorts by size, descending: the name is the menu's own
 
     class TRowDelegate;
     class TOperation;
+
+    // The steps of the constructor, in their order.
+    void BuildToolBar();
+    void BuildColumnHeader();
+    void BuildEntryList();
+    void StackControls();
+    void BuildSortMenu();
 
     void FormCreate();
     void FormResize();
