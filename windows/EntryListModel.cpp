@@ -50,8 +50,6 @@ QVariant TEntryListModel::data(const QModelIndex& Index, int Role) const {
         return {};
     if (Role == Qt::DisplayRole)
         return TextOfRow(Index.row());
-    if (Role == EntryRole)
-        return QVariant::fromValue(static_cast<void*>(EntryOfRow(Index.row())));
     return {};
 }
 

@@ -29,9 +29,6 @@ class TEntryListModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    // The entry a row refers to, for data() and the views that want it.
-    static constexpr int EntryRole = Qt::UserRole + 1;
-
     explicit TEntryListModel(QObject* Parent = nullptr);
 
     // Lists every entry of Archive in the archive's order.
@@ -40,7 +37,7 @@ public:
     void Clear();
 
     int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
-    // The display text is the entry's name; EntryRole gives the entry.
+    // The display text is the entry's name.
     QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
 
     // The entry and the text of a shown row; nullptr and an empty text outside the list.
@@ -74,8 +71,10 @@ private:
     template <TComparator Compare> void SortBy();
     void RankNames();
 
-    TSortList FEntries;     // every listed entry, in the archive's order
-    std::vector<int> FRows; // the shown rows, as positions in FEntries
+    TSortList FEntries; // every listed entry, in the archive's order
+    // The shown rows, as positions in FEntries: a sort re-orders them, and narrowing the
+    // rows to a filter would keep a subset of them, without touching FEntries.
+    std::vector<int> FRows;
     QCollator FCollator;
 };
 
