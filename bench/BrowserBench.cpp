@@ -1,8 +1,9 @@
 // The archive browser against the model alone, on the sprite LOD of the benchmark corpus
 // (bench/make-corpus): loading through TfrmMDIChildFiles::LoadArchive with its progress
 // window (offscreen) against the unpack that varnholt-cli does; and sorting 10,000 rows
-// (of a LOD made on the spot) by name and by size. Expected: the browser's load at most 1.3 times
-// the unpack; a sort under 50 ms.
+// (of a LOD made on the spot) by name and by size, each sort starting from the other order;
+// and listing those 10,000 entries after a load, which puts their names in order once.
+// Expected: the browser's load at most 1.3 times the unpack; a sort of 10,000 rows at most 5 ms.
 //   build/bin/browser_bench [--benchmark_repetitions=5]   (VARNHOLT_CORPUS picks the corpus)
 #include "model/DataFile.h"
 #include "model/FileRoutines.h"
@@ -132,9 +133,18 @@ void BM_SortRows(benchmark::State& State) {
     }
 }
 
+// Listing the loaded entries, which also puts their names in order once for every sort.
+void BM_ListEntries(benchmark::State& State) {
+    const THMM3CustomArchive& Archive = *TenThousandRows().Archive();
+    TEntryListModel Rows;
+    for (auto _ : State)
+        Rows.ShowEntries(Archive);
+}
+
 BENCHMARK(BM_BrowserLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CliUnpack)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SortRows)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListEntries)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

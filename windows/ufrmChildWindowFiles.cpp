@@ -11,14 +11,13 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCollator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -31,7 +30,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
-#include <numeric>
 #include <stdexcept>
 
 namespace varnholt {
@@ -41,28 +39,12 @@ namespace {
 const QColor kSelectedBackground(0, 0, 128);
 const QColor kPackedText(0, 128, 0);
 const QColor kHeaderBackground(233, 233, 233);
-constexpr int kEntryItemType = QListWidgetItem::UserType + 1;
 constexpr int kTextFlags = Qt::AlignVCenter | Qt::TextSingleLine;
-
-// A row of the entry list: its text and the entry it refers to (owned by the archive).
-class TEntryItem : public QListWidgetItem {
-public:
-    TEntryItem(const QString& Text, THMM3ArchiveEntry* Entry)
-        : QListWidgetItem(Text, nullptr, kEntryItemType), FEntry(Entry) {}
-    THMM3ArchiveEntry* Entry() const { return FEntry; }
-
-private:
-    THMM3ArchiveEntry* FEntry;
-};
 
 // Thrown through the archive's load or save to stop it at a cancel.
 struct TCancelled : std::exception {
     const char* what() const noexcept override { return "The operation was cancelled."; }
 };
-
-QString EntryName(const THMM3ArchiveEntry& Entry) {
-    return TextFromBytes(Entry.NameText());
-}
 
 // The tool-bar buttons of the browser are 57 x 22 pixels.
 QPushButton* NewToolButton(QWidget* Parent, const char* Name, const QString& Caption, int Left) {
@@ -99,7 +81,7 @@ private:
 // Stops the list from repainting until the end of the block, then repaints it whole.
 class TListUpdate {
 public:
-    explicit TListUpdate(QListWidget* List) : FList(List) { FList->setUpdatesEnabled(false); }
+    explicit TListUpdate(QAbstractItemView* List) : FList(List) { FList->setUpdatesEnabled(false); }
     ~TListUpdate() {
         FList->setUpdatesEnabled(true);
         FList->viewport()->update();
@@ -108,12 +90,8 @@ public:
     TListUpdate& operator=(const TListUpdate&) = delete;
 
 private:
-    QListWidget* FList;
+    QAbstractItemView* FList;
 };
-
-int Sign(int Value) {
-    return (Value > 0) - (Value < 0);
-}
 
 } // namespace
 
@@ -176,77 +154,12 @@ TfrmMDIChildFiles::TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass Arc
     resize(440, 314);
     setMinimumSize(300, 300);
 
-    pnlTools = new QFrame(this);
-    pnlTools->setObjectName(QStringLiteral("pnlTools"));
-    pnlTools->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    pnlTools->setFixedHeight(26);
-    sbtnSorting = NewToolButton(pnlTools, "sbtnSorting", QStringLiteral("Sorting"), 2);
-    Bevel1 = NewBevel(pnlTools, "Bevel1", 64);
-    SpeedButton2 = NewToolButton(pnlTools, "SpeedButton2", QStringLiteral("Command"), 70);
-    Bevel2 = NewBevel(pnlTools, "Bevel2", 133);
-    sbtnMake = NewToolButton(pnlTools, "sbtnMake", QStringLiteral("Make"), 141);
-    lbCount = NewFixedLabel(pnlTools, "lbCount", QStringLiteral("Size, bytes"), {0, 6, 87, 13});
-    lbCount->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    SetBold(lbCount);
-
+    BuildToolBar();
     lbWarning = NewWarningBand(this, "lbWarning");
-
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameStyle(QFrame::NoFrame);
-    Panel1->setFixedHeight(20);
-    QPalette HeaderPalette = Panel1->palette();
-    HeaderPalette.setColor(QPalette::Window, kHeaderBackground);
-    Panel1->setPalette(HeaderPalette);
-    Panel1->setAutoFillBackground(true);
-    SetBold(Panel1);
-    Label1 = NewFixedLabel(Panel1, "Label1", QStringLiteral("File name"), {8, 4, 0, 13});
-    Label1->adjustSize();
-    Label1->move(8, 4);
-    lbSize = NewFixedLabel(Panel1, "lbSize", QStringLiteral("Size, bytes"), {0, 4, 63, 13});
-
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setFrameShape(QFrame::NoFrame);
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBox1->setUniformItemSizes(true);
-    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListBox1->setItemDelegate(new TRowDelegate(this));
-    ListBox1->installEventFilter(this);
-    ListBox1->viewport()->installEventFilter(this);
-
-    auto* Layout = new QVBoxLayout(this);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->setSpacing(0);
-    Layout->addWidget(pnlTools);
-    Layout->addWidget(lbWarning);
-    Layout->addWidget(Panel1);
-    Layout->addWidget(ListBox1, 1);
-
-    pmSort = new QMenu(this);
-    pmSort->setObjectName(QStringLiteral("pmSort"));
-    FSortGroup = new QActionGroup(this);
-    FSortGroup->setObjectName(QStringLiteral("SortGroup10"));
-    FSortGroup->setExclusive(true);
-    const auto AddSortItem = [this](const char* Name, const QString& Caption, int Tag) {
-        QAction* Item = pmSort->addAction(Caption);
-        Item->setObjectName(QLatin1String(Name));
-        Item->setCheckable(true);
-        Item->setData(Tag);
-        FSortGroup->addAction(Item);
-        connect(Item, &QAction::triggered, this,
-                Guarded(this, [this, Item](bool) { OnSortTypeChange(Item); }));
-        return Item;
-    };
-    Bynameascent1 = AddSortItem("Bynameascent1", QStringLiteral("by file name (ascent)"), 0);
-    ByFileNameDescent1 =
-        AddSortItem("ByFileNameDescent1", QStringLiteral("by file name (descent)"), 1);
-    byfilenameascent1 =
-        AddSortItem("byfilenameascent1", QStringLiteral("by file size (ascent)"), 2);
-    byfilenamedescent2 =
-        AddSortItem("byfilenamedescent2", QStringLiteral("by file size (descent)"), 3);
-
+    BuildColumnHeader();
+    BuildEntryList();
+    StackControls();
+    BuildSortMenu();
     connect(sbtnSorting, &QPushButton::clicked, this,
             Guarded(this, [this](bool) { sbtnSortingClick(); }));
     connect(sbtnMake, &QPushButton::clicked, this,
@@ -263,9 +176,93 @@ TfrmMDIChildFiles::TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass Arc
         Area->addSubWindow(this)->show();
 }
 
+void TfrmMDIChildFiles::BuildToolBar() {
+    pnlTools = new QFrame(this);
+    pnlTools->setObjectName(QStringLiteral("pnlTools"));
+    pnlTools->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlTools->setFixedHeight(26);
+    sbtnSorting = NewToolButton(pnlTools, "sbtnSorting", QStringLiteral("Sorting"), 2);
+    Bevel1 = NewBevel(pnlTools, "Bevel1", 64);
+    SpeedButton2 = NewToolButton(pnlTools, "SpeedButton2", QStringLiteral("Command"), 70);
+    Bevel2 = NewBevel(pnlTools, "Bevel2", 133);
+    sbtnMake = NewToolButton(pnlTools, "sbtnMake", QStringLiteral("Make"), 141);
+    lbCount = NewFixedLabel(pnlTools, "lbCount", QStringLiteral("Size, bytes"), {0, 6, 87, 13});
+    lbCount->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    SetBold(lbCount);
+}
+
+void TfrmMDIChildFiles::BuildColumnHeader() {
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::NoFrame);
+    Panel1->setFixedHeight(20);
+    QPalette HeaderPalette = Panel1->palette();
+    HeaderPalette.setColor(QPalette::Window, kHeaderBackground);
+    Panel1->setPalette(HeaderPalette);
+    Panel1->setAutoFillBackground(true);
+    SetBold(Panel1);
+    Label1 = NewFixedLabel(Panel1, "Label1", QStringLiteral("File name"), {8, 4, 0, 13});
+    Label1->adjustSize();
+    Label1->move(8, 4);
+    lbSize = NewFixedLabel(Panel1, "lbSize", QStringLiteral("Size, bytes"), {0, 4, 63, 13});
+}
+
+void TfrmMDIChildFiles::BuildEntryList() {
+    FRows = new TEntryListModel(this);
+    ListBox1 = new QListView(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setModel(FRows);
+    ListBox1->setFrameShape(QFrame::NoFrame);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListBox1->setItemDelegate(new TRowDelegate(this));
+    // Double clicks and Enter open the entry; the list still receives them.
+    ListBox1->installEventFilter(this);
+    ListBox1->viewport()->installEventFilter(this);
+}
+
+// The tool bar, the warning band and the column header on top, the list filling the rest.
+void TfrmMDIChildFiles::StackControls() {
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    Layout->addWidget(pnlTools);
+    Layout->addWidget(lbWarning);
+    Layout->addWidget(Panel1);
+    Layout->addWidget(ListBox1, 1);
+}
+
+void TfrmMDIChildFiles::BuildSortMenu() {
+    pmSort = new QMenu(this);
+    pmSort->setObjectName(QStringLiteral("pmSort"));
+    FSortGroup = new QActionGroup(this);
+    FSortGroup->setObjectName(QStringLiteral("SortGroup10"));
+    FSortGroup->setExclusive(true);
+    const auto AddSortItem = [this](const char* Name, const QString& Caption, TSortKind Tag) {
+        QAction* Item = pmSort->addAction(Caption);
+        Item->setObjectName(QLatin1String(Name));
+        Item->setCheckable(true);
+        Item->setData(static_cast<int>(Tag));
+        FSortGroup->addAction(Item);
+        connect(Item, &QAction::triggered, this,
+                Guarded(this, [this, Item](bool) { OnSortTypeChange(Item); }));
+        return Item;
+    };
+    Bynameascent1 =
+        AddSortItem("Bynameascent1", QStringLiteral("by file name (ascent)"), skNameAscending);
+    ByFileNameDescent1 = AddSortItem("ByFileNameDescent1", QStringLiteral("by file name (descent)"),
+                                     skNameDescending);
+    byfilenameascent1 =
+        AddSortItem("byfilenameascent1", QStringLiteral("by file size (ascent)"), skSizeAscending);
+    byfilenamedescent2 = AddSortItem("byfilenamedescent2", QStringLiteral("by file size (descent)"),
+                                     skSizeDescending);
+}
+
 TfrmMDIChildFiles::~TfrmMDIChildFiles() {
     // The rows refer to the archive's entries: they go first.
-    ListBox1->clear();
+    FRows->Clear();
 }
 
 void TfrmMDIChildFiles::FormCreate() {
@@ -362,17 +359,11 @@ void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
     FLoaded = false;
     FDamaged = false;
     SetWarning(lbWarning, QString());
-    ListBox1->clear(); // a new load frees the entries that earlier rows refer to
+    FRows->Clear(); // a new load frees the entries that earlier rows refer to
     bool Completed = false;
     try {
-        Completed =
-            RunArchiveOperation([this] { FArchive->LoadFromFile(FFileName); },
-                                [this] {
-                                    for (int i = 0; i < FArchive->Count(); ++i) {
-                                        THMM3ArchiveEntry* Entry = FArchive->GetEntry(i);
-                                        ListBox1->addItem(new TEntryItem(EntryName(*Entry), Entry));
-                                    }
-                                });
+        Completed = RunArchiveOperation([this] { FArchive->LoadFromFile(FFileName); },
+                                        [this] { FRows->ShowEntries(*FArchive); });
     } catch (const EArchiveHeaderError& Error) {
         SetWarning(lbWarning, TextFromBytes(Error.what())); // refused: "Make" stays off
         throw;
@@ -514,10 +505,9 @@ TRowLayout TfrmMDIChildFiles::LayoutRow(const QFontMetrics& Metrics, const QPale
 
 void TfrmMDIChildFiles::ListBox1DrawItem(QPainter& Canvas, int Index, const QRect& Rect,
                                          bool Selected) const {
-    const QListWidgetItem* Item = ListBox1->item(Index);
-    if (Item == nullptr)
+    if (Index < 0 || Index >= FRows->rowCount())
         return;
-    const QString Text = Item->text();
+    const QString Text = FRows->TextOfRow(Index);
     Canvas.setFont(ListBox1->font());
     const TRowLayout Row = LayoutRow(Canvas.fontMetrics(), ListBox1->palette(), Rect, Text,
                                      EntryOfRow(Index), Selected, ListBox1->width());
@@ -537,33 +527,10 @@ void TfrmMDIChildFiles::ListBox1DrawItem(QPainter& Canvas, int Index, const QRec
 }
 
 THMM3ArchiveEntry* TfrmMDIChildFiles::EntryOfRow(int Row) const {
-    const QListWidgetItem* Item = ListBox1->item(Row);
-    if (Item == nullptr || Item->type() != kEntryItemType)
-        return nullptr;
-    return static_cast<const TEntryItem*>(Item)->Entry();
+    return FRows->EntryOfRow(Row);
 }
 
 // ---- sorting ---------------------------------------------------------------
-
-int TfrmMDIChildFiles::CompareByNameAsc(const TSortList& List, int I, int J) {
-    const auto& Rows = List.Rows;
-    return Sign(List.Collator.compare(EntryName(*Rows[static_cast<size_t>(I)].Entry),
-                                      EntryName(*Rows[static_cast<size_t>(J)].Entry)));
-}
-
-int TfrmMDIChildFiles::CompareByNameDesc(const TSortList& List, int I, int J) {
-    return -CompareByNameAsc(List, I, J);
-}
-
-int TfrmMDIChildFiles::CompareBySizeAsc(const TSortList& List, int I, int J) {
-    const int32_t A = List.Rows[static_cast<size_t>(I)].Entry->Size;
-    const int32_t B = List.Rows[static_cast<size_t>(J)].Entry->Size;
-    return (A > B) - (A < B);
-}
-
-int TfrmMDIChildFiles::CompareBySizeDesc(const TSortList& List, int I, int J) {
-    return -CompareBySizeAsc(List, I, J);
-}
 
 void TfrmMDIChildFiles::sbtnSortingClick() {
     if (FBusy)
@@ -576,36 +543,11 @@ void TfrmMDIChildFiles::OnSortTypeChange(QAction* Item) {
 }
 
 void TfrmMDIChildFiles::SortItems(int Kind) {
-    using TComparator = int (*)(const TSortList&, int, int);
-    static constexpr TComparator Comparators[] = {CompareByNameAsc, CompareByNameDesc,
-                                                  CompareBySizeAsc, CompareBySizeDesc};
-    if (FBusy || Kind < 0 || Kind > 3)
+    if (FBusy || Kind < skNameAscending || Kind > skSizeDescending)
         return;
-    const TComparator Compare = Comparators[Kind];
-
     TWaitCursor Wait;
     TListUpdate Update(ListBox1);
-    QCollator Collator;
-    Collator.setCaseSensitivity(Qt::CaseInsensitive);
-    TSortList List{{}, Collator};
-    const int Count = ListBox1->count();
-    List.Rows.reserve(static_cast<size_t>(Count));
-    for (int i = 0; i < Count; ++i)
-        List.Rows.push_back({ListBox1->item(i)->text(), EntryOfRow(i)});
-    std::vector<int> Order(static_cast<size_t>(Count));
-    std::iota(Order.begin(), Order.end(), 0);
-    // Rows of equal size follow their names, so that every sort gives one order.
-    const bool BySize = Kind >= 2;
-    std::sort(Order.begin(), Order.end(), [&](int I, int J) {
-        const int Result = Compare(List, I, J);
-        return (Result == 0 && BySize ? CompareByNameAsc(List, I, J) : Result) < 0;
-    });
-
-    ListBox1->clear();
-    for (int i : Order) {
-        const TSortRow& Row = List.Rows[static_cast<size_t>(i)];
-        ListBox1->addItem(new TEntryItem(Row.Text, Row.Entry));
-    }
+    FRows->Sort(Kind);
 }
 
 // ---- opening entries -------------------------------------------------------
@@ -613,10 +555,10 @@ void TfrmMDIChildFiles::SortItems(int Kind) {
 void TfrmMDIChildFiles::ListBox1DblClick() {
     if (FBusy)
         return;
-    const QList<QListWidgetItem*> Selected = ListBox1->selectedItems();
+    const QModelIndexList Selected = ListBox1->selectionModel()->selectedRows();
     if (Selected.isEmpty())
         return;
-    THMM3ArchiveEntry* Entry = EntryOfRow(ListBox1->row(Selected.constFirst()));
+    THMM3ArchiveEntry* Entry = EntryOfRow(Selected.constFirst().row());
     if (Entry == nullptr)
         return;
     DoOpenEntry(FArchive->WorkPath() + Entry->NameText(), *Entry);
@@ -659,7 +601,7 @@ void TfrmMDIChildFiles::FormClose() {
     TWaitCursor Wait;
     FLoaded = false;
     UpdateCommands();
-    ListBox1->clear(); // the rows must not outlive the entries they refer to
+    FRows->Clear(); // the rows must not outlive the entries they refer to
     FArchive->Clear();
 }
 

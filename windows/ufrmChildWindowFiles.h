@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/CustomArchive.h"
+#include "windows/EntryListModel.h"
 
 #include <QColor>
 #include <QRect>
@@ -18,11 +19,10 @@
 
 class QAction;
 class QActionGroup;
-class QCollator;
 class QFontMetrics;
 class QFrame;
 class QLabel;
-class QListWidget;
+class QListView;
 class QMenu;
 class QPainter;
 class QPushButton;
@@ -81,8 +81,9 @@ public:
     void LoadArchive(const QString& FileName);
     void LoadArchive(const char* FileName) { LoadArchive(std::string(FileName)); }
 
-    // Re-orders the rows by Kind 0 to 3 (name ascending, name descending, size ascending,
-    // size descending); other kinds, and any call while an operation runs, do nothing.
+    // Re-orders the rows by Kind, a TSortKind (name ascending, name descending, size
+    // ascending, size descending); other kinds, and any call while an operation runs, do
+    // nothing.
     void SortItems(int Kind);
 
     void DoOpenEntry(const std::string& FileName, THMM3ArchiveEntry& Entry);
@@ -110,21 +111,16 @@ public:
     // Draws row Index into Rect.
     void ListBox1DrawItem(QPainter& Canvas, int Index, const QRect& Rect, bool Selected) const;
 
-    // The temporary row list of a sort and its comparators, each returning a negative
-    // number, 0 or a positive number for rows I and J.
-    struct TSortRow {
-        QString Text;
-        THMM3ArchiveEntry* Entry;
-    };
-    struct TSortList {
-        std::vector<TSortRow> Rows;
-        const QCollator& Collator;
-    };
-    static int CompareByNameAsc(const TSortList& List, int I, int J);
-    static int CompareByNameDesc(const TSortList& List, int I, int J);
-    static int CompareBySizeAsc(const TSortList& List, int I, int J);
-    static int CompareBySizeDesc(const TSortList& List, int I, int J);
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    QSize sizeHint() const override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
+private:
+    // The controls; tests and other windows reach them by their object names.
     QFrame* pnlTools;
     QPushButton* sbtnSorting;
     QWidget* Bevel1;
@@ -137,24 +133,22 @@ public:
     QFrame* Panel1;
     QLabel* Label1;
     QLabel* lbSize;
-    QListWidget* ListBox1;
+    QListView* ListBox1;
     QMenu* pmSort;
     QAction* Bynameascent1;
     QAction* ByFileNameDescent1;
-    QAction* byfilenameascent1;
-    QAction* byfilenamedescent2;
+    QAction* byfilenameascent1;  // sorts by size, ascending: the name is the menu's own
+    QAction* byfilenamedescent2; // sorts by size, descending: the name is the menu's own
 
-protected:
-    void resizeEvent(QResizeEvent* Event) override;
-    void showEvent(QShowEvent* Event) override;
-    void closeEvent(QCloseEvent* Event) override;
-    void changeEvent(QEvent* Event) override;
-    QSize sizeHint() const override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-
-private:
     class TRowDelegate;
     class TOperation;
+
+    // The steps of the constructor, in their order.
+    void BuildToolBar();
+    void BuildColumnHeader();
+    void BuildEntryList();
+    void StackControls();
+    void BuildSortMenu();
 
     void FormCreate();
     void FormResize();
@@ -186,6 +180,7 @@ private:
     bool FLoaded = false;     // the last load succeeded: "Make" is offered
     bool FDamaged = false;    // the file holds less than its directory lists, until a "Make"
     QActionGroup* FSortGroup;
+    TEntryListModel* FRows; // what ListBox1 shows
 };
 
 } // namespace varnholt

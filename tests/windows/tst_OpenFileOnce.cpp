@@ -3,6 +3,7 @@
 // on one file would each hold edits (an archive its own workspace) that each save would
 // undo in the other.
 #include "ArchiveImages.h"
+#include "BrowserRows.h"
 #include "Find.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
@@ -15,6 +16,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QListView>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -146,14 +148,13 @@ private slots:
         QMdiArea* Area = Child<QMdiArea>(Main, "MDIClient");
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Area->subWindowList().value(0)->widget());
         QVERIFY(Browser);
-        auto* List = Child<QAbstractItemView>(Browser, "ListBox1");
-        List->setCurrentIndex(List->model()->index(0, 0));
-        QTest::keyClick(List, Qt::Key_Return);
+        SelectRow(Browser, 0);
+        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
         QMdiSubWindow* Text = Area->currentSubWindow();
         QVERIFY(qobject_cast<TfrmMDIChild*>(Text->widget()));
         Area->setActiveSubWindow(Area->subWindowList()[0]);
 
-        QTest::keyClick(List, Qt::Key_Return);
+        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
 
         QCOMPARE(Area->subWindowList().size(), 2);
         QCOMPARE(Area->currentSubWindow(), Text);

@@ -171,7 +171,8 @@ private slots:
         QDropEvent Drop(Where, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(Main.get(), &Drop);
         QVERIFY(Drop.isAccepted());
-        QVERIFY(WaitFor([&] { return !Child<QMdiArea>(Main, "MDIClient")->subWindowList().isEmpty(); }, 5));
+        QVERIFY(WaitFor(
+            [&] { return !Child<QMdiArea>(Main, "MDIClient")->subWindowList().isEmpty(); }, 5));
         QCOMPARE(Captions(*Main), QStringList{"face.pcx"});
         QCOMPARE(Texts(Dialogs.Messages), QStringList{QString::fromStdString(*FFolder / "sub") +
                                                       " is a folder; only files open."});
@@ -214,7 +215,8 @@ private slots:
         QMenu* Menu = Main->findChild<QMenu*>("FileOpenRecentItem");
         QVERIFY(Menu != nullptr);
         QVERIFY(Child<QMenu>(Main, "File1")->actions().indexOf(Menu->menuAction()) ==
-                Child<QMenu>(Main, "File1")->actions().indexOf(Child<QAction>(Main, "FileOpen1")) + 1);
+                Child<QMenu>(Main, "File1")->actions().indexOf(Child<QAction>(Main, "FileOpen1")) +
+                    1);
         emit Menu->aboutToShow();
         QStringList Shown;
         QStringList Greyed;

@@ -2,6 +2,7 @@
 // the frame, which refuses to close while the operation runs, closes once it has ended; a
 // second request cancels the operation, and the archive file stays as it was.
 #include "ArchiveImages.h"
+#include "BrowserRows.h"
 #include "Find.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -13,6 +14,7 @@
 #include "windows/ufrmMain.h"
 
 #include <QAbstractItemView>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
@@ -104,8 +106,7 @@ private slots:
         if (Make)
             QCOMPARE(ReadFileBytes(Path) != Original, Completes);
         else
-            QCOMPARE(Child<QAbstractItemView>(Browser, "ListBox1")->model()->rowCount(),
-                     Completes ? 4 : 0);
+            QCOMPARE(RowCount(Browser), Completes ? 4 : 0);
         QCOMPARE(ReadFileBytes(Path).empty(), false);
         QCOMPARE(FolderNames(Folder), std::vector<std::string>{"data.lod"});
     }

@@ -2,6 +2,7 @@
 // unsaved changes shows "*" in its caption, and closing such a window, or the program,
 // asks Save / Discard / Cancel first.
 #include "ArchiveImages.h"
+#include "BrowserRows.h"
 #include "Find.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
@@ -17,6 +18,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QListView>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -86,9 +88,8 @@ class TUnsavedChangesTest : public QObject {
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Active());
         if (Browser == nullptr)
             return nullptr;
-        auto* List = Child<QAbstractItemView>(Browser, "ListBox1");
-        List->setCurrentIndex(List->model()->index(0, 0));
-        QTest::keyClick(List, Qt::Key_Return);
+        SelectRow(Browser, 0);
+        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
         return qobject_cast<TfrmMDIChild*>(Active());
     }
 

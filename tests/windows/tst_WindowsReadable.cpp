@@ -3,6 +3,7 @@
 // keyboard after a load, the Window menu, the outcome of "Make", checked number cells and
 // the name proposed for a bitmap.
 #include "ArchiveImages.h"
+#include "BrowserRows.h"
 #include "Find.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
@@ -25,7 +26,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -58,14 +59,6 @@ TBytes Lod(const std::vector<std::pair<std::string, int>>& Items) {
 
 TBytes Image8(int Width, int Height) {
     return PCX8(Width, Height, TBytes(static_cast<size_t>(Width * Height), 5), RampPalette());
-}
-
-QStringList RowTexts(const TfrmMDIChildFiles& Browser) {
-    QStringList Rows;
-    const QAbstractItemModel* List = Child<QAbstractItemView>(&Browser, "ListBox1")->model();
-    for (int i = 0; i < List->rowCount(); ++i)
-        Rows.append(List->index(i, 0).data().toString());
-    return Rows;
 }
 
 // A frame with an MDI area and a status bar, as the main window has them.
@@ -199,11 +192,11 @@ private slots:
 
         THMM3ArchiveEntry Entry;
         Entry.Size = 2147483647;
-        const QFontMetrics Metrics(Child<QAbstractItemView>(Browser, "ListBox1")->font());
+        const QFontMetrics Metrics(EntryList(Browser)->font());
         const QRect Row(0, 0, 400, Browser->RowHeightForFont());
-        const TRowLayout Layout = TfrmMDIChildFiles::LayoutRow(
-            Metrics, Child<QAbstractItemView>(Browser, "ListBox1")->palette(), Row,
-            QStringLiteral("x.txt"), &Entry, false, 400);
+        const TRowLayout Layout =
+            TfrmMDIChildFiles::LayoutRow(Metrics, EntryList(Browser)->palette(), Row,
+                                         QStringLiteral("x.txt"), &Entry, false, 400);
         QVERIFY(Layout.SizeRect.width() >= Metrics.horizontalAdvance(Layout.SizeText));
         QCOMPARE(Layout.SizeRect.right(), Row.right() - 1);
         QVERIFY(Layout.SizeRect.height() >= Metrics.height());
@@ -390,7 +383,7 @@ private slots:
             Child<QMdiArea>(Main, "MDIClient")->subWindowList().constFirst()->widget());
         QVERIFY(Browser != nullptr);
         QCOMPARE(QApplication::activeWindow(), Main.get());
-        QCOMPARE(QApplication::focusWidget(), Child<QAbstractItemView>(Browser, "ListBox1"));
+        QCOMPARE(QApplication::focusWidget(), EntryList(Browser));
 
         // Ctrl+O works at once: it asks for a file.
         TTestDialogs Dialogs;
@@ -442,10 +435,10 @@ private slots:
         // Sorting twice, from two different orders, gives the same rows.
         Browser.SortItems(Kind == 2 ? 1 : 0);
         Browser.SortItems(Kind);
-        QCOMPARE(RowTexts(Browser), Rows);
+        QCOMPARE(RowTexts(&Browser), Rows);
         Browser.SortItems(Kind == 2 ? 0 : 1);
         Browser.SortItems(Kind);
-        QCOMPARE(RowTexts(Browser), Rows);
+        QCOMPARE(RowTexts(&Browser), Rows);
     }
 
     // ---- number cells of the high-score grids -------------------------------------

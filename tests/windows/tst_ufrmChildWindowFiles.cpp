@@ -1,5 +1,6 @@
 // The archive browser: its controls, loading with a progress window, the drawing of its
 // rows, sorting, opening entries, "Make", closing, errors and the refusal of re-entry.
+#include "BrowserRows.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 #include "TextFit.h"
@@ -14,7 +15,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -108,13 +109,6 @@ std::vector<TReadBack> ReadBack(const std::string& FileName, const std::string& 
         Result.push_back({Archive->GetEntry(i)->NameText(), Archive->GetEntry(i)->Size,
                           Archive->GetEntry(i)->PackedSize > 0});
     return Result;
-}
-
-QStringList RowTexts(const TfrmMDIChildFiles& Browser) {
-    QStringList Texts;
-    for (int i = 0; i < Browser.ListBox1->count(); ++i)
-        Texts.append(Browser.ListBox1->item(i)->text());
-    return Texts;
 }
 
 QStringList ArchiveNames(const THMM3CustomArchive& Archive) {
@@ -226,7 +220,7 @@ private slots:
                                 << "QLabel"
                                 << "Size, bytes";
         QTest::newRow("ListBox1") << "ListBox1"
-                                  << "QListWidget"
+                                  << "QListView"
                                   << "";
         QTest::newRow("pmSort") << "pmSort"
                                 << "QMenu"
@@ -264,10 +258,11 @@ private slots:
     void createdState() {
         TfrmMDIChildFiles* Browser = NewBrowser();
         QVERIFY(dynamic_cast<THMM3DataFile*>(Browser->Archive()) != nullptr);
-        QCOMPARE(Browser->ListBox1->count(), 0);
-        QCOMPARE(Browser->lbCount->text(), QStringLiteral("Size, bytes"));
-        QVERIFY(!Browser->sbtnMake->isEnabled()); // nothing loaded that could be made
-        QVERIFY(Browser->sbtnSorting->isEnabled());
+        QCOMPARE(RowCount(Browser), 0);
+        QCOMPARE(Child<QLabel>(Browser, "lbCount")->text(), QStringLiteral("Size, bytes"));
+        QVERIFY(!Child<QPushButton>(Browser, "sbtnMake")
+                     ->isEnabled()); // nothing loaded that could be made
+        QVERIFY(Child<QPushButton>(Browser, "sbtnSorting")->isEnabled());
         QVERIFY(Browser->minimumWidth() >= 300); // wider where the tool bar needs it
         QCOMPARE(Browser->minimumHeight(), 300);
         QCOMPARE(Browser->width(), Browser->minimumWidth()); // asked for 250, held there
@@ -276,18 +271,23 @@ private slots:
 
         // Layout of the tool bar and the header.
         const int Width = Browser->width();
-        QVERIFY(GrownFrom(Browser->pnlTools->geometry(), QRect(0, 0, Width, 26)));
-        QVERIFY(GrownFrom(Browser->sbtnSorting->geometry(), QRect(2, 2, 57, 22)));
-        QVERIFY(GrownFrom(Browser->SpeedButton2->geometry(), QRect(70, 2, 57, 22)));
-        QVERIFY(GrownFrom(Browser->sbtnMake->geometry(), QRect(141, 2, 57, 22)));
-        QVERIFY(GrownFrom(Browser->Panel1->geometry(),
-                          QRect(0, Browser->pnlTools->height(), Width, 20)));
-        QCOMPARE(Browser->ListBox1->geometry().top(), Browser->Panel1->geometry().bottom() + 1);
-        QCOMPARE(Browser->Panel1->palette().color(QPalette::Window), QColor(233, 233, 233));
-        QVERIFY(Browser->lbCount->font().bold());
-        QVERIFY(Browser->Label1->font().bold());
+        QVERIFY(GrownFrom(Child<QFrame>(Browser, "pnlTools")->geometry(), QRect(0, 0, Width, 26)));
+        QVERIFY(
+            GrownFrom(Child<QPushButton>(Browser, "sbtnSorting")->geometry(), QRect(2, 2, 57, 22)));
+        QVERIFY(GrownFrom(Child<QPushButton>(Browser, "SpeedButton2")->geometry(),
+                          QRect(70, 2, 57, 22)));
+        QVERIFY(
+            GrownFrom(Child<QPushButton>(Browser, "sbtnMake")->geometry(), QRect(141, 2, 57, 22)));
+        QVERIFY(GrownFrom(Child<QFrame>(Browser, "Panel1")->geometry(),
+                          QRect(0, Child<QFrame>(Browser, "pnlTools")->height(), Width, 20)));
+        QCOMPARE(EntryList(Browser)->geometry().top(),
+                 Child<QFrame>(Browser, "Panel1")->geometry().bottom() + 1);
+        QCOMPARE(Child<QFrame>(Browser, "Panel1")->palette().color(QPalette::Window),
+                 QColor(233, 233, 233));
+        QVERIFY(Child<QLabel>(Browser, "lbCount")->font().bold());
+        QVERIFY(Child<QLabel>(Browser, "Label1")->font().bold());
 
-        const QList<QAction*> Items = Browser->pmSort->actions();
+        const QList<QAction*> Items = Child<QMenu>(Browser, "pmSort")->actions();
         QCOMPARE(Items.size(), 4);
         for (int Tag = 0; Tag < 4; ++Tag) {
             QCOMPARE(Items[Tag]->data().toInt(), Tag);
@@ -335,12 +335,12 @@ private slots:
 
         Browser->LoadArchive(Path);
 
-        QCOMPARE(RowTexts(*Browser), Rows);
-        QCOMPARE(Browser->lbCount->text(), Count);
+        QCOMPARE(RowTexts(Browser), Rows);
+        QCOMPARE(Child<QLabel>(Browser, "lbCount")->text(), Count);
         QCOMPARE(Browser->FileName(), QFile::encodeName(Path).toStdString());
-        for (int i = 0; i < Browser->ListBox1->count(); ++i)
+        for (int i = 0; i < RowCount(Browser); ++i)
             QCOMPARE(Browser->EntryOfRow(i), Browser->Archive()->GetEntry(i));
-        QVERIFY(Browser->sbtnMake->isEnabled());
+        QVERIFY(Child<QPushButton>(Browser, "sbtnMake")->isEnabled());
         QVERIFY(!Browser->Busy());
         QVERIFY(frmProgress == nullptr);
         QVERIFY(!Browser->Archive()->OnProgress); // not bound past the load
@@ -375,7 +375,7 @@ private slots:
         TfrmMDIChildFiles* Browser = NewBrowser();
         if (LoadedBefore) {
             Browser->LoadArchive(WriteArchive("good.lod", LodBytes(kMakeable)));
-            QCOMPARE(Browser->ListBox1->count(), 3);
+            QCOMPARE(RowCount(Browser), 3);
         }
 
         QString Raised;
@@ -387,14 +387,14 @@ private slots:
 
         QVERIFY2(Raised.startsWith(Message), qPrintable(Raised));
         QCOMPARE(Browser->Archive()->Count(), EntriesRead);
-        QCOMPARE(Browser->ListBox1->count(), 0);
-        QCOMPARE(Browser->lbCount->text(), CountText);
+        QCOMPARE(RowCount(Browser), 0);
+        QCOMPARE(Child<QLabel>(Browser, "lbCount")->text(), CountText);
         QVERIFY(!Browser->Busy());
         QVERIFY(Browser->isVisible());
         QVERIFY(!Browser->Archive()->OnProgress);
         // "Make" would replace the file with the entries read so far.
-        QVERIFY(!Browser->sbtnMake->isEnabled());
-        Browser->sbtnMake->click();
+        QVERIFY(!Child<QPushButton>(Browser, "sbtnMake")->isEnabled());
+        Child<QPushButton>(Browser, "sbtnMake")->click();
         if (Missing)
             QVERIFY(!PathExists(Path));
         else
@@ -507,18 +507,18 @@ private slots:
         QFETCH(bool, Packed);
         TfrmMDIChildFiles* Browser = LoadedBrowser(kMakeable);
         Browser->resize(400, 314);
-        const QRect Rect(0, 0, Browser->ListBox1->viewport()->width(), 18);
+        const QRect Rect(0, 0, EntryList(Browser)->viewport()->width(), 18);
         QImage Image(Rect.size(), QImage::Format_RGB32);
         Image.fill(Qt::magenta);
         {
             QPainter Canvas(&Image);
             Browser->ListBox1DrawItem(Canvas, Row, Rect, Selected);
         }
-        QFont Font = Browser->ListBox1->font();
+        QFont Font = EntryList(Browser)->font();
         const TRowLayout Layout = TfrmMDIChildFiles::LayoutRow(
-            QFontMetrics(Font), Browser->ListBox1->palette(), Rect,
-            Browser->ListBox1->item(Row)->text(), Browser->EntryOfRow(Row), Selected,
-            Browser->ListBox1->width());
+            QFontMetrics(Font), EntryList(Browser)->palette(), Rect,
+            RowAt(Browser, Row).data().toString(), Browser->EntryOfRow(Row), Selected,
+            EntryList(Browser)->width());
 
         const QColor Background = Layout.Background;
         const auto Count = [&](const QRect& Area, const std::function<bool(QColor)>& Test) {
@@ -542,7 +542,7 @@ private slots:
         QVERIFY(Count(Layout.SizeRect, Ink) > 0);
         if (Selected) {
             // Every text of a selected row is in the highlighted-text colour.
-            QCOMPARE(Browser->ListBox1->palette().color(QPalette::HighlightedText),
+            QCOMPARE(EntryList(Browser)->palette().color(QPalette::HighlightedText),
                      QColor(Qt::white));
             QVERIFY(Count(Layout.NameRect, White) > 0);
             QVERIFY(Count(Layout.SizeRect, White) > 0);
@@ -575,17 +575,17 @@ private slots:
         TfrmMDIChildFiles* Browser = NewBrowser();
         Browser->setMinimumSize(0, 0);
         Browser->resize(Width, 314);
-        QCOMPARE(Browser->ListBox1->width(), Width);
-        const QRect Count = Browser->lbCount->geometry();
+        QCOMPARE(EntryList(Browser)->width(), Width);
+        const QRect Count = Child<QLabel>(Browser, "lbCount")->geometry();
         QVERIFY(GrownFrom(Count, QRect(Count.left(), 6, 87, 13)));
         QCOMPARE(Count.right(), Width - 5 - 1);
-        const QRect Size = Browser->lbSize->geometry();
+        const QRect Size = Child<QLabel>(Browser, "lbSize")->geometry();
         QVERIFY(GrownFrom(Size, QRect(Size.left(), 4, 63, 13)));
         QCOMPARE(Size.right(), Width - 5 - 1);
-        QCOMPARE(Browser->lbSize->isVisible(), SizeHeaderShown);
+        QCOMPARE(Child<QLabel>(Browser, "lbSize")->isVisible(), SizeHeaderShown);
 
         Browser->resize(440, 314); // widening brings the header back
-        QVERIFY(Browser->lbSize->isVisible());
+        QVERIFY(Child<QLabel>(Browser, "lbSize")->isVisible());
     }
 
     // ---- sorting -------------------------------------------------------------
@@ -612,16 +612,16 @@ private slots:
         QFETCH(QStringList, Rows);
         TfrmMDIChildFiles* Browser = LoadedBrowser(kSortable);
         const QStringList Loaded = ArchiveNames(*Browser->Archive());
-        Browser->ListBox1->setCurrentRow(1);
+        SelectRow(Browser, 1);
 
         Browser->SortItems(Kind);
 
-        QCOMPARE(RowTexts(*Browser), Rows);
-        for (int i = 0; i < Browser->ListBox1->count(); ++i)
+        QCOMPARE(RowTexts(Browser), Rows);
+        for (int i = 0; i < RowCount(Browser); ++i)
             QCOMPARE(QString::fromStdString(Browser->EntryOfRow(i)->NameText()), Rows[i]);
         QCOMPARE(ArchiveNames(*Browser->Archive()), Loaded); // the archive's order stays
         if (Kind >= 0 && Kind <= 3)
-            QVERIFY(Browser->ListBox1->selectedItems().isEmpty());
+            QVERIFY(EntryList(Browser)->selectionModel()->selectedIndexes().isEmpty());
         QVERIFY(NoOverrideCursor());
     }
 
@@ -630,7 +630,7 @@ private slots:
         TfrmMDIChildFiles* Browser = LoadedBrowser(
             {{"b.txt", 1}, {"README.TXT", 2}, {"a.txt", 3}, {"readme.txt", 4}, {"c.txt", 5}});
         Browser->SortItems(0);
-        const QStringList Rows = RowTexts(*Browser);
+        const QStringList Rows = RowTexts(Browser);
         QCOMPARE(Rows.mid(0, 2), (QStringList{"a.txt", "b.txt"}));
         QCOMPARE(Rows[2], QStringLiteral("c.txt"));
         QCOMPARE(QSet<QString>(Rows.begin() + 3, Rows.end()),
@@ -639,24 +639,27 @@ private slots:
 
     void sortingMenu() {
         TfrmMDIChildFiles* Browser = LoadedBrowser(kSortable);
-        QTest::mouseClick(Browser->sbtnSorting, Qt::LeftButton);
-        QVERIFY(Browser->pmSort->isVisible());
-        QCOMPARE(Browser->pmSort->pos(),
-                 Browser->sbtnSorting->mapToGlobal(QPoint(0, Browser->sbtnSorting->height())));
+        QTest::mouseClick(Child<QPushButton>(Browser, "sbtnSorting"), Qt::LeftButton);
+        QVERIFY(Child<QMenu>(Browser, "pmSort")->isVisible());
+        QCOMPARE(
+            Child<QMenu>(Browser, "pmSort")->pos(),
+            Child<QPushButton>(Browser, "sbtnSorting")
+                ->mapToGlobal(QPoint(0, Child<QPushButton>(Browser, "sbtnSorting")->height())));
 
-        Browser->byfilenamedescent2->trigger();
-        Browser->pmSort->hide();
+        Child<QAction>(Browser, "byfilenamedescent2")->trigger();
+        Child<QMenu>(Browser, "pmSort")->hide();
 
-        QVERIFY(Browser->byfilenamedescent2->isChecked());
-        for (QAction* Other :
-             {Browser->Bynameascent1, Browser->ByFileNameDescent1, Browser->byfilenameascent1})
+        QVERIFY(Child<QAction>(Browser, "byfilenamedescent2")->isChecked());
+        for (QAction* Other : {Child<QAction>(Browser, "Bynameascent1"),
+                               Child<QAction>(Browser, "ByFileNameDescent1"),
+                               Child<QAction>(Browser, "byfilenameascent1")})
             QVERIFY(!Other->isChecked());
-        QCOMPARE(RowTexts(*Browser),
+        QCOMPARE(RowTexts(Browser),
                  (QStringList{"Charlie.pcx", "Alpha.txt", "beta.txt", "delta.txt", "gamma.txt"}));
 
-        Browser->ByFileNameDescent1->trigger();
-        QVERIFY(!Browser->byfilenamedescent2->isChecked());
-        QCOMPARE(RowTexts(*Browser).first(), QStringLiteral("gamma.txt"));
+        Child<QAction>(Browser, "ByFileNameDescent1")->trigger();
+        QVERIFY(!Child<QAction>(Browser, "byfilenamedescent2")->isChecked());
+        QCOMPARE(RowTexts(Browser).first(), QStringLiteral("gamma.txt"));
     }
 
     // ---- opening entries ----------------------------------------------------
@@ -686,15 +689,15 @@ private slots:
                                    THMM3ArchiveEntry& Entry) {
             Opened.push_back({&Archive, FileName, &Entry});
         };
-        QListWidget* List = Browser->ListBox1;
-        List->setCurrentRow(2);
+        QListView* List = EntryList(Browser);
+        SelectRow(Browser, 2);
         if (!Selected)
             List->clearSelection();
-        QSignalSpy Activated(List, &QListWidget::activated);
+        QSignalSpy Activated(List, &QListView::activated);
 
         if (Gesture == "double click")
             QTest::mouseDClick(List->viewport(), Qt::LeftButton, {},
-                               List->visualItemRect(List->item(2)).center());
+                               List->visualRect(RowAt(Browser, 2)).center());
         else if (Gesture == "double click below")
             QTest::mouseDClick(List->viewport(), Qt::LeftButton, {},
                                QPoint(20, List->viewport()->height() - 5));
@@ -716,9 +719,9 @@ private slots:
 
     void openEntryWithoutReceiver() {
         TfrmMDIChildFiles* Browser = LoadedBrowser(kSortable);
-        Browser->ListBox1->setCurrentRow(0);
-        QTest::keyClick(Browser->ListBox1, Qt::Key_Return); // nothing is fired, nothing fails
-        QCOMPARE(Browser->ListBox1->currentRow(), 0);
+        SelectRow(Browser, 0);
+        QTest::keyClick(EntryList(Browser), Qt::Key_Return); // nothing is fired, nothing fails
+        QCOMPARE(EntryList(Browser)->currentIndex().row(), 0);
     }
 
     void failingReceiverShowsItsError() {
@@ -727,8 +730,8 @@ private slots:
         Browser->OnOpenEntry = [](THMM3CustomArchive&, const std::string&, THMM3ArchiveEntry&) {
             throw EFOpenError("Cannot open the entry");
         };
-        Browser->ListBox1->setCurrentRow(0);
-        QTest::keyClick(Browser->ListBox1, Qt::Key_Return);
+        SelectRow(Browser, 0);
+        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
         QCOMPARE(Answers.ErrorTexts(), QStringList{"Cannot open the entry"});
     }
 
@@ -748,7 +751,7 @@ private slots:
             QCOMPARE(ReadFileBytes(Path), Original); // and before the file is rewritten
         };
 
-        Browser->sbtnMake->click();
+        Child<QPushButton>(Browser, "sbtnMake")->click();
 
         QCOMPARE(BeforeMake, 1);
         const std::vector<TReadBack> Written = ReadBack(Path, *FFolder / "check/");
@@ -759,10 +762,10 @@ private slots:
         QCOMPARE(Written[1].Size, 4321);
         QVERIFY(Written[0].Packed && !Written[1].Packed && Written[2].Packed);
 
-        QCOMPARE(RowTexts(*Browser), (QStringList{"Charlie.pcx", "beta.txt", "Alpha.txt"}));
+        QCOMPARE(RowTexts(Browser), (QStringList{"Charlie.pcx", "beta.txt", "Alpha.txt"}));
         QCOMPARE(Browser->EntryOfRow(2)->Size, 4321); // the row shows the new size
-        QCOMPARE(Browser->lbCount->text(), QStringLiteral("3 file(s)"));
-        QVERIFY(Browser->sbtnMake->isEnabled());
+        QCOMPARE(Child<QLabel>(Browser, "lbCount")->text(), QStringLiteral("3 file(s)"));
+        QVERIFY(Child<QPushButton>(Browser, "sbtnMake")->isEnabled());
         QVERIFY(!Browser->Archive()->OnProgress);
     }
 
@@ -774,20 +777,21 @@ private slots:
         const std::string Missing = Browser->Archive()->WorkPath() + "Alpha.txt";
         QVERIFY(std::remove(Missing.c_str()) == 0);
         Browser->SortItems(3);
-        const QStringList Rows = RowTexts(*Browser);
-        Browser->lbCount->setText(QStringLiteral("earlier"));
+        const QStringList Rows = RowTexts(Browser);
+        Child<QLabel>(Browser, "lbCount")->setText(QStringLiteral("earlier"));
 
-        Browser->sbtnMake->click();
+        Child<QPushButton>(Browser, "sbtnMake")->click();
 
         QCOMPARE(Answers.Errors.size(), 1);
         QVERIFY2(Answers.Errors[0].Text.startsWith(QStringLiteral("Cannot open file \"") +
                                                    QString::fromStdString(Missing)),
                  qPrintable(Answers.Errors[0].Text));
-        QCOMPARE(Browser->lbCount->text(), QStringLiteral("earlier"));
-        QCOMPARE(RowTexts(*Browser), Rows);
+        QCOMPARE(Child<QLabel>(Browser, "lbCount")->text(), QStringLiteral("earlier"));
+        QCOMPARE(RowTexts(Browser), Rows);
         QCOMPARE(ReadFileBytes(Path), Original);
         QVERIFY(!Browser->Busy());
-        QVERIFY(Browser->sbtnMake->isEnabled()); // the workspace is intact: try again later
+        QVERIFY(Child<QPushButton>(Browser, "sbtnMake")
+                    ->isEnabled()); // the workspace is intact: try again later
     }
 
     void failingBeforeMakeStopsMake() {
@@ -798,7 +802,7 @@ private slots:
         WriteFileBytes(Browser->Archive()->WorkPath() + "Alpha.txt", TBytes(5, 1));
         Browser->OnBeforeMake = [](QObject*) { throw std::runtime_error("not now"); };
 
-        Browser->sbtnMake->click();
+        Child<QPushButton>(Browser, "sbtnMake")->click();
 
         QCOMPARE(Answers.ErrorTexts(), QStringList{"not now"});
         QCOMPARE(ReadFileBytes(Path), Original);
@@ -840,7 +844,7 @@ private slots:
         QPointer<TfrmMDIChildFiles> Watched(Browser);
         if (Make)
             Browser->LoadArchive(Path);
-        const QStringList RowsBefore = RowTexts(*Browser);
+        const QStringList RowsBefore = RowTexts(Browser);
         int BeforeMake = 0;
         int OpenedEntries = 0;
         Browser->OnBeforeMake = [&](QObject*) { ++BeforeMake; };
@@ -848,7 +852,7 @@ private slots:
             ++OpenedEntries;
         };
         if (Make)
-            Browser->ListBox1->setCurrentRow(0);
+            SelectRow(Browser, 0);
 
         struct TSeen {
             bool Ran = false;
@@ -869,18 +873,18 @@ private slots:
             Seen.Status = frmProgress ? frmProgress->lbStatus->text() : QString();
             Seen.Hourglass = QGuiApplication::overrideCursor() != nullptr &&
                              QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
-            Seen.MakeOffered = Browser->sbtnMake->isEnabled();
-            Seen.SortingOffered = Browser->sbtnSorting->isEnabled();
+            Seen.MakeOffered = Child<QPushButton>(Browser, "sbtnMake")->isEnabled();
+            Seen.SortingOffered = Child<QPushButton>(Browser, "sbtnSorting")->isEnabled();
             Seen.Closed = InMdiArea ? Browser->parentWidget()->close() : Browser->close();
-            Browser->ByFileNameDescent1->trigger();
-            Seen.RowsAfterSort = RowTexts(*Browser);
-            QTest::keyClick(Browser->ListBox1, Qt::Key_Return);
+            Child<QAction>(Browser, "ByFileNameDescent1")->trigger();
+            Seen.RowsAfterSort = RowTexts(Browser);
+            QTest::keyClick(EntryList(Browser), Qt::Key_Return);
             Browser->LoadArchive(Other);
             Seen.FileNameAfterLoad = Browser->FileName();
         });
 
         if (Make)
-            Browser->sbtnMake->click();
+            Child<QPushButton>(Browser, "sbtnMake")->click();
         else
             Browser->LoadArchive(Path);
 
@@ -902,7 +906,7 @@ private slots:
         ProcessDeletes();
         QVERIFY(!Watched.isNull());
         QVERIFY(!Browser->Busy());
-        QCOMPARE(RowTexts(*Browser), (QStringList{"beta.txt", "Alpha.txt", "Charlie.pcx"}));
+        QCOMPARE(RowTexts(Browser), (QStringList{"beta.txt", "Alpha.txt", "Charlie.pcx"}));
         QCOMPARE(ReadBack(Path, *FFolder / "check/").size(), size_t(3));
         const std::string WorkPath = Browser->Archive()->WorkPath();
         QVERIFY(InMdiArea ? Browser->parentWidget()->close() : Browser->close());
@@ -990,11 +994,11 @@ private slots:
         const QString Message = QStringLiteral("Cannot open archive \"%1\". %2")
                                     .arg(QString::fromStdString(Path), Reason);
         QCOMPARE(Answers.ErrorTexts(), QStringList{Message});
-        QVERIFY(!Browser->lbWarning->isHidden());
-        QCOMPARE(Browser->lbWarning->text(), Message);
-        QCOMPARE(Browser->ListBox1->count(), 0);
-        QVERIFY(!Browser->sbtnMake->isEnabled());
-        Browser->sbtnMake->click();
+        QVERIFY(!Child<QLabel>(Browser, "lbWarning")->isHidden());
+        QCOMPARE(Child<QLabel>(Browser, "lbWarning")->text(), Message);
+        QCOMPARE(RowCount(Browser), 0);
+        QVERIFY(!Child<QPushButton>(Browser, "sbtnMake")->isEnabled());
+        Child<QPushButton>(Browser, "sbtnMake")->click();
         QCOMPARE(ReadFileBytes(Path), Bytes);
         QCOMPARE(Answers.ConfirmRequests.size(), 0);
     }
@@ -1015,13 +1019,13 @@ private slots:
             "The archive is damaged: its directory lists 900 entries, but the file holds only 20 "
             "of them; 20 entries are cut off, with data outside the file. What is missing reads "
             "as zeros.");
-        QCOMPARE(Browser->ListBox1->count(), 20);
-        QVERIFY(!Browser->lbWarning->isHidden());
-        QCOMPARE(Browser->lbWarning->text(), Damage);
-        QVERIFY(Browser->sbtnMake->isEnabled());
+        QCOMPARE(RowCount(Browser), 20);
+        QVERIFY(!Child<QLabel>(Browser, "lbWarning")->isHidden());
+        QCOMPARE(Child<QLabel>(Browser, "lbWarning")->text(), Damage);
+        QVERIFY(Child<QPushButton>(Browser, "sbtnMake")->isEnabled());
 
         Answers.Confirms = {false};
-        Browser->sbtnMake->click();
+        Child<QPushButton>(Browser, "sbtnMake")->click();
         QCOMPARE(Answers.ConfirmRequests.size(), 1);
         QCOMPARE(Answers.ConfirmRequests[0].Text,
                  Damage + QStringLiteral("\n\nMake replaces \"%1\" with an archive of the 20 "
@@ -1032,19 +1036,19 @@ private slots:
         QCOMPARE(ReadFileBytes(Path), Cut); // declined: untouched
 
         Answers.Confirms = {true};
-        Browser->sbtnMake->click();
+        Child<QPushButton>(Browser, "sbtnMake")->click();
         QCOMPARE(Answers.ConfirmRequests.size(), 2);
         const TBytes Written = ReadFileBytes(Path);
         QCOMPARE(Int32At(Written, 0), 20);
         QCOMPARE(Written.size(), size_t(4 + 20 * 48 + 20 * 1000));
-        QVERIFY(Browser->lbWarning->isHidden());
-        Browser->sbtnMake->click(); // the file is whole now: no question
+        QVERIFY(Child<QLabel>(Browser, "lbWarning")->isHidden());
+        Child<QPushButton>(Browser, "sbtnMake")->click(); // the file is whole now: no question
         QCOMPARE(Answers.ConfirmRequests.size(), 2);
 
         // A whole archive shows no warning and asks nothing.
         TfrmMDIChildFiles* Whole = LoadedBrowser(kMakeable);
-        QVERIFY(Whole->lbWarning->isHidden());
-        Whole->sbtnMake->click();
+        QVERIFY(Child<QLabel>(Whole, "lbWarning")->isHidden());
+        Child<QPushButton>(Whole, "sbtnMake")->click();
         QCOMPARE(Answers.ConfirmRequests.size(), 2);
         QVERIFY(Answers.Errors.isEmpty());
     }

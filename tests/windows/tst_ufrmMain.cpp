@@ -3,6 +3,7 @@
 // with its availability and hints, the menus and the tool bar, the Open dialog, the
 // arrangements.
 #include "ArchiveImages.h"
+#include "BrowserRows.h"
 #include "DefWriter.h"
 #include "Find.h"
 #include "TestDialogs.h"
@@ -28,6 +29,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -439,9 +441,8 @@ private slots:
         Main->OpenFileByName(WriteFile("data.lod", LodBytes({{Entry.toStdString(), Text}})));
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main).value(0));
         QVERIFY(Browser);
-        auto* List = Child<QAbstractItemView>(Browser, "ListBox1");
-        List->setCurrentIndex(List->model()->index(0, 0));
-        QTest::keyClick(List, Qt::Key_Return);
+        SelectRow(Browser, 0);
+        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
 
         QCOMPARE(Dialogs.Errors.size(), 0);
         const QList<QWidget*> Windows = Children(*Main);
@@ -482,9 +483,8 @@ private slots:
                       LodBytes({{Entry.toStdString(), std::string(Bytes.begin(), Bytes.end())}})));
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main).value(0));
         QVERIFY(Browser);
-        auto* List = Child<QAbstractItemView>(Browser, "ListBox1");
-        List->setCurrentIndex(List->model()->index(0, 0));
-        QTest::keyClick(List, Qt::Key_Return);
+        SelectRow(Browser, 0);
+        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
 
         const QString Path = Q(Browser->Archive()->WorkPath()) + Entry;
         const QList<QWidget*> Windows = Children(*Main);
@@ -852,9 +852,8 @@ private slots:
         Main->OpenFileByName(WriteFile("data.lod", LodBytes({{"empty.txt", ""}})));
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main).value(0));
         QVERIFY(Browser);
-        auto* List = Child<QAbstractItemView>(Browser, "ListBox1");
-        List->setCurrentIndex(List->model()->index(0, 0));
-        QTest::keyClick(List, Qt::Key_Return);
+        SelectRow(Browser, 0);
+        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
 
         QCOMPARE(Dialogs.ErrorTexts(), QStringList());
         auto* TextWindow = qobject_cast<TfrmMDIChild*>(Children(*Main).value(1));

@@ -1,0 +1,81 @@
+// The rows of the archive browser's list: one per entry of an archive, in the order the
+// user chose. The entries stay the archive's; a row only refers to one. The model keeps
+// every entry in the archive's order and, apart from it, the order in which rows are
+// shown, so that re-ordering (and narrowing) the rows never touches the archive's list,
+// whose order is the order "Make" writes.
+#pragma once
+
+#include "model/ArchiveEntry.h"
+
+#include <QAbstractListModel>
+#include <QCollator>
+#include <QString>
+
+#include <vector>
+
+namespace varnholt {
+
+class THMM3CustomArchive;
+
+// The orders of the sort menu, by the tag of its items.
+enum TSortKind : int {
+    skNameAscending = 0,
+    skNameDescending = 1,
+    skSizeAscending = 2,
+    skSizeDescending = 3,
+};
+
+class TEntryListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    explicit TEntryListModel(QObject* Parent = nullptr);
+
+    // Lists every entry of Archive in the archive's order.
+    void ShowEntries(const THMM3CustomArchive& Archive);
+    // No rows: the entries they referred to are about to go.
+    void Clear();
+
+    int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
+    // The display text is the entry's name.
+    QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
+
+    // The entry and the text of a shown row; nullptr and an empty text outside the list.
+    THMM3ArchiveEntry* EntryOfRow(int Row) const;
+    QString TextOfRow(int Row) const;
+
+    // Re-orders the rows by Kind; any other value does nothing. Rows of equal size follow
+    // their names, so that every sort by size gives one order. Afterwards no row is
+    // selected in a view of the model (the model is reset).
+    void Sort(int Kind);
+
+    // One listed entry with what sorting reads of it, computed once per entry.
+    struct TEntryRow {
+        THMM3ArchiveEntry* Entry;
+        QString Text;
+        // The name's place among all listed names, equal names sharing one; made when the
+        // entries are listed, so that sorts compare numbers instead of texts.
+        int NameRank = -1;
+    };
+    using TSortList = std::vector<TEntryRow>;
+    // The comparators of the sort kinds, on rows I and J of List, each returning a
+    // negative number, 0 or a positive number. Names compare without regard to case in
+    // the user's locale (through the rows' name ranks); sizes as signed 32-bit numbers.
+    static int CompareByNameAsc(const TSortList& List, int I, int J);
+    static int CompareByNameDesc(const TSortList& List, int I, int J);
+    static int CompareBySizeAsc(const TSortList& List, int I, int J);
+    static int CompareBySizeDesc(const TSortList& List, int I, int J);
+
+private:
+    using TComparator = int (*)(const TSortList&, int, int);
+    template <TComparator Compare> void SortBy();
+    void RankNames();
+
+    TSortList FEntries; // every listed entry, in the archive's order
+    // The shown rows, as positions in FEntries: a sort re-orders them, and narrowing the
+    // rows to a filter would keep a subset of them, without touching FEntries.
+    std::vector<int> FRows;
+    QCollator FCollator;
+};
+
+} // namespace varnholt
