@@ -118,6 +118,13 @@ private:
     // Asks every window with unsaved changes; false when one of them must stay open.
     bool CloseQueryChildren();
     void EditCommand(const char* Slot);
+    void EditCut();
+    void EditCopy();
+    void EditPaste();
+    void SaveActiveText();
+    void SaveActiveTextAs();
+    void CloseActiveWindow();
+    void CascadeWindows();
     QList<QMdiSubWindow*> TiledWindows() const;
     void Tile(Qt::Orientation Direction);
 
