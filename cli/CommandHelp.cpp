@@ -1,7 +1,10 @@
 // What each command does, as "varnholt-cli help COMMAND" explains it after the usage line.
 #include "Commands.h"
 
+#include "model/FileKind.h"
+
 #include <cstring>
+#include <sstream>
 
 namespace varnholt::cli {
 
@@ -84,6 +87,19 @@ const char* CommandHelp(const char* Name) {
         if (std::strcmp(Help.Name, Name) == 0)
             return Help.Text;
     return nullptr;
+}
+
+std::string KindsTakenBy(const char* Name) {
+    std::string Kinds;
+    for (const varnholt::TFileKindRow& Row : varnholt::FileKinds()) {
+        std::istringstream Commands(Row.Commands);
+        std::string Command;
+        while (Commands >> Command)
+            if (Command == Name)
+                Kinds +=
+                    (Kinds.empty() ? "" : ", ") + std::string(Row.Name) + " (" + Row.Patterns + ")";
+    }
+    return Kinds;
 }
 
 } // namespace varnholt::cli

@@ -35,5 +35,8 @@ std::span<const TCommand> EditCommands();
 
 // What the command Name does, in lines of text; null when there is no text for it.
 const char* CommandHelp(const char* Name);
+// The kinds of file the command Name takes, by the table of file kinds, as
+// "NAME (PATTERNS), ..."; empty when it names none.
+std::string KindsTakenBy(const char* Name);
 
 } // namespace varnholt::cli

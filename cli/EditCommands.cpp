@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
 
 namespace varnholt::cli {
@@ -113,48 +114,53 @@ int Create(const TArguments& Args) {
     return kExitOk;
 }
 
-int Add(const TArguments& Args) {
-    TEditedArchive Edit(Args[0]);
-    TProgressLine Line("add");
+// Loads the archive FileName with the progress line of Command, lets Change edit it and
+// saves it over the file. Change returns false to leave the file as it is: the command
+// then fails (Change has named why on standard error).
+int EditArchive(const char* Command, const std::string& FileName,
+                const std::function<bool(THMM3CustomArchive&)>& Change) {
+    TEditedArchive Edit(FileName);
+    TProgressLine Line(Command);
     ShowArchiveProgress(*Edit.Archive, Line);
-    Edit.Load(Args[0]);
-    AddFiles(*Edit.Archive, TArguments(Args.begin() + 1, Args.end()));
-    Edit.Archive->SaveToFile(Args[0]);
+    Edit.Load(FileName);
+    if (!Change(*Edit.Archive))
+        return kExitFailed;
+    Edit.Archive->SaveToFile(FileName);
     return kExitOk;
+}
+
+int Add(const TArguments& Args) {
+    return EditArchive("add", Args[0], [&](THMM3CustomArchive& Archive) {
+        AddFiles(Archive, TArguments(Args.begin() + 1, Args.end()));
+        return true;
+    });
 }
 
 int Delete(const TArguments& Args) {
-    TEditedArchive Edit(Args[0]);
-    TProgressLine Line("delete");
-    ShowArchiveProgress(*Edit.Archive, Line);
-    Edit.Load(Args[0]);
-    THMM3CustomArchive& Archive = *Edit.Archive;
-    bool Unmatched = false;
-    const std::vector<bool> Chosen =
-        EntriesMatching(Archive, TArguments(Args.begin() + 1, Args.end()), Unmatched);
-    if (Unmatched)
-        return kExitFailed; // named on stderr; the archive stays as it is
-    std::vector<THMM3ArchiveEntry*> Doomed;
-    for (int i = 0; i < Archive.Count(); ++i)
-        if (Chosen[static_cast<size_t>(i)])
-            Doomed.push_back(Archive.GetEntry(i));
-    DeleteEntries(Archive, Doomed);
-    Archive.SaveToFile(Args[0]);
-    return kExitOk;
+    return EditArchive("delete", Args[0], [&](THMM3CustomArchive& Archive) {
+        bool Unmatched = false;
+        const std::vector<bool> Chosen =
+            EntriesMatching(Archive, TArguments(Args.begin() + 1, Args.end()), Unmatched);
+        if (Unmatched)
+            return false; // named on stderr; the archive stays as it is
+        std::vector<THMM3ArchiveEntry*> Doomed;
+        for (int i = 0; i < Archive.Count(); ++i)
+            if (Chosen[static_cast<size_t>(i)])
+                Doomed.push_back(Archive.GetEntry(i));
+        DeleteEntries(Archive, Doomed);
+        return true;
+    });
 }
 
 int Rename(const TArguments& Args) {
-    TEditedArchive Edit(Args[0]);
-    TProgressLine Line("rename");
-    ShowArchiveProgress(*Edit.Archive, Line);
-    Edit.Load(Args[0]);
-    THMM3ArchiveEntry* Entry = FindEntry(*Edit.Archive, Args[1]);
-    if (Entry == nullptr)
-        throw Exception("Cannot rename \"" + EscapedName(Args[1]) + "\": \"" +
-                        EscapedName(Args[0]) + "\" holds no entry of that name.");
-    RenameEntry(*Edit.Archive, *Entry, Args[2]);
-    Edit.Archive->SaveToFile(Args[0]);
-    return kExitOk;
+    return EditArchive("rename", Args[0], [&](THMM3CustomArchive& Archive) {
+        THMM3ArchiveEntry* Entry = FindEntry(Archive, Args[1]);
+        if (Entry == nullptr)
+            throw Exception("Cannot rename \"" + EscapedName(Args[1]) + "\": \"" +
+                            EscapedName(Args[0]) + "\" holds no entry of that name.");
+        RenameEntry(Archive, *Entry, Args[2]);
+        return true;
+    });
 }
 
 int Extract(const TArguments& Args) {

@@ -67,6 +67,9 @@ int Help(int Count, char** Names) {
     PrintCommandUsage(stdout, *Command);
     if (const char* Text = CommandHelp(Command->Name))
         std::printf("\n%s", Text);
+    const std::string Kinds = KindsTakenBy(Command->Name);
+    if (!Kinds.empty())
+        std::printf("\nFiles: %s\n", Kinds.c_str());
     return kExitOk;
 }
 

@@ -143,9 +143,10 @@ protected:
     // How many bytes of the file an entry's data takes (Size, or LOD's packed length).
     virtual int64_t StoredSize(const THMM3ArchiveEntry& Entry) const { return Entry.Size; }
 
-    virtual int64_t HeaderSize() const = 0;
+    // The header of the SND and VID archives is the entry count alone; LOD's holds more.
+    virtual int64_t HeaderSize() const { return 4; }
     virtual int64_t RecordSize() const = 0;
-    virtual void WriteHeader(TStream& Stream, int32_t Count) = 0;
+    virtual void WriteHeader(TStream& Stream, int32_t Count) { Stream.WriteInt32(Count); }
     // True when Make stores the entry's data compressed by PackEntryData; its PackedSize
     // then becomes the compressed length.
     virtual bool PacksEntry(const THMM3ArchiveEntry&) const { return false; }

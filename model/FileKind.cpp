@@ -1,12 +1,98 @@
 #include "FileKind.h"
 
 #include "model/DataFile.h"
+#include "model/NamePattern.h"
 #include "model/SoundFile.h"
 #include "model/VideoFile.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace varnholt {
+
+namespace {
+
+// Adding a kind is a row here plus its class (and, for a window, a row in windows/).
+constinit const TFileKindRow KindRows[] = {
+    {TFileKind::fkHiScore, "high-score file", "hiscore.dat", kpFileAndEntry, "HiScore", 5, nullptr,
+     "hiscore hiscore-set"},
+    {TFileKind::fkPCXImage, "PCX image", "*.pcx", kpFileAndEntry, "Graphics", 4, nullptr,
+     "pcx-info pcx-to-bmp bmp-to-pcx pcx-convert"},
+    {TFileKind::fkSound, "SND archive", "*.snd", kpFile, "Data", 2, &THMM3SoundFile::Create,
+     "list unpack pack create add delete rename extract"},
+    {TFileKind::fkVideo, "VID archive", "*.vid", kpFile, "Data", 3, &THMM3VideoFile::Create,
+     "list unpack pack create add delete rename extract"},
+    {TFileKind::fkData, "LOD archive", "*.lod", kpFile, "Data", 1, &THMM3DataFile::Create,
+     "list unpack pack create add delete rename extract"},
+    {TFileKind::fkText, "text", "*.txt", kpEntry, nullptr, 0, nullptr, ""},
+    {TFileKind::fkSprite, "DEF sprite", "*.def", kpEntry, nullptr, 0, nullptr,
+     "def-info def-export"},
+    {TFileKind::fkWave, "WAV sound", "*.wav", kpEntry, nullptr, 0, nullptr, ""},
+};
+
+constinit const TFileKindRow NoKindRow = {TFileKind::fkNone, "unknown", "",      0,
+                                          nullptr,           0,         nullptr, ""};
+
+std::vector<std::string> SplitPatterns(const std::string& Patterns) {
+    std::vector<std::string> Result;
+    size_t From = 0;
+    while (From < Patterns.size()) {
+        const size_t End = std::min(Patterns.find(';', From), Patterns.size());
+        if (End > From)
+            Result.push_back(Patterns.substr(From, End - From));
+        From = End + 1;
+    }
+    return Result;
+}
+
+bool RowMatches(const TFileKindRow& Row, const std::string& Path) {
+    for (const std::string& Pattern : SplitPatterns(Row.Patterns))
+        if (NameMatchesPattern(ExtractFileName(Path), Pattern))
+            return true;
+    return false;
+}
+
+TFileKind FirstKindIn(unsigned Place, const std::string& Path) {
+    for (const TFileKindRow& Row : KindRows)
+        if ((Row.Places & Place) != 0 && RowMatches(Row, Path))
+            return Row.Kind;
+    return TFileKind::fkNone;
+}
+
+// The rows the Open dialog offers, in filter order.
+std::vector<const TFileKindRow*> FilterRows() {
+    std::vector<const TFileKindRow*> Rows;
+    for (const TFileKindRow& Row : KindRows)
+        if (Row.FilterGroup != nullptr)
+            Rows.push_back(&Row);
+    std::stable_sort(Rows.begin(), Rows.end(), [](const auto* A, const auto* B) {
+        return A->FilterPosition < B->FilterPosition;
+    });
+    return Rows;
+}
+
+// The patterns of the filter rows in group Group, separated by ";".
+std::string GroupPatterns(const std::vector<const TFileKindRow*>& Rows, std::string_view Group) {
+    std::string Patterns;
+    for (const TFileKindRow* Row : Rows)
+        if (Row->FilterGroup == Group)
+            Patterns += (Patterns.empty() ? "" : ";") + std::string(Row->Patterns);
+    return Patterns;
+}
+
+} // namespace
+
+std::span<const TFileKindRow> FileKinds() {
+    return KindRows;
+}
+
+const TFileKindRow& FileKindRow(TFileKind Kind) {
+    for (const TFileKindRow& Row : KindRows)
+        if (Row.Kind == Kind)
+            return Row;
+    return NoKindRow;
+}
 
 std::string UpperCaseFileName(const std::string& Name) {
     std::string Upper = Name;
@@ -23,32 +109,31 @@ std::string LowerCaseFileName(const std::string& Name) {
 }
 
 TFileKind FileKindOf(const std::string& Path) {
-    const std::string Name = UpperCaseFileName(ExtractFileName(Path));
-    const std::string Ext = ExtractExtensionWithoutDot(Name);
-    if (Name == "HISCORE.DAT")
-        return TFileKind::fkHiScore;
-    if (Ext == "PCX")
-        return TFileKind::fkPCXImage;
-    if (Ext == "SND")
-        return TFileKind::fkSound;
-    if (Ext == "VID")
-        return TFileKind::fkVideo;
-    if (Ext == "LOD")
-        return TFileKind::fkData;
-    return TFileKind::fkNone;
+    return FirstKindIn(kpFile, Path);
+}
+
+TFileKind EntryKindOf(const std::string& Name) {
+    return FirstKindIn(kpEntry, Name);
 }
 
 THMM3CustomArchiveClass ArchiveClassOf(TFileKind Kind) {
-    switch (Kind) {
-    case TFileKind::fkSound:
-        return &THMM3SoundFile::Create;
-    case TFileKind::fkVideo:
-        return &THMM3VideoFile::Create;
-    case TFileKind::fkData:
-        return &THMM3DataFile::Create;
-    default:
-        return nullptr;
+    return FileKindRow(Kind).ArchiveClass;
+}
+
+std::string OpenDialogFilterText() {
+    const std::vector<const TFileKindRow*> Rows = FilterRows();
+    std::string Filter;
+    std::vector<std::string_view> Groups;
+    std::string Supported;
+    for (const TFileKindRow* Row : Rows) {
+        Supported += std::string(Row->Patterns) + ";";
+        if (std::find(Groups.begin(), Groups.end(), Row->FilterGroup) != Groups.end())
+            continue;
+        Groups.push_back(Row->FilterGroup);
+        const std::string Patterns = GroupPatterns(Rows, Row->FilterGroup);
+        Filter += std::string(Row->FilterGroup) + " (" + Patterns + ")|" + Patterns + "|";
     }
+    return Filter + "All supported|" + Supported + "|All files (*.*)|*.*";
 }
 
 } // namespace varnholt

@@ -9,7 +9,116 @@ namespace varnholt {
 
 namespace {
 
-struct TShared {
+using TLock = std::unique_lock<std::mutex>;
+
+// One run of a TOrderedWork: the state both threads share, under Lock, and the steps
+// each thread takes.
+class TOrderedRun {
+public:
+    explicit TOrderedRun(const TOrderedWork& Work)
+        : W(Work), Done(static_cast<size_t>(Work.Count), 0),
+          Failures(static_cast<size_t>(Work.Count)) {}
+
+    // Does and delivers every job; rethrows the exception that stopped the run.
+    void Run() {
+        std::thread Helper;
+        if (W.Parallel && W.Count > 1 && std::thread::hardware_concurrency() > 1)
+            Helper = std::thread([this] { HelpUntilStopped(); });
+        const std::exception_ptr Stop = DeliverAll();
+        if (Helper.joinable())
+            Helper.join();
+        if (Stop) {
+            AbandonFinishedJobs();
+            std::rethrow_exception(Stop);
+        }
+    }
+
+private:
+    // Under the lock: the next job this thread may start, or -1.
+    int Claimable() const {
+        const int I = NextToClaim;
+        if (Stopping || I >= W.Count || I >= NextToDeliver + W.MaxAhead)
+            return -1;
+        if (I > NextToDeliver &&
+            ((W.WaitsForEarlier && W.WaitsForEarlier(I)) || (W.MayWorkAhead && !W.MayWorkAhead())))
+            return -1;
+        return I;
+    }
+
+    // Called under the lock, which it releases while job I works.
+    void DoJob(TLock& Held, int I, int Worker) {
+        ++NextToClaim;
+        Held.unlock();
+        std::exception_ptr Failure;
+        try {
+            W.Work(I, Worker);
+        } catch (...) {
+            Failure = std::current_exception();
+        }
+        Held.lock();
+        Failures[static_cast<size_t>(I)] = Failure;
+        Done[static_cast<size_t>(I)] = 1;
+        Changed.notify_all();
+    }
+
+    // Starts the next claimable job, or waits for a change that may free one.
+    void WorkOrWait(TLock& Held, int Worker) {
+        const int I = Claimable();
+        if (I < 0)
+            Changed.wait(Held);
+        else
+            DoJob(Held, I, Worker);
+    }
+
+    void HelpUntilStopped() {
+        TLock Held(Lock);
+        while (!Stopping && NextToClaim < W.Count)
+            WorkOrWait(Held, 1);
+    }
+
+    // Hands the next job, which is done, to Deliver outside the lock; what Deliver raised.
+    std::exception_ptr DeliverNext(TLock& Held) {
+        const int Next = NextToDeliver;
+        const std::exception_ptr Failure = Failures[static_cast<size_t>(Next)];
+        std::exception_ptr Stop;
+        Held.unlock();
+        try {
+            W.Deliver(Next, Failure);
+        } catch (...) {
+            Stop = std::current_exception();
+        }
+        Held.lock();
+        ++NextToDeliver;
+        Changed.notify_all();
+        return Stop;
+    }
+
+    // The calling thread's part: works on jobs while it waits for the next one to deliver.
+    // Ends with the helper told to stop; returns the exception that stopped the run.
+    std::exception_ptr DeliverAll() {
+        std::exception_ptr Stop;
+        TLock Held(Lock);
+        while (!Stop && NextToDeliver < W.Count) {
+            if (Done[static_cast<size_t>(NextToDeliver)])
+                Stop = DeliverNext(Held);
+            else
+                WorkOrWait(Held, 0);
+        }
+        Stopping = true;
+        Changed.notify_all();
+        return Stop;
+    }
+
+    // After a stop, with the helper gone: the jobs past it whose work had finished.
+    void AbandonFinishedJobs() {
+        if (!W.Abandon)
+            return;
+        for (int I = NextToDeliver; I < W.Count; ++I)
+            if (Done[static_cast<size_t>(I)])
+                W.Abandon(I);
+    }
+
+    const TOrderedWork& W;
     std::mutex Lock;
     std::condition_variable Changed;
     std::vector<char> Done;
@@ -24,86 +133,7 @@ struct TShared {
 void TOrderedWork::Run() {
     if (Count <= 0)
         return;
-    TShared S;
-    S.Done.assign(static_cast<size_t>(Count), 0);
-    S.Failures.resize(static_cast<size_t>(Count));
-
-    // Under the lock: the next job this thread may start, or -1.
-    auto Claimable = [&]() -> int {
-        const int I = S.NextToClaim;
-        if (S.Stopping || I >= Count || I >= S.NextToDeliver + MaxAhead)
-            return -1;
-        if (I > S.NextToDeliver &&
-            ((WaitsForEarlier && WaitsForEarlier(I)) || (MayWorkAhead && !MayWorkAhead())))
-            return -1;
-        return I;
-    };
-    auto DoJob = [&](std::unique_lock<std::mutex>& Held, int I, int Worker) {
-        ++S.NextToClaim;
-        Held.unlock();
-        std::exception_ptr Failure;
-        try {
-            Work(I, Worker);
-        } catch (...) {
-            Failure = std::current_exception();
-        }
-        Held.lock();
-        S.Failures[static_cast<size_t>(I)] = Failure;
-        S.Done[static_cast<size_t>(I)] = 1;
-        S.Changed.notify_all();
-    };
-
-    std::thread Helper;
-    if (Parallel && Count > 1 && std::thread::hardware_concurrency() > 1) {
-        Helper = std::thread([&] {
-            std::unique_lock<std::mutex> Held(S.Lock);
-            while (!S.Stopping && S.NextToClaim < Count) {
-                const int I = Claimable();
-                if (I < 0)
-                    S.Changed.wait(Held);
-                else
-                    DoJob(Held, I, 1);
-            }
-        });
-    }
-
-    std::exception_ptr Stop;
-    std::unique_lock<std::mutex> Held(S.Lock);
-    while (S.NextToDeliver < Count) {
-        const int Next = S.NextToDeliver;
-        if (S.Done[static_cast<size_t>(Next)]) {
-            const std::exception_ptr Failure = S.Failures[static_cast<size_t>(Next)];
-            Held.unlock();
-            try {
-                Deliver(Next, Failure);
-            } catch (...) {
-                Stop = std::current_exception();
-            }
-            Held.lock();
-            ++S.NextToDeliver;
-            S.Changed.notify_all();
-            if (Stop)
-                break;
-            continue;
-        }
-        const int I = Claimable();
-        if (I < 0)
-            S.Changed.wait(Held);
-        else
-            DoJob(Held, I, 0);
-    }
-    S.Stopping = true;
-    S.Changed.notify_all();
-    Held.unlock();
-    if (Helper.joinable())
-        Helper.join();
-    if (!Stop)
-        return;
-    if (Abandon)
-        for (int I = S.NextToDeliver; I < Count; ++I)
-            if (S.Done[static_cast<size_t>(I)])
-                Abandon(I);
-    std::rethrow_exception(Stop);
+    TOrderedRun(*this).Run();
 }
 
 } // namespace varnholt

@@ -113,12 +113,4 @@ public:
 // The image window's status text: "WxH 8 bits", "WxH 24 bits" or "WxH unknown pixel format".
 std::string ImageStatusText(const THMM3PCXImage& Image);
 
-// The marker of the PCX kind in the file dispatch; it holds nothing and does nothing.
-class THHM3PCXImage : public THHM3CustomDataFile {
-public:
-    void Reset() override {}
-    void LoadFromStream(TStream&) override {}
-    void SaveToStream(TStream&) override {}
-};
-
 } // namespace varnholt

@@ -32,10 +32,6 @@ THMM3CustomArchive::TDirectory THMM3SoundFile::ReadDirectory(TStream& Stream, in
     return {nullptr, Count};
 }
 
-void THMM3SoundFile::WriteHeader(TStream& Stream, int32_t Count) {
-    Stream.WriteInt32(Count);
-}
-
 void THMM3SoundFile::EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const {
     std::memcpy(Record, Entry.Name, THMM3ArchiveEntry::NameSize);
     DotToNul(reinterpret_cast<char*>(Record), THMM3ArchiveEntry::NameSize);

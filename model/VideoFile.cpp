@@ -48,10 +48,6 @@ THMM3CustomArchive::TDirectory THMM3VideoFile::ReadDirectory(TStream& Stream, in
     return {nullptr, Count};
 }
 
-void THMM3VideoFile::WriteHeader(TStream& Stream, int32_t Count) {
-    Stream.WriteInt32(Count);
-}
-
 void THMM3VideoFile::EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const {
     std::memcpy(Record, Entry.Name, THMM3ArchiveEntry::NameSize);
     WriteInt32LE(Record + 40, Entry.Offset);

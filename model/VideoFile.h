@@ -13,9 +13,7 @@ public:
 
 protected:
     TDirectory ReadDirectory(TStream& Stream, int64_t Start) override;
-    int64_t HeaderSize() const override { return 4; }
     int64_t RecordSize() const override { return 44; }
-    void WriteHeader(TStream& Stream, int32_t Count) override;
     void EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const override;
 };
 

@@ -41,7 +41,7 @@ void Window(QPainter& P, const QRect& R) {
 
 void DrawImage(QPainter& P, int Index) {
     switch (Index) {
-    case 0: // scissors
+    case aiCut: // scissors
         P.setPen(QPen(kInk, 1.2));
         P.drawLine(QPointF(4, 1), QPointF(10, 10));
         P.drawLine(QPointF(11, 1), QPointF(5, 10));
@@ -50,13 +50,13 @@ void DrawImage(QPainter& P, int Index) {
         P.drawEllipse(QPointF(4.5, 12), 2.5, 2.5);
         P.drawEllipse(QPointF(10.5, 12), 2.5, 2.5);
         break;
-    case 1: // two pages
+    case aiCopy: // two pages
         Page(P, {1, 1, 9, 11});
         Lines(P, {1, 1, 9, 11});
         Page(P, {5, 4, 9, 11});
         Lines(P, {5, 4, 9, 11});
         break;
-    case 2: // clipboard
+    case aiPaste: // clipboard
         P.setPen(kInk);
         P.setBrush(QColor(170, 120, 60));
         P.drawRect(2, 2, 11, 13);
@@ -64,10 +64,10 @@ void DrawImage(QPainter& P, int Index) {
         P.drawRect(5, 1, 5, 3);
         Page(P, {6, 6, 8, 9});
         break;
-    case 6: // blank page
+    case aiNew: // blank page
         Page(P, {3, 1, 10, 14});
         break;
-    case 7: { // open folder
+    case aiOpen: { // open folder
         P.setPen(kInk);
         P.setBrush(kFolder.darker(115));
         P.drawRect(1, 3, 12, 10);
@@ -78,7 +78,7 @@ void DrawImage(QPainter& P, int Index) {
         P.drawPolygon(Front);
         break;
     }
-    case 8: // floppy disk
+    case aiSave: // floppy disk
         P.setPen(kInk);
         P.setBrush(kBlue);
         P.drawRect(1, 1, 13, 13);
@@ -86,15 +86,15 @@ void DrawImage(QPainter& P, int Index) {
         P.fillRect(4, 10, 8, 4, QColor(190, 190, 190));
         P.fillRect(9, 11, 2, 2, kInk);
         break;
-    case 15: // tiled one above the other
+    case aiTileHorizontally: // tiled one above the other
         Window(P, {1, 1, 13, 6});
         Window(P, {1, 8, 13, 6});
         break;
-    case 16: // tiled side by side
+    case aiTileVertically: // tiled side by side
         Window(P, {1, 1, 6, 13});
         Window(P, {8, 1, 6, 13});
         break;
-    case 17: // cascaded
+    case aiCascade: // cascaded
         Window(P, {1, 1, 9, 8});
         Window(P, {3, 3, 9, 8});
         Window(P, {5, 5, 9, 8});
@@ -108,7 +108,7 @@ QPixmap ImagePixmap(int Index) {
     QPixmap Pixmap(16, 16);
     Pixmap.fill(Qt::transparent);
     QPainter P(&Pixmap);
-    P.setRenderHint(QPainter::Antialiasing, Index == 0);
+    P.setRenderHint(QPainter::Antialiasing, Index == aiCut);
     DrawImage(P, Index);
     return Pixmap;
 }
@@ -139,15 +139,15 @@ QPixmap AppPixmap(int Size) {
 
 QIcon ImageListIcon(int Index) {
     switch (Index) {
-    case 0:
-    case 1:
-    case 2:
-    case 6:
-    case 7:
-    case 8:
-    case 15:
-    case 16:
-    case 17:
+    case aiCut:
+    case aiCopy:
+    case aiPaste:
+    case aiNew:
+    case aiOpen:
+    case aiSave:
+    case aiTileHorizontally:
+    case aiTileVertically:
+    case aiCascade:
         return QIcon(ImagePixmap(Index));
     default:
         return {};

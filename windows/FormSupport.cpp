@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QVBoxLayout>
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -137,6 +139,21 @@ void ShowStatusText(QWidget* From, const QString& Text) {
     // The tip travels up to the frame window, which shows it in its status bar.
     QStatusTipEvent Tip(Text);
     QApplication::sendEvent(From, &Tip);
+}
+
+void StackBands(QWidget* Form, std::initializer_list<QWidget*> Bands, const QWidget* Filler) {
+    auto* Layout = new QVBoxLayout(Form);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    for (QWidget* Band : Bands)
+        Layout->addWidget(Band, Band == Filler ? 1 : 0);
+}
+
+QStatusBar* NewStatusBar(QWidget* Parent, int Height) {
+    auto* Bar = new QStatusBar(Parent);
+    Bar->setObjectName(QStringLiteral("StatusBar1"));
+    Bar->setFixedHeight(Height);
+    return Bar;
 }
 
 } // namespace varnholt

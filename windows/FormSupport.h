@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPushButton;
+class QStatusBar;
 
 namespace varnholt {
 
@@ -55,6 +56,13 @@ struct TToolSlot {
 // buttons' height. Panel's height grows from DesignHeight as the buttons need. Returns
 // the right edge (exclusive) of the row.
 int PlaceToolRow(QWidget* Panel, int DesignHeight, std::initializer_list<TToolSlot> Slots);
+
+// Lays Bands out from the top of Form to its bottom, without margins or spacing; Filler,
+// one of them, takes the room the others leave.
+void StackBands(QWidget* Form, std::initializer_list<QWidget*> Bands, const QWidget* Filler);
+
+// The status bar "StatusBar1" of a child window: Height pixels high.
+QStatusBar* NewStatusBar(QWidget* Parent, int Height);
 
 // Shows Text in the status bar of the frame window that holds From; an empty Text clears
 // it. A window without such a frame shows nothing.

@@ -19,7 +19,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace varnholt {
 
@@ -105,16 +104,8 @@ TfrmChildDefSprite::TfrmChildDefSprite(QWidget* Owner)
     Panes->setStretchFactor(1, 1);
     Panes->setSizes({150, 490});
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFixedHeight(StatusHeight);
-
-    auto* Layout = new QVBoxLayout(this);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->setSpacing(0);
-    Layout->addWidget(pnlTools);
-    Layout->addWidget(Panes, 1);
-    Layout->addWidget(StatusBar1);
+    StatusBar1 = NewStatusBar(this, StatusHeight);
+    StackBands(this, {pnlTools, Panes, StatusBar1}, Panes);
 
     tmrPlay = new QTimer(this);
     tmrPlay->setObjectName(QStringLiteral("tmrPlay"));

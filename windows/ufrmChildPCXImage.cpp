@@ -18,7 +18,6 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -91,16 +90,8 @@ TfrmChildPCXImage::TfrmChildPCXImage(QWidget* Owner)
     Image1->setObjectName(QStringLiteral("Image1"));
     ScrollBox1->setWidget(Image1);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFixedHeight(StatusHeight);
-
-    auto* Layout = new QVBoxLayout(this);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->setSpacing(0);
-    Layout->addWidget(pnlTools);
-    Layout->addWidget(ScrollBox1, 1);
-    Layout->addWidget(StatusBar1);
+    StatusBar1 = NewStatusBar(this, StatusHeight);
+    StackBands(this, {pnlTools, ScrollBox1, StatusBar1}, ScrollBox1);
 
     connect(sbtnMake, &QPushButton::clicked, this,
             Guarded(this, [this](bool) { sbtnMakeClick(); }));

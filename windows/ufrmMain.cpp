@@ -11,6 +11,7 @@
 #include "windows/ErrorDisplay.h"
 #include "windows/ExternalOpen.h"
 #include "windows/FormSupport.h"
+#include "windows/KindWindows.h"
 #include "windows/RecentFiles.h"
 #include "windows/TextCodec.h"
 #include "windows/ufrmAbout.h"
@@ -46,10 +47,7 @@ namespace varnholt {
 
 QPointer<TfrmMain> frmMain;
 
-const QString TfrmMain::OpenDialogFilter = QStringLiteral(
-    "Data (*.lod;*.snd;*.vid)|*.lod;*.snd;*.vid|Graphics (*.pcx)|*.pcx|HiScore "
-    "(hiscore.dat)|hiscore.dat|All supported|*.lod;*.snd;*.vid;*.pcx;hiscore.dat;|All files "
-    "(*.*)|*.*");
+const QString TfrmMain::OpenDialogFilter = QString::fromLatin1(OpenDialogFilterText());
 
 namespace {
 
@@ -71,24 +69,35 @@ bool HasSelectedText(QWidget* Editor) {
     return false;
 }
 
-QAction* NewAction(QObject* Parent, QList<QAction*>& List, const char* Name, const char* Category,
-                   const QString& Caption, const QString& Hint, int Image,
-                   const QKeySequence& Shortcut = {}) {
-    auto* Action = new QAction(Caption, Parent);
-    Action->setObjectName(QLatin1String(Name));
-    Action->setProperty("Category", QLatin1String(Category));
-    // A hint holds the short part, "|" and the long part; without "|" both are the same.
+// One command of ActionList1: where the main window keeps it, what it shows and what it runs.
+struct TCommandRow {
+    QAction* TfrmMain::*Field;
+    const char* Name;
+    const char* Category;
+    const char* Caption;
+    // The short part, "|" and the long part; without "|" both are the same.
+    const char* Hint;
+    TActionImage Image;
+    QKeyCombination Shortcut;
+    void (TfrmMain::*Run)();
+};
+
+QAction* NewAction(QObject* Parent, const TCommandRow& Row) {
+    const QString Hint = QLatin1String(Row.Hint);
+    auto* Action = new QAction(QLatin1String(Row.Caption), Parent);
+    Action->setObjectName(QLatin1String(Row.Name));
+    Action->setProperty("Category", QLatin1String(Row.Category));
     const qsizetype Bar = Hint.indexOf(QLatin1Char('|'));
     Action->setToolTip(Bar < 0 ? Hint : Hint.left(Bar));
     Action->setStatusTip(Bar < 0 ? Hint : Hint.mid(Bar + 1));
     Action->setProperty("Hint", Hint);
-    if (Image >= 0) {
-        Action->setIcon(ImageListIcon(Image));
-        Action->setProperty("ImageIndex", Image);
+    if (Row.Image != aiNone) {
+        Action->setIcon(ImageListIcon(Row.Image));
+        Action->setProperty("ImageIndex", static_cast<int>(Row.Image));
     }
-    Action->setShortcut(Shortcut);
+    if (Row.Shortcut != QKeyCombination())
+        Action->setShortcut(Row.Shortcut);
     Action->setIconVisibleInMenu(true);
-    List.append(Action);
     return Action;
 }
 
@@ -184,80 +193,96 @@ bool TfrmMain::PrepareWorkspaceRoot(const std::string& Root) {
 }
 
 void TfrmMain::CreateActions() {
-    QList<QAction*>& L = ActionList1;
-    FileNew1 =
-        NewAction(this, L, "FileNew1", "File", QStringLiteral("&New"),
-                  QStringLiteral("New|Create a new file"), 6, QKeySequence(Qt::CTRL | Qt::Key_N));
-    FileOpen1 =
-        NewAction(this, L, "FileOpen1", "File", QStringLiteral("&Open"),
-                  QStringLiteral("Open|Open a file"), 7, QKeySequence(Qt::CTRL | Qt::Key_O));
-    FileClose1 = NewAction(this, L, "FileClose1", "File", QStringLiteral("&Close"),
-                           QStringLiteral("Close|Close current file"), -1);
-    FileSave1 =
-        NewAction(this, L, "FileSave1", "File", QStringLiteral("&Save"),
-                  QStringLiteral("Save|Save current file"), 8, QKeySequence(Qt::CTRL | Qt::Key_S));
-    FileSaveAs1 = NewAction(this, L, "FileSaveAs1", "File", QStringLiteral("Save &As..."),
-                            QStringLiteral("Save As|Save current file with different name"), -1);
-    FileExit1 = NewAction(this, L, "FileExit1", "File", QStringLiteral("E&xit"),
-                          QStringLiteral("Exit|Exit application"), -1);
-    EditCut1 = NewAction(this, L, "EditCut1", "Edit", QStringLiteral("Cu&t"),
-                         QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"), 0,
-                         QKeySequence(Qt::CTRL | Qt::Key_X));
-    EditCopy1 = NewAction(this, L, "EditCopy1", "Edit", QStringLiteral("&Copy"),
-                          QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"),
-                          1, QKeySequence(Qt::CTRL | Qt::Key_C));
-    EditPaste1 = NewAction(this, L, "EditPaste1", "Edit", QStringLiteral("&Paste"),
-                           QStringLiteral("Paste|Inserts Clipboard contents"), 2,
-                           QKeySequence(Qt::CTRL | Qt::Key_V));
-    WindowCascade1 = NewAction(this, L, "WindowCascade1", "Window", QStringLiteral("&Cascade"),
-                               QStringLiteral("Cascade"), 17);
-    WindowTileHorizontal1 =
-        NewAction(this, L, "WindowTileHorizontal1", "Window", QStringLiteral("Tile &Horizontally"),
-                  QStringLiteral("Tile Horizontally"), 15);
-    WindowTileVertical1 =
-        NewAction(this, L, "WindowTileVertical1", "Window", QStringLiteral("Tile &Vertically"),
-                  QStringLiteral("Tile Vertically"), 16);
-    WindowMinimizeAll1 =
-        NewAction(this, L, "WindowMinimizeAll1", "Window", QStringLiteral("&Minimize All"),
-                  QStringLiteral("Minimize All"), -1);
-    WindowArrangeAll1 =
-        NewAction(this, L, "WindowArrangeAll1", "Window", QStringLiteral("&Arrange All"),
-                  QStringLiteral("Arrange All"), -1);
-    actAbout = NewAction(
-        this, L, "actAbout", "Help", QStringLiteral("&About..."),
-        QStringLiteral("About|Displays program information, version number, and copyright"), -1,
-        QKeySequence(Qt::CTRL | Qt::Key_F1));
-
-    // Save and Save As are the text window's; other windows have their own buttons.
-    connect(FileSave1, &QAction::triggered, this, Guarded(this, [this](bool) {
-                if (TfrmMDIChild* Text = ActiveTextWindow())
-                    Text->Save();
-            }));
-    connect(FileSaveAs1, &QAction::triggered, this, Guarded(this, [this](bool) {
-                if (TfrmMDIChild* Text = ActiveTextWindow())
-                    Text->SaveAs();
-            }));
-
-    connect(FileNew1, &QAction::triggered, this,
-            Guarded(this, [this](bool) { FileNew1Execute(); }));
-    connect(FileOpen1, &QAction::triggered, this,
-            Guarded(this, [this](bool) { FileOpen1Execute(); }));
-    connect(FileClose1, &QAction::triggered, this, Guarded(this, [this](bool) {
-                if (QMdiSubWindow* Active = MDIClient->currentSubWindow())
-                    Active->close(); // as the window's own close button: its close step runs
-            }));
-    connect(FileExit1, &QAction::triggered, this,
-            Guarded(this, [this](bool) { FileExit1Execute(); }));
-    connect(EditCut1, &QAction::triggered, this, [this] { EditCommand("cut"); });
-    connect(EditCopy1, &QAction::triggered, this, [this] { EditCommand("copy"); });
-    connect(EditPaste1, &QAction::triggered, this, [this] { EditCommand("paste"); });
-    connect(WindowCascade1, &QAction::triggered, MDIClient, &QMdiArea::cascadeSubWindows);
-    connect(WindowTileHorizontal1, &QAction::triggered, this, &TfrmMain::TileHorizontally);
-    connect(WindowTileVertical1, &QAction::triggered, this, &TfrmMain::TileVertically);
-    connect(WindowMinimizeAll1, &QAction::triggered, this, &TfrmMain::MinimizeAll);
-    connect(WindowArrangeAll1, &QAction::triggered, this, &TfrmMain::ArrangeIcons);
-    connect(actAbout, &QAction::triggered, this,
-            Guarded(this, [this](bool) { actAboutExecute(); }));
+    static const TCommandRow Commands[] = {
+        {&TfrmMain::FileNew1, "FileNew1", "File", "&New", "New|Create a new file", aiNew,
+         Qt::CTRL | Qt::Key_N, &TfrmMain::FileNew1Execute},
+        {&TfrmMain::FileOpen1, "FileOpen1", "File", "&Open", "Open|Open a file", aiOpen,
+         Qt::CTRL | Qt::Key_O, &TfrmMain::FileOpen1Execute},
+        {&TfrmMain::FileClose1,
+         "FileClose1",
+         "File",
+         "&Close",
+         "Close|Close current file",
+         aiNone,
+         {},
+         &TfrmMain::CloseActiveWindow},
+        {&TfrmMain::FileSave1, "FileSave1", "File", "&Save", "Save|Save current file", aiSave,
+         Qt::CTRL | Qt::Key_S, &TfrmMain::SaveActiveText},
+        {&TfrmMain::FileSaveAs1,
+         "FileSaveAs1",
+         "File",
+         "Save &As...",
+         "Save As|Save current file with different name",
+         aiNone,
+         {},
+         &TfrmMain::SaveActiveTextAs},
+        {&TfrmMain::FileExit1,
+         "FileExit1",
+         "File",
+         "E&xit",
+         "Exit|Exit application",
+         aiNone,
+         {},
+         &TfrmMain::FileExit1Execute},
+        {&TfrmMain::EditCut1, "EditCut1", "Edit", "Cu&t",
+         "Cut|Cuts the selection and puts it on the Clipboard", aiCut, Qt::CTRL | Qt::Key_X,
+         &TfrmMain::EditCut},
+        {&TfrmMain::EditCopy1, "EditCopy1", "Edit", "&Copy",
+         "Copy|Copies the selection and puts it on the Clipboard", aiCopy, Qt::CTRL | Qt::Key_C,
+         &TfrmMain::EditCopy},
+        {&TfrmMain::EditPaste1, "EditPaste1", "Edit", "&Paste", "Paste|Inserts Clipboard contents",
+         aiPaste, Qt::CTRL | Qt::Key_V, &TfrmMain::EditPaste},
+        {&TfrmMain::WindowCascade1,
+         "WindowCascade1",
+         "Window",
+         "&Cascade",
+         "Cascade",
+         aiCascade,
+         {},
+         &TfrmMain::CascadeWindows},
+        {&TfrmMain::WindowTileHorizontal1,
+         "WindowTileHorizontal1",
+         "Window",
+         "Tile &Horizontally",
+         "Tile Horizontally",
+         aiTileHorizontally,
+         {},
+         &TfrmMain::TileHorizontally},
+        {&TfrmMain::WindowTileVertical1,
+         "WindowTileVertical1",
+         "Window",
+         "Tile &Vertically",
+         "Tile Vertically",
+         aiTileVertically,
+         {},
+         &TfrmMain::TileVertically},
+        {&TfrmMain::WindowMinimizeAll1,
+         "WindowMinimizeAll1",
+         "Window",
+         "&Minimize All",
+         "Minimize All",
+         aiNone,
+         {},
+         &TfrmMain::MinimizeAll},
+        {&TfrmMain::WindowArrangeAll1,
+         "WindowArrangeAll1",
+         "Window",
+         "&Arrange All",
+         "Arrange All",
+         aiNone,
+         {},
+         &TfrmMain::ArrangeIcons},
+        {&TfrmMain::actAbout, "actAbout", "Help", "&About...",
+         "About|Displays program information, version number, and copyright", aiNone,
+         Qt::CTRL | Qt::Key_F1, &TfrmMain::actAboutExecute},
+    };
+    for (const TCommandRow& Row : Commands) {
+        QAction* Action = NewAction(this, Row);
+        this->*Row.Field = Action;
+        ActionList1.append(Action);
+        connect(Action, &QAction::triggered, this,
+                Guarded(this, [this, Run = Row.Run](bool) { (this->*Run)(); }));
+    }
     addActions(ActionList1); // the shortcuts work wherever the focus is in the frame
 }
 
@@ -332,49 +357,18 @@ void TfrmMain::OpenFileByName(const QString& FileName) {
 
 void TfrmMain::OpenFileByName(const std::string& FileName) {
     const TFileKind Kind = FileKindOf(FileName);
+    const TKindOpener Open = KindWindow(Kind).OpenFile;
+    if (Open == nullptr) {
+        Dialogs().ShowMessage(this, QStringLiteral("Not implement"));
+        UpdateActions();
+        return;
+    }
     // A second window on the same file would have edits of its own, which each save would
     // undo in the other: the window that shows it already comes to the front instead.
-    if (Kind != TFileKind::fkNone && ActivateWindowOf(FileName))
+    if (ActivateWindowOf(FileName))
         return;
-    const QString Caption = TextFromBytes(LowerCaseFileName(ExtractFileName(FileName)));
-    switch (Kind) {
-    case TFileKind::fkHiScore: {
-        auto* Window = new TfrmMDIHiScore(MDIClient);
-        Window->setWindowTitle(Caption);
-        Window->OpenFile(FileName);
-        break;
-    }
-    case TFileKind::fkPCXImage:
-        frmChildPCXImage = new TfrmChildPCXImage(MDIClient);
-        frmChildPCXImage->setWindowTitle(Caption);
-        frmChildPCXImage->OpenFile(FileName);
-        break;
-    case TFileKind::fkSound:
-    case TFileKind::fkVideo:
-    case TFileKind::fkData: {
-        auto* Window = new TfrmMDIChildFiles(MDIClient, ArchiveClassOf(Kind));
-        Window->Archive()->TempPath = TempPath;
-        Window->setWindowTitle(Caption);
-        Window->LoadArchive(FileName);
-        // Bound only once the load has returned.
-        QPointer<TfrmMain> Self(this);
-        Window->OnOpenEntry = [Self](THMM3CustomArchive& Archive, const std::string& Name,
-                                     THMM3ArchiveEntry& Entry) {
-            if (Self)
-                Self->OpenArchiveEntry(Archive, Name, Entry);
-        };
-        Window->OnBeforeMake = [Self](QObject* Sender) {
-            if (Self)
-                Self->ArchiveBeforeMake(Sender);
-        };
-        break;
-    }
-    case TFileKind::fkNone:
-        Dialogs().ShowMessage(this, QStringLiteral("Not implement"));
-        break;
-    }
-    if (Kind != TFileKind::fkNone)
-        RecentFiles->Add(FileName);
+    Open(*this, FileName, TextFromBytes(LowerCaseFileName(ExtractFileName(FileName))));
+    RecentFiles->Add(FileName);
     UpdateActions();
 }
 
@@ -428,20 +422,11 @@ TfrmMDIChild* TfrmMain::ActiveTextWindow() const {
 
 void TfrmMain::OpenArchiveEntry(THMM3CustomArchive&, const std::string& FileName,
                                 THMM3ArchiveEntry&) {
-    if (ActivateWindowOf(FileName))
+    const TKindOpener Open = KindWindow(EntryKindOf(FileName)).OpenEntry;
+    if (Open == nullptr || ActivateWindowOf(FileName))
         return;
-    const std::string Extension = UpperCaseFileName(ExtractExtensionWithoutDot(FileName));
-    if (Extension == "DEF") {
-        TfrmChildDefSprite::Open(MDIClient, FileName, TextFromBytes(FileName));
-        UpdateActions();
-        return;
-    }
-    if (Extension != "TXT")
-        return;
-    // The entry's text is read before the window shows, so a failed read leaves none behind.
-    auto Window = std::make_unique<TfrmMDIChild>();
-    Window->OpenFile(FileName);
-    AddTextWindow(std::move(Window), TextFromBytes(FileName));
+    Open(*this, FileName, TextFromBytes(FileName));
+    UpdateActions();
 }
 
 void TfrmMain::ArchiveBeforeMake(QObject*) {}
@@ -508,6 +493,39 @@ void TfrmMain::EditCommand(const char* Slot) {
     if (QWidget* Editor = TextEditor(QApplication::focusWidget()))
         QMetaObject::invokeMethod(Editor, Slot);
     UpdateActions();
+}
+
+void TfrmMain::EditCut() {
+    EditCommand("cut");
+}
+
+void TfrmMain::EditCopy() {
+    EditCommand("copy");
+}
+
+void TfrmMain::EditPaste() {
+    EditCommand("paste");
+}
+
+// Save and Save As are the text window's; other windows have their own buttons.
+void TfrmMain::SaveActiveText() {
+    if (TfrmMDIChild* Text = ActiveTextWindow())
+        Text->Save();
+}
+
+void TfrmMain::SaveActiveTextAs() {
+    if (TfrmMDIChild* Text = ActiveTextWindow())
+        Text->SaveAs();
+}
+
+// As the window's own close button: its close step runs.
+void TfrmMain::CloseActiveWindow() {
+    if (QMdiSubWindow* Active = MDIClient->currentSubWindow())
+        Active->close();
+}
+
+void TfrmMain::CascadeWindows() {
+    MDIClient->cascadeSubWindows();
 }
 
 // ---- availability ------------------------------------------------------------------

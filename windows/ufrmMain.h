@@ -54,6 +54,8 @@ public:
     void OpenFileByName(const QString& FileName);
     void OpenFileByName(const char* FileName) { OpenFileByName(std::string(FileName)); }
     TfrmMDIChild* CreateTextWindow(const QString& Caption);
+    // The area that holds the child windows, for the openers of each kind.
+    QMdiArea* ChildArea() const { return MDIClient; }
     // The sub-window in which the file FileName is open already, or nullptr.
     QMdiSubWindow* WindowOfFile(const std::string& FileName) const;
     void OpenArchiveEntry(THMM3CustomArchive& Archive, const std::string& FileName,
@@ -121,6 +123,13 @@ private:
     // Asks every window with unsaved changes; false when one of them must stay open.
     bool CloseQueryChildren();
     void EditCommand(const char* Slot);
+    void EditCut();
+    void EditCopy();
+    void EditPaste();
+    void SaveActiveText();
+    void SaveActiveTextAs();
+    void CloseActiveWindow();
+    void CascadeWindows();
     QList<QMdiSubWindow*> TiledWindows() const;
     void Tile(Qt::Orientation Direction);
 

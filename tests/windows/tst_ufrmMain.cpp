@@ -6,6 +6,7 @@
 #include "BrowserRows.h"
 #include "DefWriter.h"
 #include "Find.h"
+#include "PCXTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -422,13 +423,14 @@ private slots:
     }
 
     // A TXT entry opens a text window with the entry's text, titled with its workspace
-    // path; other entries open nothing. Through the browser's event, bound by the dispatch.
+    // path; entries of no kind with a window open nothing. Through the browser's event, bound by
+    // the dispatch.
     void archiveEntries_data() {
         QTest::addColumn<QString>("Entry");
         QTest::addColumn<bool>("Opens");
         QTest::newRow("readme.txt") << "readme.txt" << true;
         QTest::newRow("NOTES.TXT") << "NOTES.TXT" << true;
-        QTest::newRow("logo.pcx") << "logo.pcx" << false;
+        QTest::newRow("ogre.wav") << "ogre.wav" << false;
         QTest::newRow("no extension") << "readme" << false;
     }
 
@@ -454,6 +456,58 @@ private slots:
         QCOMPARE(TextWindow->windowTitle(), Q(Browser->Archive()->WorkPath()) + Entry);
         QCOMPARE(Child<QPlainTextEdit>(TextWindow, "Memo1")->toPlainText(),
                  QStringLiteral("Line one\nLine two \u201Cquoted\u201D\n"));
+    }
+
+    // A PCX or high-score entry opens its kind's window on its workspace file, titled with
+    // its path; the image window's Save writes that file, which the next Make takes up.
+    void entryWindows_data() {
+        QTest::addColumn<QString>("Entry");
+        QTest::addColumn<QString>("Window");
+        QTest::addColumn<QByteArray>("Content");
+        const TBytes Image = PCX8(2, 2, {1, 2, 3, 4}, RampPalette());
+        const QByteArray Pcx(reinterpret_cast<const char*>(Image.data()),
+                             static_cast<qsizetype>(Image.size()));
+        QTest::newRow("logo.pcx") << "logo.pcx"
+                                  << "frmChildPCXImage" << Pcx;
+        QTest::newRow("LOGO.PCX") << "LOGO.PCX"
+                                  << "frmChildPCXImage" << Pcx;
+        QTest::newRow("hiscore.dat") << "hiscore.dat"
+                                     << "frmMDIHiScore" << QByteArray(2200, 0);
+        QTest::newRow("HISCORE.DAT") << "HISCORE.DAT"
+                                     << "frmMDIHiScore" << QByteArray(2200, 0);
+    }
+
+    void entryWindows() {
+        QFETCH(QString, Entry);
+        QFETCH(QString, Window);
+        QFETCH(QByteArray, Content);
+        TTestDialogs Dialogs;
+        const auto Main = NewMain();
+        Main->OpenFileByName(
+            WriteFile("data.lod", LodBytes({{Entry.toStdString(), Content.toStdString()}})));
+        auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main).value(0));
+        QVERIFY(Browser);
+        SelectRow(Browser, 0);
+        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
+
+        QCOMPARE(Dialogs.Errors.size(), 0);
+        const QList<QWidget*> Windows = Children(*Main);
+        QCOMPARE(Windows.size(), 2);
+        QCOMPARE(Windows[1]->objectName(), Window);
+        const QString Path = Q(Browser->Archive()->WorkPath()) + Entry;
+        QCOMPARE(Windows[1]->windowTitle(), Path);
+        // Opening it again brings the same window to the front.
+        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
+        QCOMPARE(Children(*Main).size(), 2);
+        if (Window != QLatin1String("frmChildPCXImage"))
+            return;
+        QVERIFY(!Browser->Archive()->HasChanges());
+        Windows[1]->findChild<QPushButton*>("sbtnChangePixelFormat")->click();
+        Windows[1]->findChild<QPushButton*>("sbtnMake")->click();
+        QVERIFY(Browser->Archive()->HasChanges());
+        THMM3PCXImage Saved;
+        Saved.LoadFromFile(Browser->Archive()->WorkPath() + Entry.toStdString());
+        QCOMPARE(Saved.PixelFormat, pcx24bit);
     }
 
     // A DEF entry opens the sprite window on its workspace file, titled with its path; a

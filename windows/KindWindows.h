@@ -1,0 +1,28 @@
+// The windows that open each kind of file, keyed by the kinds of model/FileKind: the Open
+// command and the archive browser's entries look the opener up here.
+#pragma once
+
+#include "model/FileKind.h"
+
+#include <QString>
+
+#include <string>
+
+namespace varnholt {
+
+class TfrmMain;
+
+// Opens FileName in a new window of Main's client area, titled Caption. A window whose
+// load fails raises the load's error; whether the window stays is the opener's rule.
+using TKindOpener = void (*)(TfrmMain& Main, const std::string& FileName, const QString& Caption);
+
+struct TKindWindow {
+    TFileKind Kind;
+    TKindOpener OpenFile;  // a file handed to the Open command; null: the kind has none
+    TKindOpener OpenEntry; // an archive entry's workspace file; null: nothing opens
+};
+
+// The row of Kind; a row of null openers for a kind that has no window.
+const TKindWindow& KindWindow(TFileKind Kind);
+
+} // namespace varnholt
