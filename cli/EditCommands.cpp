@@ -1,7 +1,9 @@
 // create, add, delete, rename and extract: editing archives from the command line. Each
-// command that changes an archive loads it into a private workspace beside it, edits that
-// with the model's operations and writes the archive, which is replaced only once the new
-// one is complete; on any error the old file stays as it was and the workspace goes.
+// command that changes an archive reads its entry list into a private workspace beside it,
+// edits that with the model's operations and writes the archive, which is replaced only
+// once the new one is complete; on any error the old file stays as it was and the
+// workspace goes. Only added files pass through the workspace: the entries left alone are
+// copied from the old archive as they are.
 #include "ArchiveCommon.h"
 #include "Commands.h"
 #include "OutputText.h"
@@ -79,7 +81,7 @@ struct TEditedArchive {
     ~TEditedArchive() { Archive.reset(); } // the workspace goes before its folder
 
     void Load(const std::string& FileName) {
-        Archive->LoadFromFile(FileName);
+        Archive->LoadForEditing(FileName);
         // Writing over a damaged archive would turn its missing data into zeros for good.
         if (Archive->Damage().Any())
             throw Exception("Cannot change the damaged archive \"" + EscapedName(FileName) +

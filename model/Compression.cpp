@@ -181,6 +181,7 @@ void TBoundedInflater::Begin(int64_t Limit, TSink Sink) {
     FSink = std::move(Sink);
     FLimit = std::max<int64_t>(Limit, 0);
     FProduced = 0;
+    FInflated = 0;
     FDone = false;
 }
 
@@ -196,6 +197,7 @@ bool TBoundedInflater::Feed(const uint8_t* Data, int64_t Count) {
             Z.avail_out = static_cast<uInt>(Out.size());
             const int Result = inflate(&Z, Z_NO_FLUSH);
             const int64_t Made = static_cast<int64_t>(Out.size()) - Z.avail_out;
+            FInflated += Made;
             // Output past the limit is inflated only to reach the check value.
             const int64_t Kept = std::min(Made, FLimit - FProduced);
             if (Kept > 0) {

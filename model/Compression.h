@@ -101,6 +101,10 @@ public:
     bool Feed(const uint8_t* Data, int64_t Count);
     // The output handed to Sink so far: at most Limit bytes.
     int64_t Produced() const { return FProduced; }
+    // Everything the stream inflated to so far, the discarded part included.
+    int64_t Inflated() const { return FInflated; }
+    // True once the stream has ended, its check value verified.
+    bool Ended() const { return FDone; }
 
 private:
     struct TState;
@@ -108,6 +112,7 @@ private:
     TSink FSink;
     int64_t FLimit = 0;
     int64_t FProduced = 0;
+    int64_t FInflated = 0;
     bool FDone = false;
 };
 

@@ -73,6 +73,7 @@ void THMM3CustomArchive::Clear() {
         DeleteDirectory(FWorkPath);
     FEntries.clear();
     FChanges.Clear();
+    FSourceFile.clear();
 }
 
 THMM3ArchiveEntry* THMM3CustomArchive::NewEntry() {
@@ -106,15 +107,40 @@ void THMM3CustomArchive::DoProgress(const std::string& Name, TProgressStage Stag
 void THMM3CustomArchive::LoadFromFile(const std::string& FileName) {
     TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
     NamingTheFile(FileName, [&] { LoadFromStream(Stream); });
+    NoteSource(FileName);
 }
 
 void THMM3CustomArchive::LoadFromStream(TStream& Stream) {
     PrepareWorkspace();
     const int64_t Start = Stream.Position();
     const TDirectory Directory = ReadCheckedDirectory(Stream, Start);
-    UnpackEntries(Stream, Start, Directory.Count, FWorkPath);
+    const std::vector<char> Whole = UnpackEntries(Stream, Start, Directory.Count, FWorkPath);
     SaveInfoToFile(TempPath + FInfoFileName);
-    RecordWorkspace(WorkspaceIdentities());
+    RecordWorkspace(WorkspaceIdentities(), Whole);
+}
+
+void THMM3CustomArchive::LoadForEditing(const std::string& FileName) {
+    {
+        TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
+        PrepareWorkspace();
+        const int64_t Start = Stream.Position();
+        NamingTheFile(FileName, [&] { ReadCheckedDirectory(Stream, Start); });
+        const std::vector<char> Whole = CheckEntriesWhole(Stream, Start);
+        if (std::find(Whole.begin(), Whole.end(), 0) == Whole.end()) {
+            SaveInfoToFile(TempPath + FInfoFileName);
+            // No entry has a workspace file: one that gets one was written by the edit.
+            for (const auto& Entry : FEntries)
+                FChanges.Record(*Entry, TFileIdentity{}, true);
+            NoteSource(FileName);
+            return;
+        }
+    }
+    LoadFromFile(FileName);
+}
+
+void THMM3CustomArchive::NoteSource(const std::string& FileName) {
+    FSourceFile = FileName;
+    FSourceIdentity = FileIdentityOf(FileName);
 }
 
 void THMM3CustomArchive::StartEmpty() {
@@ -145,12 +171,15 @@ std::vector<TFileIdentity> THMM3CustomArchive::WorkspaceIdentities() const {
     return Identities;
 }
 
-void THMM3CustomArchive::RecordWorkspace(const std::vector<TFileIdentity>& Before) {
+void THMM3CustomArchive::RecordWorkspace(const std::vector<TFileIdentity>& Before,
+                                         const std::vector<char>& Whole) {
     const std::vector<TFileIdentity> Now = WorkspaceIdentities();
     FChanges.Clear();
     for (size_t i = 0; i < FEntries.size(); ++i)
         if (i < Before.size() && Before[i] == Now[i])
-            FChanges.Record(*FEntries[i], Now[i]);
+            // An entry whose file was never written is taken as it stands, never copied.
+            FChanges.Record(*FEntries[i], Now[i],
+                            Now[i].Exists && i < Whole.size() && Whole[i] != 0);
 }
 
 bool THMM3CustomArchive::HasChanges() const {
@@ -194,9 +223,10 @@ void THMM3CustomArchive::NoteDamage(int64_t Start, int32_t Listed) {
     }
 }
 
-void THMM3CustomArchive::UnpackEntries(
-    TStream& Stream, int64_t Start, int32_t Total, const std::string& Prefix,
-    const std::function<bool(const THMM3ArchiveEntry&)>& Wanted) {
+std::vector<char>
+THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
+                                  const std::string& Prefix,
+                                  const std::function<bool(const THMM3ArchiveEntry&)>& Wanted) {
     // Entries with data are unpacked; an entry of Size 0 gets an empty file, so that
     // "Make" keeps it as it was. One whose name came earlier waits for all earlier
     // entries, so the later data wins and nothing runs ahead of a failure over it.
@@ -212,6 +242,7 @@ void THMM3CustomArchive::UnpackEntries(
         Positions.push_back(k + 1);
         Repeats.push_back(!Seen.insert(Entry->NameText()).second);
     }
+    std::vector<char> Whole(FEntries.size(), 0);
     auto PathOf = [&](int I) {
         const std::string Name = Jobs[static_cast<size_t>(I)]->NameText();
         return IsPlainFileName(Name) ? Prefix + Name : std::string();
@@ -226,10 +257,13 @@ void THMM3CustomArchive::UnpackEntries(
         const THMM3ArchiveEntry& Entry = *Jobs[static_cast<size_t>(I)];
         if (Path.empty())
             return;
-        if (Entry.Size == 0)
+        char& EntryWhole = Whole[static_cast<size_t>(Positions[static_cast<size_t>(I)] - 1)];
+        if (Entry.Size == 0) {
             TEntryFileWriter(Path, FReportUnpackFailures).Finish(0);
-        else
-            UnpackEntry(Stream, Start, Entry, Path, FWorkers[Worker]);
+            EntryWhole = StoredSize(Entry) == 0;
+        } else {
+            EntryWhole = UnpackEntry(Stream, Start, Entry, Path, FWorkers[Worker]);
+        }
     };
     Work.Deliver = [&](int I, std::exception_ptr Failure) {
         const THMM3ArchiveEntry& Entry = *Jobs[static_cast<size_t>(I)];
@@ -246,15 +280,62 @@ void THMM3CustomArchive::UnpackEntries(
             DeleteFile(Path);
     };
     RunAndTrimBuffers(Work);
+    // Entries of one name share a file, which holds the last one's data: an earlier one's
+    // data is not what its file holds.
+    std::unordered_set<std::string> Later;
+    for (size_t k = FEntries.size(); k-- > 0;)
+        if (!Later.insert(FEntries[k]->NameText()).second)
+            Whole[k] = 0;
+    return Whole;
 }
 
-void THMM3CustomArchive::UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
+std::vector<char> THMM3CustomArchive::CheckEntriesWhole(TStream& Stream, int64_t Start) {
+    std::vector<char> Whole(FEntries.size(), 0);
+    TOrderedWork Work;
+    Work.Count = Count();
+    Work.MaxAhead = 32;
+    Work.Parallel = Stream.ConcurrentReadAt();
+    Work.Work = [&](int I, int Worker) {
+        const THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(I)];
+        Whole[static_cast<size_t>(I)] =
+            Entry.Size >= 0 && EntryDataMatches(Stream, Start, Entry, nullptr, FWorkers[Worker]);
+    };
+    Work.Deliver = [](int, std::exception_ptr Failure) {
+        if (Failure)
+            std::rethrow_exception(Failure);
+    };
+    RunAndTrimBuffers(Work);
+    // Entries of one name share a file, which holds the last one's data: an earlier one's
+    // data is not what its file holds.
+    std::unordered_set<std::string> Later;
+    for (size_t k = FEntries.size(); k-- > 0;)
+        if (!Later.insert(FEntries[k]->NameText()).second)
+            Whole[k] = 0;
+    return Whole;
+}
+
+bool THMM3CustomArchive::UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
                                      const std::string& Path, TEntryWorker& Worker) {
     const int64_t Pos = Start + Entry.Offset;
     const TSpan Span = AvailableSpan(Start, Pos, Entry.Size);
     TEntryFileWriter File(Path, FReportUnpackFailures);
     File.CopyFrom(Stream, Span.Pos, Span.Count, Span.Pos - Pos, Worker.Scratch);
     File.Finish(Entry.Size);
+    return Span.Pos == Pos && Span.Count == Entry.Size;
+}
+
+bool THMM3CustomArchive::EntryDataMatches(TStream& Stream, int64_t Start,
+                                          const THMM3ArchiveEntry& Entry, const uint8_t* Expected,
+                                          TEntryWorker& Worker) {
+    const int64_t Pos = Start + Entry.Offset;
+    const TSpan Span = AvailableSpan(Start, Pos, Entry.Size);
+    if (Span.Pos != Pos || Span.Count != Entry.Size)
+        return false;
+    if (Expected == nullptr)
+        return true;
+    Worker.Scratch.resize(static_cast<size_t>(Span.Count));
+    return Stream.ReadAt(Pos, Worker.Scratch.data(), Span.Count) == Span.Count &&
+           std::memcmp(Worker.Scratch.data(), Expected, static_cast<size_t>(Span.Count)) == 0;
 }
 
 THMM3CustomArchive::TSpan THMM3CustomArchive::AvailableSpan(int64_t Start, int64_t Pos,
@@ -278,6 +359,7 @@ void THMM3CustomArchive::ReadDirectoryFromFile(const std::string& FileName) {
     TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
     FEntries.clear();
     NamingTheFile(FileName, [&] { ReadCheckedDirectory(Stream, Stream.Position()); });
+    NoteSource(FileName);
 }
 
 void THMM3CustomArchive::UnpackToFolder(
@@ -292,7 +374,7 @@ void THMM3CustomArchive::UnpackToFolder(
         throw EFCreateError(CannotCreateFileMessage(Folder, SystemErrorText(errno)));
     FReportUnpackFailures = true;
     try {
-        UnpackEntries(Stream, Start, Directory.Count, IncludeTrailingSlash(Folder), Wanted);
+        (void)UnpackEntries(Stream, Start, Directory.Count, IncludeTrailingSlash(Folder), Wanted);
     } catch (...) {
         FReportUnpackFailures = false;
         throw;
@@ -306,26 +388,79 @@ void THMM3CustomArchive::SaveToFile(const std::string& FileName) {
     if (!FInfoFileName.empty() && FileExists(TempPath + FInfoFileName))
         LoadInfoFromFile(TempPath + FInfoFileName);
     const std::vector<TFileIdentity> Before = WorkspaceIdentities();
-    SaveSafely(FileName, [this](TStream& Out) { SaveToStream(Out); });
-    RecordWorkspace(Before);
+    {
+        const TMakePlan Plan = WorkspacePlan();
+        SaveSafely(FileName, [&](TStream& Out) { WriteArchive(Out, FWorkPath, Plan); });
+    }
+    // Every entry now lies in the new archive whole: compressed here, or copied whole.
+    RecordWorkspace(Before, std::vector<char>(FEntries.size(), 1));
+    NoteSource(FileName);
 }
 
 void THMM3CustomArchive::SaveToStream(TStream& Stream) {
-    WriteArchive(Stream, FWorkPath);
+    WriteArchive(Stream, FWorkPath, PlanWithoutSource());
 }
 
 void THMM3CustomArchive::SaveToFileFrom(const std::string& FileName, const std::string& Folder) {
-    SaveSafely(FileName, [&](TStream& Out) { WriteArchive(Out, Folder); });
+    const TMakePlan Plan = FolderPlan();
+    SaveSafely(FileName, [&](TStream& Out) { WriteArchive(Out, Folder, Plan); });
+}
+
+THMM3CustomArchive::TMakePlan THMM3CustomArchive::PlanWithoutSource() const {
+    TMakePlan Plan;
+    Plan.Reuse.assign(FEntries.size(), TReuse::ruNone);
+    Plan.Origins.resize(FEntries.size());
+    return Plan;
+}
+
+THMM3CustomArchive::TMakePlan THMM3CustomArchive::OpenSourcePlan() const {
+    TMakePlan Plan = PlanWithoutSource();
+    if (FSourceFile.empty())
+        return Plan;
+    try {
+        // The save that replaces the source holds its lock; reading needs none.
+        Plan.Source = std::make_unique<TFileStream>(FSourceFile, TFileMode::fmOpenReadUnshared);
+    } catch (const EFOpenError&) {
+        return Plan; // gone: every entry comes from its file
+    }
+    if (FileIdentityOf(FSourceFile) != FSourceIdentity)
+        Plan.Source.reset(); // written since by another: its offsets are not ours
+    return Plan;
+}
+
+THMM3CustomArchive::TMakePlan THMM3CustomArchive::WorkspacePlan() const {
+    TMakePlan Plan = OpenSourcePlan();
+    if (!Plan.Source)
+        return Plan;
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        const THMM3ArchiveEntry& Entry = *FEntries[i];
+        const TEntryRecord* Record = FChanges.Find(Entry);
+        if (Record == nullptr || !Record->Origin.Whole ||
+            (Record->Origin.PackedSize > 0) != PacksEntry(Entry) ||
+            !FChanges.ContentUnchanged(Entry, WorkspaceFileOf(Entry)))
+            continue;
+        Plan.Reuse[i] = TReuse::ruProven;
+        Plan.Origins[i] = Record->Origin;
+    }
+    return Plan;
+}
+
+THMM3CustomArchive::TMakePlan THMM3CustomArchive::FolderPlan() const {
+    TMakePlan Plan = OpenSourcePlan();
+    if (!Plan.Source)
+        return Plan;
+    // Stored data is the file's bytes either way; only packed data is worth comparing.
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        const THMM3ArchiveEntry& Entry = *FEntries[i];
+        if (!PacksEntry(Entry))
+            continue;
+        Plan.Reuse[i] = TReuse::ruIfSame;
+        Plan.Origins[i] = {Entry.Offset, Entry.Size, Entry.PackedSize, false};
+    }
+    return Plan;
 }
 
 namespace {
-// What a worker prepares for one entry of Make.
-struct TMakeJob {
-    std::unique_ptr<TFileStream> File; // stored data: copied from here when its turn comes
-    int64_t Size = 0;
-    std::vector<uint8_t> Packed; // packed data: the compressed bytes
-};
-
 std::unique_ptr<TFileStream> OpenEntryFile(const std::string& Prefix, const std::string& Name) {
     if (!IsPlainFileName(Name))
         throw EFOpenError(CannotOpenFileMessage(Prefix + Name, kInvalidNameText));
@@ -339,9 +474,91 @@ void ResizeForFile(std::vector<uint8_t>& Buffer, int64_t Size) {
         throw EOutOfMemory(kMemoryStreamExpandText);
     }
 }
+
+THMM3ArchiveEntry EntryAt(const TEntryOrigin& Origin) {
+    THMM3ArchiveEntry Entry;
+    Entry.Offset = Origin.Offset;
+    Entry.Size = Origin.Size;
+    Entry.PackedSize = Origin.PackedSize;
+    return Entry;
+}
 } // namespace
 
-void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder) {
+// What a worker prepares for one entry of Make.
+struct THMM3CustomArchive::TMakeJob {
+    bool Reused = false;               // copied as it is from the source archive
+    std::unique_ptr<TFileStream> File; // stored data: copied from here when its turn comes
+    int64_t Size = 0;
+    std::vector<uint8_t> Packed; // packed data: the compressed bytes
+};
+
+void THMM3CustomArchive::PrepareMakeJob(const THMM3ArchiveEntry& Entry, const std::string& Prefix,
+                                        const TMakePlan& Plan, size_t I, TMakeJob& Job,
+                                        TEntryWorker& Worker) {
+    if (Plan.Reuse[I] == TReuse::ruProven) {
+        Job.Reused = true;
+        return;
+    }
+    Job.File = OpenEntryFile(Prefix, Entry.NameText());
+    Job.Size = Job.File->Size();
+    if (!PacksEntry(Entry))
+        return;
+    ResizeForFile(Worker.Buffer, Job.Size);
+    Job.Size = Job.File->ReadAt(0, Worker.Buffer.data(), Job.Size);
+    Job.File.reset();
+    if (Plan.Reuse[I] == TReuse::ruIfSame && Job.Size == Plan.Origins[I].Size &&
+        EntryDataMatches(*Plan.Source, 0, EntryAt(Plan.Origins[I]), Worker.Buffer.data(), Worker)) {
+        Job.Reused = true;
+        return;
+    }
+    PackEntryData(Worker.Buffer.data(), Job.Size, Job.Packed, Worker);
+}
+
+int64_t THMM3CustomArchive::PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& Job,
+                                           const TMakePlan& Plan, size_t I, TStream& Stream,
+                                           int64_t Start, int64_t Pos) {
+    if (Pos - Start > INT32_MAX || Job.Size > INT32_MAX)
+        throw EWriteError(kArchiveTooLargeText);
+    Entry.Offset = static_cast<int32_t>(Pos - Start);
+    if (Job.Reused) {
+        const TEntryOrigin& Origin = Plan.Origins[I];
+        const int64_t Stored = Origin.PackedSize > 0 ? Origin.PackedSize : Origin.Size;
+        if (CopyBetweenStreams(*Plan.Source, Origin.Offset, Stream, Pos, Stored,
+                               FWorkers[0].Scratch) != Stored)
+            throw EWriteError(kStreamWriteErrorText);
+        Entry.Size = Origin.Size;
+        Entry.PackedSize = Origin.PackedSize;
+        return Stored;
+    }
+    Entry.Size = static_cast<int32_t>(Job.Size);
+    if (Job.File) {
+        const int64_t Written = CopyEntryData(*Job.File, Job.Size, Stream, Pos);
+        Job.File.reset();
+        return Written;
+    }
+    if (static_cast<int64_t>(Job.Packed.size()) > INT32_MAX)
+        throw EWriteError(kArchiveTooLargeText);
+    Stream.SetPosition(Pos);
+    Stream.WriteBuffer(Job.Packed.data(), static_cast<int64_t>(Job.Packed.size()));
+    Entry.PackedSize = static_cast<int32_t>(Job.Packed.size());
+    return static_cast<int64_t>(Job.Packed.size());
+}
+
+void THMM3CustomArchive::WriteDirectory(TStream& Stream, int64_t Start) {
+    // The directory goes out in one write, its records filled in list order.
+    const int32_t N = Count();
+    std::vector<uint8_t> Directory(static_cast<size_t>(RecordSize() * N));
+    for (int32_t k = 0; k < N; ++k) {
+        const THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(k)];
+        DoProgress(Entry.NameText(), psWriteHeader, k + 1, N);
+        EncodeRecord(Entry, Directory.data() + RecordSize() * k);
+    }
+    Stream.SetPosition(Start + HeaderSize());
+    Stream.WriteBuffer(Directory.data(), static_cast<int64_t>(Directory.size()));
+}
+
+void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder,
+                                      const TMakePlan& Plan) {
     const int32_t N = Count();
     const int64_t Start = Stream.Position();
     const std::string Prefix = IncludeTrailingSlash(Folder);
@@ -360,21 +577,14 @@ void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder
     Work.Count = N;
     Work.MaxAhead = 256;
     Work.MayWorkAhead = [&] { return Held.load() < HeldLimit; };
-    // Stored data is copied by the kernel as its turn comes; a second thread only pays off
-    // where there is compressing to do.
-    Work.Parallel = std::any_of(FEntries.begin(), FEntries.end(),
-                                [this](const auto& Entry) { return PacksEntry(*Entry); });
+    // Stored and reused data is copied by the kernel as its turn comes; a second thread
+    // only pays off where there is compressing or comparing to do.
+    Work.Parallel = false;
+    for (size_t i = 0; i < FEntries.size(); ++i)
+        Work.Parallel =
+            Work.Parallel || (PacksEntry(*FEntries[i]) && Plan.Reuse[i] != TReuse::ruProven);
     Work.Work = [&](int I, int W) {
-        const THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(I)];
         TMakeJob& Job = Jobs[static_cast<size_t>(I)];
-        Job.File = OpenEntryFile(Prefix, Entry.NameText());
-        Job.Size = Job.File->Size();
-        if (!PacksEntry(Entry))
-            return;
-        TEntryWorker& Worker = FWorkers[W];
-        ResizeForFile(Worker.Buffer, Job.Size);
-        Job.Size = Job.File->ReadAt(0, Worker.Buffer.data(), Job.Size);
-        Job.File.reset();
         {
             std::lock_guard<std::mutex> Guard(SpareLock);
             if (!SpareBuffers.empty()) {
@@ -382,7 +592,9 @@ void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder
                 SpareBuffers.pop_back();
             }
         }
-        PackEntryData(Worker.Buffer.data(), Job.Size, Job.Packed, Worker);
+        Job.Packed.clear();
+        const auto Index = static_cast<size_t>(I);
+        PrepareMakeJob(*FEntries[Index], Prefix, Plan, Index, Job, FWorkers[W]);
         Held += static_cast<int64_t>(Job.Packed.size());
     };
     Work.Deliver = [&](int I, std::exception_ptr Failure) {
@@ -391,36 +603,13 @@ void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder
         DoProgress(Entry.NameText(), psWriteData, I + 1, N);
         if (Failure)
             std::rethrow_exception(Failure);
-        if (Pos - Start > INT32_MAX || Job.Size > INT32_MAX)
-            throw EWriteError(kArchiveTooLargeText);
-        Entry.Offset = static_cast<int32_t>(Pos - Start);
-        Entry.Size = static_cast<int32_t>(Job.Size);
-        if (Job.File) {
-            Pos += CopyEntryData(*Job.File, Job.Size, Stream, Pos);
-            Job.File.reset();
-            return;
-        }
-        if (static_cast<int64_t>(Job.Packed.size()) > INT32_MAX)
-            throw EWriteError(kArchiveTooLargeText);
-        Stream.SetPosition(Pos);
-        Stream.WriteBuffer(Job.Packed.data(), static_cast<int64_t>(Job.Packed.size()));
-        Entry.PackedSize = static_cast<int32_t>(Job.Packed.size());
-        Pos += static_cast<int64_t>(Job.Packed.size());
+        Pos += PlaceEntryData(Entry, Job, Plan, static_cast<size_t>(I), Stream, Start, Pos);
         Held -= static_cast<int64_t>(Job.Packed.size());
         std::lock_guard<std::mutex> Guard(SpareLock);
         SpareBuffers.push_back(std::move(Job.Packed));
     };
     RunAndTrimBuffers(Work);
-
-    // The directory goes out in one write, its records filled in list order.
-    std::vector<uint8_t> Directory(static_cast<size_t>(RecordSize() * N));
-    for (int32_t k = 0; k < N; ++k) {
-        const THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(k)];
-        DoProgress(Entry.NameText(), psWriteHeader, k + 1, N);
-        EncodeRecord(Entry, Directory.data() + RecordSize() * k);
-    }
-    Stream.SetPosition(Start + HeaderSize());
-    Stream.WriteBuffer(Directory.data(), static_cast<int64_t>(Directory.size()));
+    WriteDirectory(Stream, Start);
 }
 
 void THMM3CustomArchive::RunAndTrimBuffers(TOrderedWork& Work) {

@@ -77,6 +77,8 @@ public:
     int Count() const { return static_cast<int>(FEntries.size()); }
     void DoProgress(const std::string& Name, TProgressStage Stage, int32_t Index, int32_t Total);
 
+    // Make copies the packed bytes of every entry proven unchanged since the load from
+    // FileName or the last Make into a file, as they are, and compresses only the others.
     virtual void LoadFromFile(const std::string& FileName);
     virtual void LoadFromStream(TStream& Stream);
     // Replaces FileName only once the whole new archive is written.
@@ -110,7 +112,14 @@ public:
     // Wanted, when given, chooses the entries to unpack; the others are left out.
     void UnpackToFolder(const std::string& FileName, const std::string& Folder,
                         const std::function<bool(const THMM3ArchiveEntry&)>& Wanted = {});
+    // An entry whose file in Folder holds what the archive last read by
+    // ReadDirectoryFromFile holds for it keeps the archive's packed bytes.
     void SaveToFileFrom(const std::string& FileName, const std::string& Folder);
+    // For an edit that rewrites the archive once (the command-line tool): reads the entry
+    // list into a fresh workspace without unpacking anything, so that an entry left alone
+    // is copied from the archive as it is. When an entry's data is not whole, every entry
+    // is unpacked as LoadFromFile does, and Make compresses what the workspace holds.
+    void LoadForEditing(const std::string& FileName);
 
 protected:
     struct TDirectory {
@@ -135,10 +144,15 @@ protected:
 
     // Reads header and directory at Start, creating the entries.
     virtual TDirectory ReadDirectory(TStream& Stream, int64_t Start) = 0;
-    // Unpacks one entry (Size > 0) into the file Path. Runs on a worker thread, at the same
-    // time as other entries are unpacked: it may only read Entry and the stream.
-    virtual void UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
+    // Unpacks one entry (Size > 0) into the file Path; returns true when the archive holds
+    // the entry's data whole. Runs on a worker thread, at the same time as other entries
+    // are unpacked: it may only read Entry and the stream.
+    virtual bool UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
                              const std::string& Path, TEntryWorker& Worker);
+    // True when the archive holds Entry's data whole and, with Expected given, that data
+    // is Expected[0, Entry.Size). Runs on a worker thread, as UnpackEntry does.
+    virtual bool EntryDataMatches(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
+                                  const uint8_t* Expected, TEntryWorker& Worker);
 
     // How many bytes of the file an entry's data takes (Size, or LOD's packed length).
     virtual int64_t StoredSize(const THMM3ArchiveEntry& Entry) const { return Entry.Size; }
@@ -172,15 +186,53 @@ private:
     // header check, and takes stock of the damage.
     TDirectory ReadCheckedDirectory(TStream& Stream, int64_t Start);
     void NoteDamage(int64_t Start, int32_t Listed);
-    void UnpackEntries(TStream& Stream, int64_t Start, int32_t Total, const std::string& Prefix,
-                       const std::function<bool(const THMM3ArchiveEntry&)>& Wanted = {});
+    // Returns, for each entry in list order, whether the archive holds its data whole.
+    std::vector<char>
+    UnpackEntries(TStream& Stream, int64_t Start, int32_t Total, const std::string& Prefix,
+                  const std::function<bool(const THMM3ArchiveEntry&)>& Wanted = {});
+    // For each entry in list order, whether the archive holds its data whole.
+    std::vector<char> CheckEntriesWhole(TStream& Stream, int64_t Start);
+    // Remembers FileName, as it is now, as the archive whose data the change record's
+    // origins point at.
+    void NoteSource(const std::string& FileName);
     // The identities of the entries' workspace files, in list order, once no later write
     // can share their times.
     std::vector<TFileIdentity> WorkspaceIdentities() const;
     // Takes every entry as unchanged, as the workspace held it when Before was taken; an
-    // entry whose file changed since is left changed.
-    void RecordWorkspace(const std::vector<TFileIdentity>& Before);
-    void WriteArchive(TStream& Stream, const std::string& Folder);
+    // entry whose file changed since is left changed. Whole tells, in list order, which
+    // entries' data the archive holds whole.
+    void RecordWorkspace(const std::vector<TFileIdentity>& Before, const std::vector<char>& Whole);
+
+    // How Make comes by an entry's data.
+    enum class TReuse : uint8_t {
+        ruNone,   // from its file: copied, or compressed
+        ruProven, // copied as it is from the source archive: proven unchanged
+        ruIfSame, // copied from the source archive when its file holds the same content
+    };
+    struct TMakePlan {
+        std::unique_ptr<TFileStream> Source; // the archive the origins lie in; may be none
+        std::vector<TReuse> Reuse;           // for each entry, in list order
+        std::vector<TEntryOrigin> Origins;   // for each entry with a reuse
+    };
+    // Every entry from its file.
+    TMakePlan PlanWithoutSource() const;
+    // Opens the source archive when it is still the file that was read or written.
+    TMakePlan OpenSourcePlan() const;
+    // The workspace's plan: entries proven unchanged since the load or the last Make.
+    TMakePlan WorkspacePlan() const;
+    // The plan of a folder to pack: every packed entry whose file may hold its content.
+    TMakePlan FolderPlan() const;
+
+    // One Make job: how one entry's data reaches the archive.
+    struct TMakeJob;
+    // Runs on a worker thread: opens the entry's file, reuses or compresses.
+    void PrepareMakeJob(const THMM3ArchiveEntry& Entry, const std::string& Prefix,
+                        const TMakePlan& Plan, size_t I, TMakeJob& Job, TEntryWorker& Worker);
+    // Writes the entry's data at Pos and sets its record; returns the bytes written.
+    int64_t PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& Job, const TMakePlan& Plan, size_t I,
+                           TStream& Stream, int64_t Start, int64_t Pos);
+    void WriteDirectory(TStream& Stream, int64_t Start);
+    void WriteArchive(TStream& Stream, const std::string& Folder, const TMakePlan& Plan);
     void RunAndTrimBuffers(TOrderedWork& Work);
     // Copies a workspace file's Size bytes into the archive at Pos; returns the count.
     int64_t CopyEntryData(TFileStream& From, int64_t Size, TStream& To, int64_t Pos);
@@ -191,6 +243,8 @@ private:
     std::string FInfoFileName;
     std::string FWorkPath;
     TArchiveDamage FDamage;
+    std::string FSourceFile; // the archive last read or written, where origins lie
+    TFileIdentity FSourceIdentity;
     TEntryChanges FChanges;
     TEntryWorker FWorkers[2]; // the calling thread's and the helper thread's
 };

@@ -49,36 +49,59 @@ THMM3CustomArchive::TDirectory THMM3DataFile::ReadDirectory(TStream& Stream, int
     return {nullptr, Count};
 }
 
-void THMM3DataFile::UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
+bool THMM3DataFile::UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
                                 const std::string& Path, TEntryWorker& Worker) {
-    if (Entry.PackedSize > 0)
-        InflateEntry(Stream, Start, Entry, Path, Worker);
-    else
-        THMM3CustomArchive::UnpackEntry(Stream, Start, Entry, Path, Worker);
-}
-
-void THMM3DataFile::InflateEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
-                                 const std::string& Path, TEntryWorker& Worker) {
-    const int64_t Pos = Start + Entry.Offset;
-    const TSpan Span = AvailableSpan(Start, Pos, Entry.PackedSize);
-    Worker.Buffer.resize(static_cast<size_t>(Span.Count));
-    const int64_t Got = Stream.ReadAt(Span.Pos, Worker.Buffer.data(), Span.Count);
+    if (Entry.PackedSize <= 0)
+        return THMM3CustomArchive::UnpackEntry(Stream, Start, Entry, Path, Worker);
     TEntryFileWriter File(Path, FReportUnpackFailures);
-    Worker.Inflater.Begin(
-        Entry.Size, [&File](const uint8_t* Data, int64_t Count) { File.Append(Data, Count); });
+    bool Whole = false;
     try {
-        // Missing bytes before the archive's start are zeros, which no zlib stream begins with.
-        static const uint8_t Zeros[4096] = {};
-        bool More = true;
-        for (int64_t Left = Span.Pos - Pos; More && Left > 0; Left -= sizeof Zeros)
-            More = Worker.Inflater.Feed(Zeros, std::min<int64_t>(Left, sizeof Zeros));
-        if (More)
-            Worker.Inflater.Feed(Worker.Buffer.data(), Got);
+        Whole =
+            InflateEntry(Stream, Start, Entry, Worker.Buffer, Worker.Inflater,
+                         [&File](const uint8_t* Data, int64_t Count) { File.Append(Data, Count); });
     } catch (const EZDecompressionError&) {
         File.Discard();
         throw;
     }
     File.Finish(Entry.Size);
+    return Whole;
+}
+
+bool THMM3DataFile::EntryDataMatches(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
+                                     const uint8_t* Expected, TEntryWorker& Worker) {
+    if (Entry.PackedSize <= 0)
+        return THMM3CustomArchive::EntryDataMatches(Stream, Start, Entry, Expected, Worker);
+    bool Same = true;
+    int64_t At = 0;
+    auto Compare = [&](const uint8_t* Data, int64_t Count) {
+        Same = Same && (Expected == nullptr || std::memcmp(Expected + At, Data, Count) == 0);
+        At += Count;
+    };
+    try {
+        return InflateEntry(Stream, Start, Entry, Worker.Scratch, Worker.Inflater, Compare) && Same;
+    } catch (const EZDecompressionError&) {
+        return false;
+    }
+}
+
+bool THMM3DataFile::InflateEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
+                                 std::vector<uint8_t>& Input, TBoundedInflater& Inflater,
+                                 TBoundedInflater::TSink Sink) {
+    const int64_t Pos = Start + Entry.Offset;
+    const TSpan Span = AvailableSpan(Start, Pos, Entry.PackedSize);
+    Input.resize(static_cast<size_t>(Span.Count));
+    const int64_t Got = Stream.ReadAt(Span.Pos, Input.data(), Span.Count);
+    Inflater.Begin(Entry.Size, std::move(Sink));
+    // Missing bytes before the archive's start are zeros, which no zlib stream begins with.
+    static const uint8_t Zeros[4096] = {};
+    bool More = true;
+    for (int64_t Left = Span.Pos - Pos; More && Left > 0; Left -= sizeof Zeros)
+        More = Inflater.Feed(Zeros, std::min<int64_t>(Left, sizeof Zeros));
+    if (More)
+        Inflater.Feed(Input.data(), Got);
+    // Whole: every packed byte present, and one stream that ends at exactly the entry's size.
+    return Span.Pos == Pos && Got == Entry.PackedSize && Inflater.Ended() &&
+           Inflater.Inflated() == Entry.Size;
 }
 
 void THMM3DataFile::WriteHeader(TStream& Stream, int32_t Count) {

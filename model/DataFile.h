@@ -28,8 +28,10 @@ public:
 
 protected:
     TDirectory ReadDirectory(TStream& Stream, int64_t Start) override;
-    void UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
+    bool UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
                      const std::string& Path, TEntryWorker& Worker) override;
+    bool EntryDataMatches(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
+                          const uint8_t* Expected, TEntryWorker& Worker) override;
     int64_t StoredSize(const THMM3ArchiveEntry& Entry) const override {
         return Entry.PackedSize > 0 ? Entry.PackedSize : Entry.Size;
     }
@@ -42,8 +44,11 @@ protected:
     void EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const override;
 
 private:
-    void InflateEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
-                      const std::string& Path, TEntryWorker& Worker);
+    // Inflates the entry's packed data (read into Input) into Sink, at most Size bytes;
+    // returns true when the data is whole. Raises EZDecompressionError for invalid data.
+    bool InflateEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
+                      std::vector<uint8_t>& Input, TBoundedInflater& Inflater,
+                      TBoundedInflater::TSink Sink);
 };
 
 } // namespace varnholt

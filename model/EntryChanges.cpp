@@ -7,11 +7,12 @@ void TEntryChanges::Clear() {
     FDeleted = false;
 }
 
-void TEntryChanges::Record(const THMM3ArchiveEntry& Entry, const TFileIdentity& Written) {
+void TEntryChanges::Record(const THMM3ArchiveEntry& Entry, const TFileIdentity& Written,
+                           bool Whole) {
     TEntryRecord& Item = FRecords[&Entry];
     Item = {};
     Item.HasOrigin = true;
-    Item.Origin = {Entry.Offset, Entry.Size, Entry.PackedSize};
+    Item.Origin = {Entry.Offset, Entry.Size, Entry.PackedSize, Whole};
     Item.Written = Written;
 }
 

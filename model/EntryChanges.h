@@ -18,6 +18,9 @@ struct TEntryOrigin {
     int32_t Offset = 0;
     int32_t Size = 0;
     int32_t PackedSize = 0;
+    // The archive held the data whole: every byte present, and packed data that inflates
+    // without error to exactly Size bytes. Only whole data may be copied as it is.
+    bool Whole = false;
 };
 
 struct TEntryRecord {
@@ -32,9 +35,9 @@ class TEntryChanges {
 public:
     // Forgets every entry and the deletions.
     void Clear();
-    // Takes Entry as unchanged: its data where its record now says, its workspace file as
-    // Written (taken before that data was read or written).
-    void Record(const THMM3ArchiveEntry& Entry, const TFileIdentity& Written);
+    // Takes Entry as unchanged: its data where its record now says (whole or not), its
+    // workspace file as Written (taken before that data was read or written).
+    void Record(const THMM3ArchiveEntry& Entry, const TFileIdentity& Written, bool Whole);
     // Forgets Entry: it counts as changed until the next record.
     void Forget(const THMM3ArchiveEntry& Entry) { FRecords.erase(&Entry); }
 

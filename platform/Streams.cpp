@@ -52,7 +52,8 @@ void TStream::WriteInt32(int32_t Value) {
 namespace {
 
 [[noreturn]] void ThrowOpenError(const std::string& Name, TFileMode Mode, const std::string& Why) {
-    if (Mode == TFileMode::fmOpenReadShareDenyWrite || Mode == TFileMode::fmOpenReadExclusive)
+    if (Mode == TFileMode::fmOpenReadShareDenyWrite || Mode == TFileMode::fmOpenReadExclusive ||
+        Mode == TFileMode::fmOpenReadUnshared)
         throw EFOpenError(CannotOpenFileMessage(Name, Why));
     throw EFCreateError(CannotCreateFileMessage(Name, Why));
 }
@@ -83,7 +84,8 @@ int OpenWithShareMode(const std::string& Name, TFileMode Mode) {
         ThrowOpenError(Name, Mode, SystemErrorText(EISDIR));
     }
     // Share modes are advisory locks among our own processes: readers share, a writer excludes.
-    if (::flock(Fd, (Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+    if (Mode != TFileMode::fmOpenReadUnshared &&
+        ::flock(Fd, (Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         const int Err = errno;
         ::close(Fd);
         ThrowOpenError(Name, Mode,

@@ -52,6 +52,9 @@ enum class TFileMode {
     // are the caller's alone (unpacked entries). A symbolic link of that name is replaced
     // by a new file instead of being written through.
     fmCreateFresh,
+    // Open for reading without a share lock: for reading the file that a safe save, which
+    // holds its lock, is about to replace.
+    fmOpenReadUnshared,
 };
 
 class TFileStream : public TStream {

@@ -44,12 +44,13 @@ TBytes BuildLod(const std::vector<TLodEntry>& Entries, const TBytes& HeaderValue
     Out.insert(Out.end(), HeaderBlock.begin(), HeaderBlock.end());
     std::vector<TBytes> Stored;
     for (const TLodEntry& Entry : Entries)
-        Stored.push_back(Entry.Packed ? Deflate(Entry.Data) : Entry.Data);
+        Stored.push_back(Entry.Packed ? Deflate(Entry.Data, Entry.Level) : Entry.Data);
     int32_t Offset = static_cast<int32_t>(92 + 32 * Entries.size());
     for (size_t i = 0; i < Entries.size(); ++i) {
         PutField(Out, Entries[i].Name, 16);
         PutInt32(Out, Offset);
-        PutInt32(Out, static_cast<int32_t>(Entries[i].Data.size()));
+        PutInt32(Out, Entries[i].Listed >= 0 ? Entries[i].Listed
+                                             : static_cast<int32_t>(Entries[i].Data.size()));
         PutInt32(Out, 0);
         PutInt32(Out, Entries[i].Packed ? static_cast<int32_t>(Stored[i].size()) : 0);
         Offset += static_cast<int32_t>(Stored[i].size());

@@ -21,6 +21,8 @@ struct TLodEntry {
     std::string Name;
     TBytes Data; // unpacked content
     bool Packed = false;
+    int Level = 6;       // zlib's level for packed data
+    int32_t Listed = -1; // the size the directory claims; -1: Data's own
 };
 TBytes BuildLod(const std::vector<TLodEntry>& Entries, const TBytes& HeaderValue = TBytes(4, 0),
                 const TBytes& HeaderBlock = TBytes(80, 0));
