@@ -114,7 +114,7 @@ void THMM3CustomArchive::LoadFromStream(TStream& Stream) {
     PrepareWorkspace();
     const int64_t Start = Stream.Position();
     const TDirectory Directory = ReadCheckedDirectory(Stream, Start);
-    const std::vector<char> Whole = UnpackEntries(Stream, Start, Directory.Count, FWorkPath);
+    const std::vector<char> Whole = UnpackEntries(Stream, Start, Directory.Count, FWorkPath, false);
     SaveInfoToFile(TempPath + FInfoFileName);
     RecordWorkspace(WorkspaceIdentities(), Whole);
 }
@@ -225,7 +225,7 @@ void THMM3CustomArchive::NoteDamage(int64_t Start, int32_t Listed) {
 
 std::vector<char>
 THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
-                                  const std::string& Prefix,
+                                  const std::string& Prefix, bool ReportFailures,
                                   const std::function<bool(const THMM3ArchiveEntry&)>& Wanted) {
     // Entries with data are unpacked; an entry of Size 0 gets an empty file, so that
     // "Make" keeps it as it was. One whose name came earlier waits for all earlier
@@ -259,10 +259,10 @@ THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
             return;
         char& EntryWhole = Whole[static_cast<size_t>(Positions[static_cast<size_t>(I)] - 1)];
         if (Entry.Size == 0) {
-            TEntryFileWriter(Path, FReportUnpackFailures).Finish(0);
+            TEntryFileWriter(Path, ReportFailures).Finish(0);
             EntryWhole = StoredSize(Entry) == 0;
         } else {
-            EntryWhole = UnpackEntry(Stream, Start, Entry, Path, FWorkers[Worker]);
+            EntryWhole = UnpackEntry(Stream, Start, Entry, Path, ReportFailures, FWorkers[Worker]);
         }
     };
     Work.Deliver = [&](int I, std::exception_ptr Failure) {
@@ -280,13 +280,15 @@ THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
             DeleteFile(Path);
     };
     RunAndTrimBuffers(Work);
-    // Entries of one name share a file, which holds the last one's data: an earlier one's
-    // data is not what its file holds.
+    ClearEarlierDuplicates(Whole);
+    return Whole;
+}
+
+void THMM3CustomArchive::ClearEarlierDuplicates(std::vector<char>& Whole) const {
     std::unordered_set<std::string> Later;
     for (size_t k = FEntries.size(); k-- > 0;)
         if (!Later.insert(FEntries[k]->NameText()).second)
             Whole[k] = 0;
-    return Whole;
 }
 
 std::vector<char> THMM3CustomArchive::CheckEntriesWhole(TStream& Stream, int64_t Start) {
@@ -305,20 +307,16 @@ std::vector<char> THMM3CustomArchive::CheckEntriesWhole(TStream& Stream, int64_t
             std::rethrow_exception(Failure);
     };
     RunAndTrimBuffers(Work);
-    // Entries of one name share a file, which holds the last one's data: an earlier one's
-    // data is not what its file holds.
-    std::unordered_set<std::string> Later;
-    for (size_t k = FEntries.size(); k-- > 0;)
-        if (!Later.insert(FEntries[k]->NameText()).second)
-            Whole[k] = 0;
+    ClearEarlierDuplicates(Whole);
     return Whole;
 }
 
 bool THMM3CustomArchive::UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
-                                     const std::string& Path, TEntryWorker& Worker) {
+                                     const std::string& Path, bool ReportFailures,
+                                     TEntryWorker& Worker) {
     const int64_t Pos = Start + Entry.Offset;
     const TSpan Span = AvailableSpan(Start, Pos, Entry.Size);
-    TEntryFileWriter File(Path, FReportUnpackFailures);
+    TEntryFileWriter File(Path, ReportFailures);
     File.CopyFrom(Stream, Span.Pos, Span.Count, Span.Pos - Pos, Worker.Scratch);
     File.Finish(Entry.Size);
     return Span.Pos == Pos && Span.Count == Entry.Size;
@@ -372,14 +370,7 @@ void THMM3CustomArchive::UnpackToFolder(
     NamingTheFile(FileName, [&] { Directory = ReadCheckedDirectory(Stream, Start); });
     if (!ForceDirectories(Folder))
         throw EFCreateError(CannotCreateFileMessage(Folder, SystemErrorText(errno)));
-    FReportUnpackFailures = true;
-    try {
-        (void)UnpackEntries(Stream, Start, Directory.Count, IncludeTrailingSlash(Folder), Wanted);
-    } catch (...) {
-        FReportUnpackFailures = false;
-        throw;
-    }
-    FReportUnpackFailures = false;
+    (void)UnpackEntries(Stream, Start, Directory.Count, IncludeTrailingSlash(Folder), true, Wanted);
 }
 
 // ---- saving ----------------------------------------------------------------

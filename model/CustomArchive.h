@@ -137,8 +137,6 @@ protected:
         TDeflater Deflater;
     };
 
-    // Set while unpacking outside a workspace, where a file that cannot be written is an error.
-    bool FReportUnpackFailures = false;
     // The size of the stream being unpacked, taken once before the entries are.
     int64_t FSourceSize = 0;
 
@@ -146,9 +144,10 @@ protected:
     virtual TDirectory ReadDirectory(TStream& Stream, int64_t Start) = 0;
     // Unpacks one entry (Size > 0) into the file Path; returns true when the archive holds
     // the entry's data whole. Runs on a worker thread, at the same time as other entries
-    // are unpacked: it may only read Entry and the stream.
+    // are unpacked: it may only read Entry and the stream. ReportFailures: a file that
+    // cannot be written whole is an error (outside a workspace); else it is left out.
     virtual bool UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
-                             const std::string& Path, TEntryWorker& Worker);
+                             const std::string& Path, bool ReportFailures, TEntryWorker& Worker);
     // True when the archive holds Entry's data whole and, with Expected given, that data
     // is Expected[0, Entry.Size). Runs on a worker thread, as UnpackEntry does.
     virtual bool EntryDataMatches(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
@@ -189,7 +188,11 @@ private:
     // Returns, for each entry in list order, whether the archive holds its data whole.
     std::vector<char>
     UnpackEntries(TStream& Stream, int64_t Start, int32_t Total, const std::string& Prefix,
+                  bool ReportFailures,
                   const std::function<bool(const THMM3ArchiveEntry&)>& Wanted = {});
+    // Entries of one name share a file, which holds the last one's data: clears Whole for
+    // every earlier one.
+    void ClearEarlierDuplicates(std::vector<char>& Whole) const;
     // For each entry in list order, whether the archive holds its data whole.
     std::vector<char> CheckEntriesWhole(TStream& Stream, int64_t Start);
     // Remembers FileName, as it is now, as the archive whose data the change record's

@@ -50,10 +50,11 @@ THMM3CustomArchive::TDirectory THMM3DataFile::ReadDirectory(TStream& Stream, int
 }
 
 bool THMM3DataFile::UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
-                                const std::string& Path, TEntryWorker& Worker) {
+                                const std::string& Path, bool ReportFailures,
+                                TEntryWorker& Worker) {
     if (Entry.PackedSize <= 0)
-        return THMM3CustomArchive::UnpackEntry(Stream, Start, Entry, Path, Worker);
-    TEntryFileWriter File(Path, FReportUnpackFailures);
+        return THMM3CustomArchive::UnpackEntry(Stream, Start, Entry, Path, ReportFailures, Worker);
+    TEntryFileWriter File(Path, ReportFailures);
     bool Whole = false;
     try {
         Whole =

@@ -29,7 +29,7 @@ public:
 protected:
     TDirectory ReadDirectory(TStream& Stream, int64_t Start) override;
     bool UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
-                     const std::string& Path, TEntryWorker& Worker) override;
+                     const std::string& Path, bool ReportFailures, TEntryWorker& Worker) override;
     bool EntryDataMatches(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
                           const uint8_t* Expected, TEntryWorker& Worker) override;
     int64_t StoredSize(const THMM3ArchiveEntry& Entry) const override {
