@@ -131,6 +131,10 @@ TfrmChildDefSprite::TfrmChildDefSprite(QWidget* Owner)
 
 TfrmChildDefSprite::~TfrmChildDefSprite() = default;
 
+QSize TfrmChildDefSprite::sizeHint() const {
+    return QSize(640, 446).expandedTo(minimumSize());
+}
+
 TfrmChildDefSprite* TfrmChildDefSprite::Open(QMdiArea* Area, const std::string& Name,
                                              const QString& Caption) {
     auto Window = std::make_unique<TfrmChildDefSprite>();

@@ -63,6 +63,9 @@ public:
     explicit TfrmChildDefSprite(QWidget* Owner = nullptr);
     ~TfrmChildDefSprite() override;
 
+    // The designed size, or more where the controls need it: the sub-window opens at it.
+    QSize sizeHint() const override;
+
     // A new window in Area on the DEF file Name, titled Caption, made only once the file
     // has loaded: a file that is not a readable DEF raises its error and leaves no window.
     static TfrmChildDefSprite* Open(QMdiArea* Area, const std::string& Name,

@@ -430,6 +430,13 @@ private slots:
         QCOMPARE(Area.subWindowList()[0]->widget(), Window);
         QCOMPARE(Window->windowTitle(), QStringLiteral("good.def"));
         QCOMPARE(Child<QListWidget>(Window, "lbGroups")->count(), 3);
+        // The sub-window opens at the designed size, where the frame's line fits whole.
+        Area.resize(1200, 900);
+        Area.show();
+        const auto* Status = Child<QStatusBar>(Window, "StatusBar1");
+        QVERIFY(!Status->currentMessage().isEmpty());
+        QVERIFY(QFontMetrics(Status->font()).horizontalAdvance(Status->currentMessage()) <
+                Status->width());
 
         const std::string Bad = WriteFile("bad.def", {1, 2, 3});
         QVERIFY_THROWS_EXCEPTION(EDefError,
