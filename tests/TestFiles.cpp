@@ -25,6 +25,12 @@ TScratchFolder::~TScratchFolder() {
     DeleteDirectory(FPath);
 }
 
+std::string TScratchFolder::Write(const std::string& Name, const TBytes& Bytes) const {
+    const std::string Path = FPath + Name;
+    WriteFileBytes(Path, Bytes);
+    return Path;
+}
+
 TBytes ReadFileBytes(const std::string& Path) {
     std::ifstream In(Path, std::ios::binary);
     if (!In)

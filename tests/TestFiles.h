@@ -20,6 +20,8 @@ public:
     // The folder with a trailing "/".
     const std::string& Path() const { return FPath; }
     std::string operator/(const std::string& Name) const { return FPath + Name; }
+    // Writes Bytes as the file Name in the folder; returns its full name.
+    std::string Write(const std::string& Name, const TBytes& Bytes) const;
 
 private:
     std::string FPath;

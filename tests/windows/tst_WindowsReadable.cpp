@@ -82,9 +82,7 @@ class TWindowsReadableTest : public QObject {
     std::unique_ptr<TScratchFolder> FFolder;
 
     std::string WriteFile(const std::string& Name, const TBytes& Bytes) {
-        const std::string Path = *FFolder / Name;
-        WriteFileBytes(Path, Bytes);
-        return Path;
+        return FFolder->Write(Name, Bytes);
     }
 
     std::string TempPath() const { return *FFolder / "Temp/"; }

@@ -5,6 +5,7 @@
 #include "ChildProcess.h"
 #include "DefWriter.h"
 #include "Find.h"
+#include "OwnedWindow.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -103,15 +104,11 @@ class TSpriteWindowTest : public QObject {
     std::unique_ptr<TScratchFolder> FFolder;
 
     std::string WriteFile(const std::string& Name, const TBytes& Bytes) {
-        const std::string Path = *FFolder / Name;
-        WriteFileBytes(Path, Bytes);
-        return Path;
+        return FFolder->Write(Name, Bytes);
     }
 
     static std::unique_ptr<TfrmChildDefSprite> NewWindow() {
-        auto Window = std::make_unique<TfrmChildDefSprite>();
-        Window->setAttribute(Qt::WA_DeleteOnClose, false); // the test owns it
-        return Window;
+        return OwnedWindow<TfrmChildDefSprite>();
     }
 
     std::unique_ptr<TfrmChildDefSprite> OpenFixture() {

@@ -2,6 +2,7 @@
 // "Make" with their fallbacks and limits, the byte-exact rewrite, the open in-place
 // editor, failures in opening and saving, and closing without "Make".
 #include "Find.h"
+#include "OwnedWindow.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 #include "TextFit.h"
@@ -86,11 +87,7 @@ class THiScoreWindowTest : public QObject {
         return Path;
     }
 
-    static std::unique_ptr<TfrmMDIHiScore> NewWindow() {
-        auto Window = std::make_unique<TfrmMDIHiScore>();
-        Window->setAttribute(Qt::WA_DeleteOnClose, false); // the test owns it
-        return Window;
-    }
+    static std::unique_ptr<TfrmMDIHiScore> NewWindow() { return OwnedWindow<TfrmMDIHiScore>(); }
 
     static TStringGrid* Grid(TfrmMDIHiScore& Window, const QString& Table) {
         return Table == "Company" ? Child<TStringGrid>(&Window, "sgCompany")

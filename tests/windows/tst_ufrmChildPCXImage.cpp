@@ -3,6 +3,7 @@
 // (with the depth rule of the import), dialog folders, errors and closing.
 #include "BmpTestImages.h"
 #include "Find.h"
+#include "OwnedWindow.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -79,15 +80,11 @@ class TImageWindowTest : public QObject {
     std::unique_ptr<TScratchFolder> FFolder;
 
     std::string WriteFile(const std::string& Name, const TBytes& Bytes) {
-        const std::string Path = *FFolder / Name;
-        WriteFileBytes(Path, Bytes);
-        return Path;
+        return FFolder->Write(Name, Bytes);
     }
 
     static std::unique_ptr<TfrmChildPCXImage> NewWindow() {
-        auto Window = std::make_unique<TfrmChildPCXImage>();
-        Window->setAttribute(Qt::WA_DeleteOnClose, false); // the test owns it
-        return Window;
+        return OwnedWindow<TfrmChildPCXImage>();
     }
 
     // The picture that the window shows, pixel by pixel, against the image's colours.

@@ -82,9 +82,19 @@ class TMainWindowTest : public QObject {
         return std::make_unique<TfrmMain>(AppFolder() + "varnholt");
     }
     std::string WriteFile(const std::string& Name, const TBytes& Bytes) {
-        const std::string Path = *FFolder / Name;
-        WriteFileBytes(Path, Bytes);
-        return Path;
+        return FFolder->Write(Name, Bytes);
+    }
+    // Opens the LOD Lod holding the one entry Name, then that entry from its browser (Enter
+    // on the first row); returns the browser, or nullptr when none opened.
+    TfrmMDIChildFiles* OpenOnlyEntry(TfrmMain& Main, const std::string& Lod,
+                                     const std::string& Name, const std::string& Content) {
+        Main.OpenFileByName(WriteFile(Lod, LodBytes({{Name, Content}})));
+        auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(Main).value(0));
+        if (Browser != nullptr) {
+            SelectRow(Browser, 0);
+            QTest::keyClick(EntryList(Browser), Qt::Key_Return);
+        }
+        return Browser;
     }
     static QList<QWidget*> Children(const TfrmMain& Main) {
         QList<QWidget*> Widgets;
@@ -440,11 +450,8 @@ private slots:
         TTestDialogs Dialogs;
         const auto Main = NewMain();
         const std::string Text = "Line one\r\nLine two \x93quoted\x94\r\n";
-        Main->OpenFileByName(WriteFile("data.lod", LodBytes({{Entry.toStdString(), Text}})));
-        auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main).value(0));
+        auto* Browser = OpenOnlyEntry(*Main, "data.lod", Entry.toStdString(), Text);
         QVERIFY(Browser);
-        SelectRow(Browser, 0);
-        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
 
         QCOMPARE(Dialogs.Errors.size(), 0);
         const QList<QWidget*> Windows = Children(*Main);
@@ -483,12 +490,9 @@ private slots:
         QFETCH(QByteArray, Content);
         TTestDialogs Dialogs;
         const auto Main = NewMain();
-        Main->OpenFileByName(
-            WriteFile("data.lod", LodBytes({{Entry.toStdString(), Content.toStdString()}})));
-        auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main).value(0));
+        auto* Browser =
+            OpenOnlyEntry(*Main, "data.lod", Entry.toStdString(), Content.toStdString());
         QVERIFY(Browser);
-        SelectRow(Browser, 0);
-        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
 
         QCOMPARE(Dialogs.Errors.size(), 0);
         const QList<QWidget*> Windows = Children(*Main);
@@ -532,13 +536,9 @@ private slots:
             Bytes.resize(Bytes.size() - 3); // the frame's data runs past the end
         TTestDialogs Dialogs;
         const auto Main = NewMain();
-        Main->OpenFileByName(
-            WriteFile("sprites.lod",
-                      LodBytes({{Entry.toStdString(), std::string(Bytes.begin(), Bytes.end())}})));
-        auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main).value(0));
+        auto* Browser = OpenOnlyEntry(*Main, "sprites.lod", Entry.toStdString(),
+                                      std::string(Bytes.begin(), Bytes.end()));
         QVERIFY(Browser);
-        SelectRow(Browser, 0);
-        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
 
         const QString Path = Q(Browser->Archive()->WorkPath()) + Entry;
         const QList<QWidget*> Windows = Children(*Main);
@@ -903,11 +903,8 @@ private slots:
     void emptyTextEntryOpensAnEmptyTextWindow() {
         TTestDialogs Dialogs;
         const auto Main = NewMain();
-        Main->OpenFileByName(WriteFile("data.lod", LodBytes({{"empty.txt", ""}})));
-        auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main).value(0));
+        auto* Browser = OpenOnlyEntry(*Main, "data.lod", "empty.txt", "");
         QVERIFY(Browser);
-        SelectRow(Browser, 0);
-        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
 
         QCOMPARE(Dialogs.ErrorTexts(), QStringList());
         auto* TextWindow = qobject_cast<TfrmMDIChild*>(Children(*Main).value(1));
