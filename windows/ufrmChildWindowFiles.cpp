@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -223,15 +224,28 @@ void TfrmMDIChildFiles::BuildEntryList() {
     ListBox1->viewport()->installEventFilter(this);
 }
 
-// The tool bar, the warning band and the column header on top, the list filling the rest.
+// The tool bar and the warning band on top; below them a splitter whose first side is the
+// list's column: its column header above the list.
 void TfrmMDIChildFiles::StackControls() {
+    pnlList = new QWidget(this);
+    pnlList->setObjectName(QStringLiteral("pnlList"));
+    auto* ListColumn = new QVBoxLayout(pnlList);
+    ListColumn->setContentsMargins(0, 0, 0, 0);
+    ListColumn->setSpacing(0);
+    ListColumn->addWidget(Panel1);
+    ListColumn->addWidget(ListBox1, 1);
+
+    splBrowser = new QSplitter(Qt::Horizontal, this);
+    splBrowser->setObjectName(QStringLiteral("splBrowser"));
+    splBrowser->setChildrenCollapsible(false);
+    splBrowser->addWidget(pnlList);
+
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
     Layout->addWidget(pnlTools);
     Layout->addWidget(lbWarning);
-    Layout->addWidget(Panel1);
-    Layout->addWidget(ListBox1, 1);
+    Layout->addWidget(splBrowser, 1);
 }
 
 void TfrmMDIChildFiles::BuildSortMenu() {

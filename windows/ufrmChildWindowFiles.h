@@ -26,6 +26,7 @@ class QListView;
 class QMenu;
 class QPainter;
 class QPushButton;
+class QSplitter;
 
 namespace varnholt {
 
@@ -130,6 +131,8 @@ private:
     QLabel* lbCount;
     // Below the tool bar: why the file was refused, or the damage the load found.
     QLabel* lbWarning;
+    QSplitter* splBrowser; // the list's column on one side
+    QWidget* pnlList;      // the column header above the list
     QFrame* Panel1;
     QLabel* Label1;
     QLabel* lbSize;

@@ -278,7 +278,8 @@ private slots:
                           QRect(70, 2, 57, 22)));
         QVERIFY(
             GrownFrom(Child<QPushButton>(Browser, "sbtnMake")->geometry(), QRect(141, 2, 57, 22)));
-        QVERIFY(GrownFrom(Child<QFrame>(Browser, "Panel1")->geometry(),
+        QFrame* Header = Child<QFrame>(Browser, "Panel1");
+        QVERIFY(GrownFrom(QRect(Header->mapTo(Browser, QPoint(0, 0)), Header->size()),
                           QRect(0, Child<QFrame>(Browser, "pnlTools")->height(), Width, 20)));
         QCOMPARE(EntryList(Browser)->geometry().top(),
                  Child<QFrame>(Browser, "Panel1")->geometry().bottom() + 1);
