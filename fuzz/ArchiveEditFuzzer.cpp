@@ -54,15 +54,6 @@ TNames Names(const THMM3CustomArchive& Archive) {
     return Names;
 }
 
-int CountItems(const std::string& Folder) {
-    int Count = 0;
-    ForEachItem(Folder, [&](const TSearchRec& Item) {
-        if (Item.Name != "." && Item.Name != "..")
-            ++Count;
-    });
-    return Count;
-}
-
 void Check(bool Holds) {
     if (!Holds)
         std::abort();
@@ -165,8 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Run.Archive = Run.Kind();
     Run.Archive->TempPath = Run.Root + "Temp/";
     TMemoryStream Stream;
-    Stream.Write(Data + 2 + ScriptSize, static_cast<int64_t>(Size - 2 - ScriptSize));
-    Stream.SetPosition(0);
+    fuzz::LoadStream(Stream, Data + 2 + ScriptSize, Size - 2 - ScriptSize);
     try {
         Run.Archive->LoadFromStream(Stream);
         Run.Expected = Names(*Run.Archive);
@@ -193,8 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     DeleteFile(Run.Root + "made");
     DeleteFile(Run.Root + "source");
     // Only the workspace folder and the info file may exist under the root.
-    Check(CountItems(Run.Root) == 1 && CountItems(Run.Root + "Temp/") <= 2);
+    Check(fuzz::CountItems(Run.Root) == 1 && fuzz::CountItems(Run.Root + "Temp/") <= 2);
     Run.Archive.reset();
-    Check(CountItems(Run.Root + "Temp/") == 0);
+    Check(fuzz::CountItems(Run.Root + "Temp/") == 0);
     return 0;
 }

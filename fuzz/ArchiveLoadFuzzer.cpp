@@ -11,22 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <dirent.h>
 
 using namespace varnholt;
-
-namespace {
-
-int CountItems(const std::string& Folder) {
-    int Count = 0;
-    ForEachItem(Folder, [&](const TSearchRec& Item) {
-        if (Item.Name != "." && Item.Name != "..")
-            ++Count;
-    });
-    return Count;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (Size < 1)
@@ -38,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     auto Archive = Kinds[Data[0] % 3]();
     Archive->TempPath = Temp;
     TMemoryStream Stream;
-    Stream.Write(Data + 1, static_cast<int64_t>(Size - 1));
-    Stream.SetPosition(0);
+    fuzz::LoadStream(Stream, Data + 1, Size - 1);
     try {
         Archive->LoadFromStream(Stream);
         // Rebuild too, unless the entries claim more than a fuzzing run should write.
@@ -53,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     // Only the workspace folder and the info file may exist under the root.
     DeleteFile(Root + "rebuilt");
-    if (CountItems(Root) != 1 || CountItems(Temp) > 2)
+    if (fuzz::CountItems(Root) != 1 || fuzz::CountItems(Temp) > 2)
         std::abort();
     Archive.reset();
-    if (CountItems(Temp) != 0)
+    if (fuzz::CountItems(Temp) != 0)
         std::abort(); // clearing the archive removes all it made
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "FuzzWorkspace.h"
 
 #include "model/FileRoutines.h"
+#include "platform/FileSystem.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -24,6 +25,20 @@ struct TScratch {
 const std::string& ScratchFolder() {
     static TScratch Scratch;
     return Scratch.Path;
+}
+
+int CountItems(const std::string& Folder) {
+    int Count = 0;
+    ForEachItem(Folder, [&](const TSearchRec& Item) {
+        if (Item.Name != "." && Item.Name != "..")
+            ++Count;
+    });
+    return Count;
+}
+
+void LoadStream(TMemoryStream& Stream, const uint8_t* Data, size_t Size) {
+    Stream.Write(Data, static_cast<int64_t>(Size));
+    Stream.SetPosition(0);
 }
 
 } // namespace varnholt::fuzz

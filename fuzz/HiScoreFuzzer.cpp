@@ -1,5 +1,7 @@
 // Outside bytes as hiscore.dat: loaded, every record read and written back through the
 // setters, saved. The saved file always has the format's size.
+#include "FuzzWorkspace.h"
+
 #include "model/HiScoreFile.h"
 
 #include <cstdint>
@@ -9,8 +11,7 @@ using namespace varnholt;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     TMemoryStream Stream;
-    Stream.Write(Data, static_cast<int64_t>(Size));
-    Stream.SetPosition(0);
+    fuzz::LoadStream(Stream, Data, Size);
     THHM3HiScoreFile File;
     File.LoadFromStream(Stream);
     for (int i = 0; i < File.RecordCount(); ++i) {

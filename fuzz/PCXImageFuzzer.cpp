@@ -1,5 +1,7 @@
 // Outside bytes as a PCX file: parsed, then converted between the pixel formats and
 // exported as a bitmap file image. The image must come out valid or empty.
+#include "FuzzWorkspace.h"
+
 #include "model/PCXImage.h"
 #include "platform/Errors.h"
 
@@ -10,8 +12,7 @@ using namespace varnholt;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     TMemoryStream Stream;
-    Stream.Write(Data, static_cast<int64_t>(Size));
-    Stream.SetPosition(0);
+    fuzz::LoadStream(Stream, Data, Size);
     THMM3PCXImage Image;
     try {
         Image.LoadFromStream(Stream);
