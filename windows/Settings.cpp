@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include "windows/ZoomView.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -17,6 +19,7 @@ const QString RecentFilesKey = QStringLiteral("RecentFiles");
 const QString RecentFileKey = QStringLiteral("File");
 const QString FrameGeometryKey = QStringLiteral("Frame/Geometry");
 const QString PreviewPaneKey = QStringLiteral("Browser/PreviewPane");
+const QString ImageZoomKey = QStringLiteral("Image/Zoom");
 
 // Whether Text reads as a settings file: every line empty, a comment, a section in
 // brackets or a key with "=" and its value, and no control characters. The ini reader
@@ -120,6 +123,17 @@ bool PreviewPaneVisible() {
 
 void SetPreviewPaneVisible(bool Visible) {
     WriteSettings([Visible](QSettings& Settings) { Settings.setValue(PreviewPaneKey, Visible); });
+}
+
+int ImageZoom() {
+    // The file holds the number as text; "2.5", "x" or "9" are no zoom the window offers.
+    bool Number = false;
+    const int Zoom = ReadValue(ImageZoomKey).toString().toInt(&Number);
+    return Number && Zoom >= MinZoom && Zoom <= MaxZoom ? Zoom : MinZoom;
+}
+
+void SetImageZoom(int Zoom) {
+    WriteSettings([Zoom](QSettings& Settings) { Settings.setValue(ImageZoomKey, Zoom); });
 }
 
 } // namespace varnholt

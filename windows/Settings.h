@@ -26,4 +26,9 @@ void SetFrameGeometry(const QByteArray& Geometry);
 bool PreviewPaneVisible();
 void SetPreviewPaneVisible(bool Visible);
 
+// The zoom at which image windows show their picture, 1 to 4 (1x to 4x); 1 by default,
+// and for a value that is no whole number in that range.
+int ImageZoom();
+void SetImageZoom(int Zoom);
+
 } // namespace varnholt

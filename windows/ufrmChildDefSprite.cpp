@@ -13,7 +13,6 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -24,35 +23,9 @@ namespace varnholt {
 
 // ---- the frame view ---------------------------------------------------------------
 
-TSpriteView::TSpriteView(QWidget* Parent) : QWidget(Parent) {
-    resize(0, 0);
-}
-
 void TSpriteView::SetPicture(const QImage& Picture) {
     FPicture = Picture;
-    Fit();
-}
-
-void TSpriteView::SetZoom(int Zoom) {
-    FZoom = Zoom;
-    Fit();
-}
-
-void TSpriteView::Fit() {
-    resize(sizeHint());
-    update();
-}
-
-QSize TSpriteView::sizeHint() const {
-    return FPicture.size() * FZoom;
-}
-
-void TSpriteView::paintEvent(QPaintEvent*) {
-    if (FPicture.isNull())
-        return;
-    QPainter Canvas(this);
-    Canvas.setRenderHint(QPainter::SmoothPixmapTransform, false); // whole pixels, as drawn
-    Canvas.drawImage(QRect(QPoint(0, 0), sizeHint()), FPicture);
+    PictureChanged();
 }
 
 // ---- the window -----------------------------------------------------------------
@@ -71,12 +44,7 @@ TfrmChildDefSprite::TfrmChildDefSprite(QWidget* Owner)
     pnlTools->setFixedHeight(ToolsHeight);
     sbtnPlay = NewToolButton(pnlTools, "sbtnPlay", QStringLiteral("Play"), {7, 2, 50, 22});
     Bevel1 = NewBevel(pnlTools, "Bevel1", 64);
-    cbZoom = new QComboBox(pnlTools);
-    cbZoom->setObjectName(QStringLiteral("cbZoom"));
-    cbZoom->setGeometry(72, 2, 50, 22);
-    cbZoom->setFocusPolicy(Qt::NoFocus);
-    for (int Zoom = 1; Zoom <= MaxZoom; ++Zoom)
-        cbZoom->addItem(QStringLiteral("%1x").arg(Zoom));
+    cbZoom = NewZoomBox(pnlTools, {72, 2, 50, 22});
     Bevel2 = NewBevel(pnlTools, "Bevel2", 129);
     sbtnExport =
         NewToolButton(pnlTools, "sbtnExport", QStringLiteral("Export frames..."), {137, 2, 95, 22});
@@ -250,7 +218,7 @@ void TfrmChildDefSprite::tmrPlayTimer() {
 }
 
 void TfrmChildDefSprite::cbZoomChange() {
-    imgFrame->SetZoom(cbZoom->currentIndex() + 1);
+    imgFrame->SetZoom(ChosenZoom(cbZoom));
 }
 
 // ---- export -----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/DefFile.h"
+#include "windows/ZoomView.h"
 
 #include <QImage>
 #include <QString>
@@ -24,28 +25,21 @@ class QTimer;
 
 namespace varnholt {
 
-// The frame view: its picture magnified Zoom times, pixel for pixel, at 0, 0.
-class TSpriteView : public QWidget {
+// The frame view: the chosen frame on its canvas, magnified by the window's zoom.
+class TSpriteView : public TZoomedView {
     Q_OBJECT
 
 public:
-    explicit TSpriteView(QWidget* Parent = nullptr);
+    using TZoomedView::TZoomedView;
 
     void SetPicture(const QImage& Picture);
-    void SetZoom(int Zoom);
     const QImage& Picture() const { return FPicture; }
-    int Zoom() const { return FZoom; }
-
-    QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent* Event) override;
+    const QImage& ShownPicture() const override { return FPicture; }
 
 private:
-    void Fit();
-
     QImage FPicture;
-    int FZoom = 1;
 };
 
 class TfrmChildDefSprite : public QWidget {
@@ -56,7 +50,6 @@ public:
     static constexpr int StatusHeight = 19;
     // The game's pace: about ten frames a second.
     static constexpr int FrameInterval = 100;
-    static constexpr int MaxZoom = 4;
 
     // Owner: nullptr for a window of its own, the widget it is placed in, or an MDI area,
     // in which the window becomes a visible sub-window at once.

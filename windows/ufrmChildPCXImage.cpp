@@ -4,17 +4,19 @@
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/Settings.h"
 #include "windows/TextCodec.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
@@ -35,28 +37,6 @@ QString FolderOf(const QString& Name) {
 }
 
 } // namespace
-
-// ---- the picture control -----------------------------------------------------
-
-TImage::TImage(QWidget* Parent) : QWidget(Parent) {
-    resize(0, 0);
-}
-
-void TImage::PictureChanged() {
-    resize(FBitmap.Width(), FBitmap.Height());
-    update();
-}
-
-QSize TImage::sizeHint() const {
-    return {FBitmap.Width(), FBitmap.Height()};
-}
-
-void TImage::paintEvent(QPaintEvent*) {
-    if (FBitmap.Empty())
-        return;
-    QPainter Canvas(this);
-    Canvas.drawImage(0, 0, FBitmap.Image());
-}
 
 // ---- the window -----------------------------------------------------------------
 
@@ -81,6 +61,9 @@ TfrmChildPCXImage::TfrmChildPCXImage(QWidget* Owner)
                                      QStringLiteral("Save as Bitmap..."), {192, 2, 89, 22});
     sbtnAssignBitmap = NewToolButton(pnlTools, "sbtnAssignBitmap",
                                      QStringLiteral("Assign Bitmap..."), {288, 2, 89, 22});
+    Bevel3 = NewBevel(pnlTools, "Bevel3", 384);
+    const int Zoom = ImageZoom(); // the zoom last chosen in any image window
+    cbZoom = NewZoomBox(pnlTools, {392, 2, 50, 22}, Zoom);
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
@@ -88,6 +71,7 @@ TfrmChildPCXImage::TfrmChildPCXImage(QWidget* Owner)
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1 = new TImage;
     Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->SetZoom(Zoom);
     ScrollBox1->setWidget(Image1);
 
     StatusBar1 = NewStatusBar(this, StatusHeight);
@@ -101,6 +85,8 @@ TfrmChildPCXImage::TfrmChildPCXImage(QWidget* Owner)
             Guarded(this, [this](bool) { sbtnSaveAsBitmapClick(); }));
     connect(sbtnAssignBitmap, &QPushButton::clicked, this,
             Guarded(this, [this](bool) { sbtnAssignBitmapClick(); }));
+    connect(cbZoom, &QComboBox::currentIndexChanged, this,
+            Guarded(this, [this](int) { cbZoomChange(); }));
 
     FPCXImage = std::make_unique<THMM3PCXImage>();
     FitControls();
@@ -120,7 +106,9 @@ void TfrmChildPCXImage::FitControls() {
                                          {sbtnChangePixelFormat, {72, 2, 105, 22}},
                                          {Bevel2, {184, 2, 9, 21}},
                                          {sbtnSaveAsBitmap, {192, 2, 89, 22}},
-                                         {sbtnAssignBitmap, {288, 2, 89, 22}}});
+                                         {sbtnAssignBitmap, {288, 2, 89, 22}},
+                                         {Bevel3, {384, 2, 9, 21}},
+                                         {cbZoom, {392, 2, 50, 22}}});
     StatusBar1->setFixedHeight(std::max(StatusHeight, StatusBar1->fontMetrics().height() + 6));
     // Every button in reach, and room for the picture and both scroll bars.
     const int ScrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
@@ -169,20 +157,31 @@ void TfrmChildPCXImage::OpenFile(const std::string& Name) {
     if (Image1->Bitmap().Empty())
         return; // no image in the file: no picture, no status text, the size stays
 
-    QWidget* Frame = FrameWindow();
-    if (!Frame->isMaximized()) {
-        const QStyle* Style = style();
-        const int Caption = Style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-        const int ScrollBar = Style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-        const int Border = ScrollBox1->frameWidth();
-        // Never narrower than the tool bar, so that every button stays in reach.
-        const int ToolsWidth = sbtnAssignBitmap->geometry().right() + 1 + sbtnMake->x();
-        FFittedSize = QSize(std::max(FPCXImage->Width + ScrollBar + 2 * Border, ToolsWidth),
-                            FPCXImage->Height + Caption + ScrollBar + 2 * Border +
-                                pnlTools->height() + StatusBar1->height());
-        SetClientSize(FFittedSize);
-    }
+    if (!FrameWindow()->isMaximized())
+        FitToPicture();
     UpdateStatus();
+}
+
+void TfrmChildPCXImage::FitToPicture() {
+    const QStyle* Style = style();
+    const int Caption = Style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const int ScrollBar = Style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int Border = ScrollBox1->frameWidth();
+    // Room for the scroll bars, the border, the bands and a caption around the picture,
+    // and never narrower than the tool bar, so that every control stays in reach.
+    const QSize Around(ScrollBar + 2 * Border, Caption + ScrollBar + 2 * Border +
+                                                   pnlTools->height() + StatusBar1->height());
+    const int ToolsWidth = cbZoom->geometry().right() + 1 + sbtnMake->x();
+    const auto Fitted = [&](const QSize& Picture) {
+        const QSize Size = Picture + Around;
+        return QSize(std::max(Size.width(), ToolsWidth), Size.height());
+    };
+    // A magnified picture is fitted only as far as the room allows, the picture at 1x
+    // always, so that the zoom never makes a window smaller than it was without it.
+    const QSize Unmagnified(FPCXImage->Width, FPCXImage->Height);
+    FFittedSize =
+        Fitted(Image1->sizeHint()).boundedTo(RoomForPicture()).expandedTo(Fitted(Unmagnified));
+    SetClientSize(FFittedSize);
 }
 
 void TfrmChildPCXImage::ShowImage() {
@@ -198,6 +197,13 @@ QWidget* TfrmChildPCXImage::FrameWindow() {
     if (auto* Sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         return Sub;
     return this;
+}
+
+QSize TfrmChildPCXImage::RoomForPicture() {
+    QWidget* Frame = FrameWindow();
+    if (auto* Sub = qobject_cast<QMdiSubWindow*>(Frame); Sub != nullptr && Sub->mdiArea())
+        return Sub->mdiArea()->viewport()->size() - (Sub->size() - Sub->contentsRect().size());
+    return screen()->availableGeometry().size();
 }
 
 void TfrmChildPCXImage::SetClientSize(const QSize& Size) {
@@ -279,6 +285,14 @@ void TfrmChildPCXImage::sbtnAssignBitmapClick() {
     ImportBitmap(*FPCXImage, Bitmap);
     Image1->PictureChanged();
     UpdateStatus();
+}
+
+// ---- the zoom ------------------------------------------------------------------
+
+void TfrmChildPCXImage::cbZoomChange() {
+    const int Zoom = ChosenZoom(cbZoom);
+    Image1->SetZoom(Zoom);
+    SetImageZoom(Zoom); // for the image windows opened later, in this run and the next
 }
 
 // ---- closing -------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "imaging/Bitmap.h"
 #include "model/PCXImage.h"
 #include "windows/CloseQuery.h"
+#include "windows/ZoomView.h"
 
 #include <QPointer>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <string>
 
+class QComboBox;
 class QFrame;
 class QPushButton;
 class QScrollArea;
@@ -22,22 +24,19 @@ class QStatusBar;
 
 namespace varnholt {
 
-// The picture control: shows its bitmap at 0, 0 and takes the bitmap's size.
-class TImage : public QWidget {
+// The picture control: shows its bitmap at 0, 0, magnified by the window's zoom, and takes
+// the magnified size. The zoom is the view's alone: the bitmap keeps the picture's pixels.
+class TImage : public TZoomedView {
     Q_OBJECT
 
 public:
-    explicit TImage(QWidget* Parent = nullptr);
+    using TZoomedView::TZoomedView;
 
     TBitmap& Bitmap() { return FBitmap; }
     const TBitmap& Bitmap() const { return FBitmap; }
-    // Call after the bitmap changed: the control takes its size and repaints.
-    void PictureChanged();
-
-    QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent* Event) override;
+    const QImage& ShownPicture() const override { return FBitmap.Image(); }
 
 private:
     TBitmap FBitmap;
@@ -56,10 +55,10 @@ public:
     explicit TfrmChildPCXImage(QWidget* Owner = nullptr);
     ~TfrmChildPCXImage() override;
 
-    // Loads the PCX file and shows it, with the window fitted to the image unless it is
-    // maximized. A missing or invalid file leaves the window empty without a message; an
-    // error in opening or reading the file passes on to the caller (run it inside
-    // RunGuarded) with the window empty.
+    // Loads the PCX file and shows it, with the window fitted to the picture at the chosen
+    // zoom unless it is maximized (a magnified picture only as far as the room allows). A missing
+    // or invalid file leaves the window empty without a message; an error in opening or reading the
+    // file passes on to the caller (run it inside RunGuarded) with the window empty.
     void OpenFile(const std::string& Name);
     void OpenFile(const QString& Name);
     void OpenFile(const char* Name) { OpenFile(std::string(Name)); }
@@ -104,6 +103,8 @@ private:
     QWidget* Bevel2;
     QPushButton* sbtnSaveAsBitmap;
     QPushButton* sbtnAssignBitmap;
+    QWidget* Bevel3;
+    QComboBox* cbZoom; // 1x to 4x, remembered for the image windows opened later
     QScrollArea* ScrollBox1;
     TImage* Image1;
     QStatusBar* StatusBar1;
@@ -115,6 +116,12 @@ private:
     void sbtnChangePixelFormatClick();
     void sbtnSaveAsBitmapClick();
     void sbtnAssignBitmapClick();
+    void cbZoomChange();
+    // Gives the window the client size that shows the picture whole, with the tool bar.
+    void FitToPicture();
+    // The client size the window may take to show a magnified picture whole: that of the
+    // MDI area's view, or of the screen for a window of its own.
+    QSize RoomForPicture();
     void SetStatusText(const QString& Text);
     // Gives the window the client size Size, as a sub-window of an MDI area or on its own.
     void SetClientSize(const QSize& Size);

@@ -1,6 +1,7 @@
 // The image window: its controls, opening good and bad PCX files, fitting the window to
-// the image, the status texts, "Change pixel format", "Save", the BMP export and import
-// (with the depth rule of the import), dialog folders, errors and closing.
+// the image, the zoom and its memory, the status texts, "Change pixel format", "Save", the
+// BMP export and import (with the depth rule of the import), dialog folders, errors and
+// closing.
 #include "BmpTestImages.h"
 #include "Find.h"
 #include "OwnedWindow.h"
@@ -13,8 +14,10 @@
 #include "platform/Errors.h"
 #include "platform/Streams.h"
 #include "windows/ErrorDisplay.h"
+#include "windows/Settings.h"
 #include "windows/ufrmChildPCXImage.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFrame>
 #include <QMdiArea>
@@ -87,19 +90,38 @@ class TImageWindowTest : public QObject {
         return OwnedWindow<TfrmChildPCXImage>();
     }
 
-    // The picture that the window shows, pixel by pixel, against the image's colours.
-    static void CompareShownPicture(const TfrmChildPCXImage& Window, const THMM3PCXImage& Image) {
-        const QImage& Shown = Child<TImage>(&Window, "Image1")->Bitmap().Image();
-        QCOMPARE(Shown.size(), QSize(Image.Width, Image.Height));
-        QCOMPARE(Child<TImage>(&Window, "Image1")->size(), QSize(Image.Width, Image.Height));
+    // The picture that the window holds and draws, pixel by pixel, against the image's
+    // colours: drawn Zoom times as large, each pixel a Zoom x Zoom square.
+    static void CompareShownPicture(const TfrmChildPCXImage& Window, const THMM3PCXImage& Image,
+                                    int Zoom = 1) {
+        auto* View = Child<TImage>(&Window, "Image1");
+        const QImage& Held = View->Bitmap().Image();
+        QCOMPARE(Held.size(), QSize(Image.Width, Image.Height));
+        QCOMPARE(View->size(), QSize(Image.Width, Image.Height) * Zoom);
+        const QImage Drawn = View->grab().toImage();
         for (int y = 0; y < Image.Height; ++y)
-            for (int x = 0; x < Image.Width; ++x)
-                QVERIFY2(ColorOf(Shown.pixel(x, y)) == PixelColor(Image, x, y),
+            for (int x = 0; x < Image.Width; ++x) {
+                QVERIFY2(ColorOf(Held.pixel(x, y)) == PixelColor(Image, x, y),
                          qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+                for (const QPoint Corner : {QPoint(0, 0), QPoint(Zoom - 1, Zoom - 1)})
+                    QVERIFY2(
+                        ColorOf(Drawn.pixel(QPoint(x, y) * Zoom + Corner)) ==
+                            PixelColor(Image, x, y),
+                        qPrintable(
+                            QStringLiteral("drawn pixel %1, %2 at %3x").arg(x).arg(y).arg(Zoom)));
+            }
+    }
+
+    static QComboBox* ZoomBox(const std::unique_ptr<TfrmChildPCXImage>& Window) {
+        return Child<QComboBox>(Window, "cbZoom");
     }
 
 private slots:
-    void init() { FFolder = std::make_unique<TScratchFolder>(); }
+    // Every test keeps its settings (the zoom) in a configuration folder of its own.
+    void init() {
+        FFolder = std::make_unique<TScratchFolder>();
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(*FFolder / "config"));
+    }
     void cleanup() {
         FFolder.reset();
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
@@ -150,6 +172,14 @@ private slots:
         QVERIFY(Window->PCXImage().IsEmpty());
         QCOMPARE(Window->StatusText(), QString());
         QVERIFY(Child<TImage>(Window, "Image1")->Bitmap().Empty());
+        // The zoom box follows the buttons on the tool bar, at 1x unless chosen otherwise.
+        auto* Zoom = ZoomBox(Window);
+        QCOMPARE(Zoom->parentWidget(), Tools);
+        QCOMPARE(Zoom->currentText(), QStringLiteral("1x"));
+        QCOMPARE(Zoom->count(), 4);
+        QVERIFY(Zoom->x() > Child<QPushButton>(Window, "sbtnAssignBitmap")->geometry().right());
+        QVERIFY(Zoom->geometry().bottom() < Tools->height());
+        QVERIFY(Window->minimumWidth() > Zoom->geometry().right());
     }
 
     // ---- opening ----------------------------------------------------------------
@@ -238,18 +268,26 @@ private slots:
         QTest::addColumn<bool>("Maximized");
         QTest::addColumn<int>("Width");
         QTest::addColumn<int>("Height");
-        QTest::newRow("own window") << false << false << 420 << 300;
-        QTest::newRow("MDI sub-window") << true << false << 420 << 300;
-        QTest::newRow("narrower than the tool bar") << true << false << 40 << 30;
-        QTest::newRow("maximized sub-window") << true << true << 420 << 300;
-        QTest::newRow("maximized own window") << false << true << 420 << 300;
+        QTest::addColumn<int>("Zoom");
+        QTest::newRow("own window") << false << false << 420 << 300 << 1;
+        QTest::newRow("MDI sub-window") << true << false << 420 << 300 << 1;
+        QTest::newRow("narrower than the tool bar") << true << false << 40 << 30 << 1;
+        QTest::newRow("maximized sub-window") << true << true << 420 << 300 << 1;
+        QTest::newRow("maximized own window") << false << true << 420 << 300 << 1;
+        QTest::newRow("MDI sub-window at 2x") << true << false << 250 << 200 << 2;
+        QTest::newRow("MDI sub-window, larger than the area at 4x")
+            << true << false << 420 << 300 << 4;
     }
 
+    // The window opens showing the whole picture at the chosen zoom, as far as the area
+    // holds it; never smaller than the picture at 1x needs.
     void fitToImage() {
         QFETCH(bool, InArea);
         QFETCH(bool, Maximized);
         QFETCH(int, Width);
         QFETCH(int, Height);
+        QFETCH(int, Zoom);
+        SetImageZoom(Zoom);
         const std::string Path = WriteFile("wide.pcx", Ramp24(Width, Height));
         QMdiArea Area;
         Area.resize(1200, 900);
@@ -271,22 +309,138 @@ private slots:
             QCOMPARE(Frame->size(), Before);
             return;
         }
-        // The whole picture is in view without scrolling, and so is every tool button.
         const QWidget* View = Child<QScrollArea>(Window, "ScrollBox1")->viewport();
-        QVERIFY2(
-            View->width() >= Width && View->height() >= Height,
-            qPrintable(QStringLiteral("viewport %1 x %2").arg(View->width()).arg(View->height())));
+        const QString ViewSize =
+            QStringLiteral("viewport %1 x %2").arg(View->width()).arg(View->height());
+        const int ToolsWidth = Child<QComboBox>(Window, "cbZoom")->geometry().right() + 1 + 7;
+        QVERIFY(Window->width() >= ToolsWidth - 7); // every control of the tool bar in reach
+        const QSize Shown = QSize(Width, Height) * Zoom;
+        if (Shown.width() > Area.width() || Shown.height() > Area.height()) {
+            // Within the area, and with room for the picture at 1x at least.
+            QVERIFY(Frame->geometry().right() < Area.viewport()->width());
+            QVERIFY(Frame->geometry().bottom() < Area.viewport()->height());
+            QVERIFY2(View->width() >= Width && View->height() >= Height, qPrintable(ViewSize));
+            return;
+        }
+        // The whole picture is in view without scrolling...
+        QVERIFY2(View->width() >= Shown.width() && View->height() >= Shown.height(),
+                 qPrintable(ViewSize));
         QVERIFY(!Child<QScrollArea>(Window, "ScrollBox1")->horizontalScrollBar()->isVisible());
         QVERIFY(!Child<QScrollArea>(Window, "ScrollBox1")->verticalScrollBar()->isVisible());
-        QVERIFY(Window->width() >=
-                Child<QPushButton>(Window, "sbtnAssignBitmap")->geometry().right() + 1);
         // ... with no more room than the scroll bars, the frame and a caption's height.
         const int ScrollBar = Window->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        const int ToolsWidth =
-            Child<QPushButton>(Window, "sbtnAssignBitmap")->geometry().right() + 1 + 7;
-        QVERIFY(View->width() <= std::max(Width, ToolsWidth) + ScrollBar);
-        QVERIFY(View->height() <=
-                Height + ScrollBar + Window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        QVERIFY(View->width() <= std::max(Shown.width(), ToolsWidth) + ScrollBar);
+        QVERIFY(View->height() <= Shown.height() + ScrollBar +
+                                      Window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    }
+
+    // ---- the zoom -------------------------------------------------------------------
+
+    void zoomMagnifiesThePicture_data() {
+        QTest::addColumn<int>("Zoom");
+        for (int Zoom = 1; Zoom <= 4; ++Zoom)
+            QTest::addRow("%dx", Zoom) << Zoom;
+    }
+
+    // Each pixel becomes a Zoom x Zoom square of its colour, also after a change of pixel
+    // format; the status tells the image's own size, and the scroll bars reach the whole
+    // picture.
+    void zoomMagnifiesThePicture() {
+        QFETCH(int, Zoom);
+        const auto Window = NewWindow();
+        Window->show();
+        Window->OpenFile(WriteFile("face.pcx", Ramp8(60, 40)));
+        QCOMPARE(ZoomBox(Window)->itemText(Zoom - 1), QStringLiteral("%1x").arg(Zoom));
+
+        ZoomBox(Window)->setCurrentIndex(Zoom - 1);
+
+        CompareShownPicture(*Window, Window->PCXImage(), Zoom);
+        QCOMPARE(Window->StatusText(), QStringLiteral("60x40 8 bits"));
+        Child<QPushButton>(Window, "sbtnChangePixelFormat")->click();
+        CompareShownPicture(*Window, Window->PCXImage(), Zoom);
+        QCOMPARE(Window->StatusText(), QStringLiteral("60x40 24 bits"));
+        auto* Scroll = Child<QScrollArea>(Window, "ScrollBox1");
+        QCoreApplication::processEvents();
+        QCOMPARE(Scroll->horizontalScrollBar()->maximum(),
+                 std::max(0, 60 * Zoom - Scroll->viewport()->width()));
+        QCOMPARE(Scroll->verticalScrollBar()->maximum(),
+                 std::max(0, 40 * Zoom - Scroll->viewport()->height()));
+    }
+
+    // The zoom is the view's alone: "Save" (after a change of pixel format) and "Save as
+    // Bitmap..." write at every zoom the bytes they write at 1x.
+    void zoomLeavesTheFilesAlone() {
+        TTestDialogs Answers;
+        const auto WrittenAt = [&](int Zoom) {
+            const std::string Path = WriteFile("face.pcx", Ramp8(7, 5));
+            const auto Window = NewWindow();
+            Window->OpenFile(Path);
+            ZoomBox(Window)->setCurrentIndex(Zoom - 1);
+            Child<QPushButton>(Window, "sbtnChangePixelFormat")->click();
+            Child<QPushButton>(Window, "sbtnMake")->click();
+            Answers.SaveAnswers = {Q(*FFolder / "out.bmp")};
+            Child<QPushButton>(Window, "sbtnSaveAsBitmap")->click();
+            return std::make_pair(ReadFileBytes(Path), ReadFileBytes(*FFolder / "out.bmp"));
+        };
+        const auto AtOne = WrittenAt(1);
+        QCOMPARE(AtOne.first.size(), size_t{12 + 3 * 7 * 5});
+        QCOMPARE(int(AtOne.second.at(28)), 24);
+        for (int Zoom = 2; Zoom <= 4; ++Zoom)
+            QVERIFY2(WrittenAt(Zoom) == AtOne, qPrintable(QStringLiteral("%1x").arg(Zoom)));
+        QCOMPARE(Answers.ErrorTexts(), QStringList());
+    }
+
+    // The zoom chosen last is the one image windows opened later start with: it is kept in
+    // the settings file, so the next run starts with it too. A window already open keeps
+    // its own.
+    void zoomIsRemembered() {
+        const std::string Path = WriteFile("face.pcx", Ramp24(5, 3));
+        const auto First = NewWindow();
+        const auto Open = NewWindow();
+        First->OpenFile(Path);
+        Open->OpenFile(Path);
+        QCOMPARE(ImageZoom(), 1);
+
+        ZoomBox(First)->setCurrentIndex(2);
+
+        QCOMPARE(ImageZoom(), 3);
+        QVERIFY(QFileInfo::exists(Q(*FFolder / "config/varnholt/varnholt.conf")));
+        QCOMPARE(ZoomBox(Open)->currentText(), QStringLiteral("1x"));
+        CompareShownPicture(*Open, Open->PCXImage(), 1);
+        const auto Second = NewWindow();
+        QCOMPARE(ZoomBox(Second)->currentText(), QStringLiteral("3x"));
+        Second->OpenFile(Path);
+        CompareShownPicture(*Second, Second->PCXImage(), 3);
+    }
+
+    // A zoom that the box does not offer, or a damaged settings file, reads as 1x; the
+    // next choice writes a good value.
+    void damagedZoomReadsAs1x_data() {
+        QTest::addColumn<QByteArray>("Content");
+        QTest::addColumn<int>("Zoom");
+        QTest::addRow("2 is taken") << QByteArray("[Image]\nZoom=2\n") << 2;
+        for (const char* Value : {"0", "5", "-1", "2.5", "two", "", "2,3", "99999999999"})
+            QTest::addRow("Zoom=%s", Value) << QByteArray("[Image]\nZoom=") + Value + "\n" << 1;
+        QTest::addRow("damaged file") << QByteArray("[Image]\nZoom=3\n\x01\x02[Frame\n") << 1;
+    }
+
+    void damagedZoomReadsAs1x() {
+        QFETCH(QByteArray, Content);
+        QFETCH(int, Zoom);
+        QVERIFY(QDir().mkpath(QFileInfo(SettingsFileName()).path()));
+        QFile File(SettingsFileName());
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write(Content);
+        File.close();
+
+        QCOMPARE(ImageZoom(), Zoom);
+        const auto Window = NewWindow();
+        QCOMPARE(ZoomBox(Window)->currentIndex(), Zoom - 1);
+        Window->OpenFile(WriteFile("face.pcx", Ramp24(5, 3)));
+        CompareShownPicture(*Window, Window->PCXImage(), Zoom);
+
+        ZoomBox(Window)->setCurrentIndex(3);
+        QCOMPARE(ImageZoom(), 4);
     }
 
     // ---- "Change pixel format" and "Save" ---------------------------------------
