@@ -3,6 +3,8 @@
 // A load or "Make" that is running refuses the close; the request is then kept and carried
 // out as soon as the operation has ended. A further request while it waits cancels the
 // running operations instead of waiting for them: their archive files stay as they were.
+// Windows with unsaved changes ask first, as at any close; a request while they ask cancels
+// the "Make" that the answer may run instead of asking again.
 #pragma once
 
 class QWidget;
