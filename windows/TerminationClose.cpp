@@ -24,21 +24,16 @@ public:
     explicit TRequests(QWidget& Frame) : QObject(&Frame), FFrame(Frame) {}
 
     void Arrived(int Count) {
-        if (FWaiting || FClosing || Count > 1)
+        if (FWaiting || Count > 1)
             for (TfrmMDIChildFiles* Browser : RunningOperations(FFrame))
                 Browser->CancelOperation();
-        if (!FWaiting && !FClosing)
+        if (!FWaiting)
             TryClose();
     }
 
 private:
     void TryClose() {
-        // The close may ask about unsaved changes, and a "Make" chosen there runs inside
-        // it: a request meanwhile stops that operation rather than asking once more.
-        FClosing = true;
-        const bool Closed = FFrame.close();
-        FClosing = false;
-        if (Closed)
+        if (FFrame.close())
             return;
         const QList<TfrmMDIChildFiles*> Running = RunningOperations(FFrame);
         // Refused with nothing running: the user answered the frame's question.
@@ -61,7 +56,6 @@ private:
 
     QWidget& FFrame;
     bool FWaiting = false;
-    bool FClosing = false; // the frame's close, with its questions, is running
 };
 
 } // namespace

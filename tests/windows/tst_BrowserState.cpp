@@ -12,8 +12,10 @@
 #include "model/DataFile.h"
 #include "model/FileKind.h"
 #include "platform/FileSystem.h"
+#include "platform/TerminationRequest.h"
 #include "windows/CloseQuery.h"
 #include "windows/EntryListModel.h"
+#include "windows/TerminationClose.h"
 #include "windows/ufrmChildWindowFiles.h"
 #include "windows/ufrmMain.h"
 
@@ -30,6 +32,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <memory>
 
 using namespace varnholt;
@@ -92,6 +95,20 @@ QStringList ArchiveContents(const std::string& Path, TFileKind Kind, const std::
     }
     return Contents;
 }
+
+// Test dialogs under which the system asks the program to end while the first question
+// about unsaved changes is open.
+class TEndWhileAsking : public TTestDialogs {
+public:
+    TSaveChoice AskSaveChangesWith(QWidget* Parent, const QString& Text,
+                                   const QString& SaveButton) override {
+        if (SaveChangesRequests.isEmpty()) {
+            std::raise(SIGTERM);
+            QCoreApplication::processEvents();
+        }
+        return TTestDialogs::AskSaveChangesWith(Parent, Text, SaveButton);
+    }
+};
 
 } // namespace
 
@@ -398,6 +415,23 @@ private slots:
         QVERIFY(!Main().isVisible());
         QVERIFY(ArchiveContents(FArchive, TFileKind::fkData, *FFolder / "check/")
                     .contains(QStringLiteral("delta.def=") + QString(20, u'D')));
+    }
+
+    // The system asks the program to end: a browser with changes asks first, once, also
+    // when another request comes while it asks; the answer holds.
+    void terminationAsks() {
+        TEndWhileAsking Dialogs;
+        CloseAtTerminationRequests(Main(), WatchTerminationRequests());
+        QPointer<TfrmMDIChildFiles> Browser = OpenBrowser();
+        QVERIFY(Browser);
+        WriteFileBytes(WorkspaceFile(Browser, "Alpha.txt"), BytesOf("edited"));
+        Dialogs.SaveChoices = {TSaveChoice::scSave, TSaveChoice::scSave};
+        std::raise(SIGTERM);
+        QTRY_VERIFY(!Main().isVisible());
+        QCOMPARE(Dialogs.SaveChangesRequests.size(), 1);
+        QCOMPARE(Dialogs.Errors.size(), 0);
+        QCOMPARE(ArchiveContents(FArchive, TFileKind::fkData, *FFolder / "check/").first(),
+                 QStringLiteral("Alpha.txt=edited"));
     }
 
     // ---- new archives -------------------------------------------------------------------
