@@ -39,6 +39,12 @@ QString WrongNewArchiveNameText(const QString& Chosen, TFileKind Kind) {
         .arg(Chosen, QString::fromLatin1(FileKindRow(Kind).Name), KindExtension(Kind));
 }
 
+QString OpenElsewhereText(const QString& Chosen) {
+    return QStringLiteral("\"%1\" is open in another window. Close it there first, or choose "
+                          "another name.")
+        .arg(Chosen);
+}
+
 TFileDialogOptions NewArchiveSaveOptions(TFileKind Kind) {
     const TFileKindRow& Row = FileKindRow(Kind);
     const QStringList Patterns = QString::fromLatin1(Row.Patterns).split(u';', Qt::SkipEmptyParts);

@@ -22,6 +22,8 @@ QString MakeButtonText();
 QString NewArchiveCaption(TFileKind Kind);
 // Why the name Chosen cannot take a new archive of Kind: its extension is another kind's.
 QString WrongNewArchiveNameText(const QString& Chosen, TFileKind Kind);
+// Why the name Chosen cannot take a new archive: another window shows that file.
+QString OpenElsewhereText(const QString& Chosen);
 // The Save dialog that asks where the first "Make" of a new archive of Kind writes it.
 TFileDialogOptions NewArchiveSaveOptions(TFileKind Kind);
 

@@ -1,6 +1,7 @@
 #include "ufrmChildWindowFiles.h"
 
 #include "platform/Errors.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "windows/BrowserState.h"
 #include "windows/DialogSeam.h"
@@ -751,6 +752,14 @@ bool TfrmMDIChildFiles::ChooseNewArchiveFile() {
     if (FileKindOf(File) != FNewKind) {
         // Opened again, a file of another name would be taken for another kind.
         Dialogs().ShowError(this, WrongNewArchiveNameText(Chosen, FNewKind));
+        return false;
+    }
+    // That window's edits and this one's would undo each other at each "Make".
+    const auto Windows = window()->findChildren<TfrmMDIChildFiles*>();
+    if (std::any_of(Windows.begin(), Windows.end(), [&](const TfrmMDIChildFiles* Other) {
+            return Other != this && SameFile(Other->FileName(), File);
+        })) {
+        Dialogs().ShowError(this, OpenElsewhereText(Chosen));
         return false;
     }
     FFileName = File;

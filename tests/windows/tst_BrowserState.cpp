@@ -501,6 +501,24 @@ private slots:
         QCOMPARE(Dialogs.Errors.size(), 1);
     }
 
+    // The name of an archive open in another window is refused: each window's "Make"
+    // would undo the other's edits.
+    void newArchiveRefusesOpenFile() {
+        TTestDialogs Dialogs;
+        QVERIFY(OpenBrowser());
+        const TBytes Before = ReadFileBytes(FArchive);
+        Child<QAction>(&Main(), "NewLod1")->trigger();
+        TfrmMDIChildFiles* Browser = ActiveBrowser();
+        QVERIFY(Browser);
+        Dialogs.SaveAnswers = {QString::fromStdString(FArchive)};
+        Child<QPushButton>(Browser, "sbtnMake")->click();
+        QCOMPARE(Dialogs.Errors.size(), 1);
+        QVERIFY2(Dialogs.Errors[0].Text.contains(QStringLiteral("open in another window")),
+                 qPrintable(Dialogs.Errors[0].Text));
+        QCOMPARE(ReadFileBytes(FArchive), Before);
+        QVERIFY(Browser->FileName().empty());
+    }
+
     // Closing a new archive with entries asks too; "Make" there asks for the name, and
     // cancelling that keeps the window.
     void newArchiveCloseAsksForName() {
