@@ -397,6 +397,7 @@ void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
     FLoaded = true;
     FDamaged = FArchive->Damage().Any();
     SetWarning(lbWarning, TextFromBytes(ArchiveDamageText(FArchive->Damage())));
+    SetCountText(); // the rows are listed now: a filter typed meanwhile narrows them
     WatchWorkspace();
 }
 

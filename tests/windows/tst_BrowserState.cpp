@@ -200,6 +200,21 @@ private slots:
         QCOMPARE(Dialogs.Errors.size(), 0);
     }
 
+    // A filter typed before the archive is listed narrows its rows and its count.
+    void filterBeforeLoad() {
+        TTestDialogs Dialogs;
+        const std::string Lod =
+            FFolder->Write("data.lod", BuildLod(kEntries, TBytes{200, 0, 0, 0}));
+        auto Browser = std::make_unique<TfrmMDIChildFiles>(nullptr, &THMM3DataFile::Create);
+        Browser->setAttribute(Qt::WA_DeleteOnClose, false);
+        Browser->Archive()->TempPath = *FFolder / "Temp/";
+        Child<QLineEdit>(Browser, "edFilter")->setText(QStringLiteral("*.def"));
+        QCOMPARE(CountText(Browser.get()), QStringLiteral("Size, bytes"));
+        Browser->LoadArchive(Lod);
+        QCOMPARE(RowTexts(Browser.get()), (QStringList{"delta.def", "sub_a.def"}));
+        QCOMPARE(CountText(Browser.get()), QStringLiteral("2 of 5 file(s)"));
+    }
+
     // Sorting orders the narrowed rows, the filter keeps the sort's order, and clearing the
     // filter shows every row in that order.
     void sortingWithFilter() {
