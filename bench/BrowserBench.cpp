@@ -2,8 +2,11 @@
 // (bench/make-corpus): loading through TfrmMDIChildFiles::LoadArchive with its progress
 // window (offscreen) against the unpack that varnholt-cli does; and sorting 10,000 rows
 // (of a LOD made on the spot) by name and by size, each sort starting from the other order;
-// and listing those 10,000 entries after a load, which puts their names in order once.
-// Expected: the browser's load at most 1.3 times the unpack; a sort of 10,000 rows at most 5 ms.
+// and listing those 10,000 entries after a load, which puts their names in order once;
+// narrowing the 10,000 rows by one keystroke in the filter box (text, and pattern); and
+// the look at every entry's workspace file that finds the changed entries.
+// Expected: the browser's load at most 1.3 times the unpack; a sort of 10,000 rows at most 5 ms;
+// a keystroke's re-filter of 10,000 rows a few ms.
 //   build/bin/browser_bench [--benchmark_repetitions=5]   (VARNHOLT_CORPUS picks the corpus)
 #include "model/DataFile.h"
 #include "model/FileRoutines.h"
@@ -13,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include <cstdio>
 #include <cstdlib>
@@ -141,10 +145,33 @@ void BM_ListEntries(benchmark::State& State) {
         Rows.ShowEntries(Archive);
 }
 
+// One keystroke in the filter box: the text grows by a character, or shrinks back.
+void BM_FilterRows(benchmark::State& State) {
+    TfrmMDIChildFiles& Window = TenThousandRows();
+    Window.show();
+    auto* Filter = Window.findChild<QLineEdit*>(QStringLiteral("edFilter"));
+    const bool Pattern = State.range(0) != 0;
+    const QString Texts[] = {Pattern ? QStringLiteral("*1?.d*") : QStringLiteral("s1"),
+                             Pattern ? QStringLiteral("*1?.de*") : QStringLiteral("s12")};
+    size_t Keystroke = 0;
+    for (auto _ : State)
+        Filter->setText(Texts[Keystroke++ % 2]);
+    Filter->clear();
+}
+
+// Finding which of 10,000 entries changed, as on every activation of the window.
+void BM_RefreshChangeMarks(benchmark::State& State) {
+    TfrmMDIChildFiles& Window = TenThousandRows();
+    for (auto _ : State)
+        Window.RefreshChangeMarks();
+}
+
 BENCHMARK(BM_BrowserLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CliUnpack)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SortRows)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ListEntries)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilterRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefreshChangeMarks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -53,10 +53,10 @@ bool AskToSaveChanges(QWidget* Window, const std::function<void()>& Save) {
     return RunGuarded(Window, Save) && !Window->isWindowModified();
 }
 
-void MarkModified(QWidget* Window, bool Modified) {
+void MarkModified(QWidget* Window, bool Modified, const QString& Gap) {
     if (Modified == Window->isWindowModified())
         return;
-    const QString Caption = ResolveCaption(Window->windowTitle(), false);
+    const QString Caption = UnmarkedCaption(Window, Gap);
     if (!Modified) {
         Window->setWindowModified(false);
         Window->setWindowTitle(Caption);
@@ -64,9 +64,16 @@ void MarkModified(QWidget* Window, bool Modified) {
     }
     // A "[*]" in the caption's own text is doubled, so that it stays text.
     QString Marked = Caption;
-    Window->setWindowTitle(Marked.replace(kPlaceholder, kPlaceholder + kPlaceholder) +
+    Window->setWindowTitle(Marked.replace(kPlaceholder, kPlaceholder + kPlaceholder) + Gap +
                            kPlaceholder);
     Window->setWindowModified(true);
+}
+
+QString UnmarkedCaption(const QWidget* Window, const QString& Gap) {
+    QString Caption = ResolveCaption(Window->windowTitle(), false);
+    if (Window->isWindowModified() && Window->windowTitle().endsWith(Gap + kPlaceholder))
+        Caption.chop(Gap.size());
+    return Caption;
 }
 
 QString ShownCaption(const QWidget* Window) {

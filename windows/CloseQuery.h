@@ -17,6 +17,9 @@ public:
     // True when the window may close: it holds no unsaved changes, or the user saved them
     // or chose to discard them. False when the user cancelled or the save failed.
     virtual bool CloseQuery() = 0;
+    // Brings the window's modified mark up to date before the frame looks at it, for a
+    // window whose changes can come from outside the program. Most windows know theirs.
+    virtual void RefreshModified() {}
 
 protected:
     ~TCloseQueryWindow() = default;
@@ -28,8 +31,12 @@ protected:
 bool AskToSaveChanges(QWidget* Window, const std::function<void()>& Save);
 
 // Marks Window modified or not. The placeholder is in the caption only while the window is
-// modified, so an unmodified window's caption is its plain text.
-void MarkModified(QWidget* Window, bool Modified);
+// modified, so an unmodified window's caption is its plain text. Gap stands between the
+// caption and the mark ("name *" with a space); pass the same Gap for both marking and
+// unmarking a window.
+void MarkModified(QWidget* Window, bool Modified, const QString& Gap = QString());
+// Window's caption without the mark, as MarkModified with the same Gap leaves it unmarked.
+QString UnmarkedCaption(const QWidget* Window, const QString& Gap = QString());
 // Window's caption as its title bar shows it: the placeholder becomes "*" while the window
 // is modified and goes otherwise.
 QString ShownCaption(const QWidget* Window);

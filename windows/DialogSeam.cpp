@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace varnholt {
 
@@ -50,9 +51,17 @@ bool TQtDialogs::Confirm(QWidget* Parent, const QString& Text) {
 }
 
 TSaveChoice TQtDialogs::AskSaveChanges(QWidget* Parent, const QString& Text) {
-    const auto Answer = QMessageBox::warning(
-        Parent, MessageCaption(), Text,
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    return AskSaveChangesWith(Parent, Text, QString());
+}
+
+TSaveChoice TQtDialogs::AskSaveChangesWith(QWidget* Parent, const QString& Text,
+                                           const QString& SaveButton) {
+    QMessageBox Box(QMessageBox::Warning, MessageCaption(), Text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, Parent);
+    Box.setDefaultButton(QMessageBox::Save);
+    if (!SaveButton.isEmpty())
+        Box.button(QMessageBox::Save)->setText(SaveButton);
+    const int Answer = Box.exec();
     if (Answer == QMessageBox::Save)
         return TSaveChoice::scSave;
     return Answer == QMessageBox::Discard ? TSaveChoice::scDiscard : TSaveChoice::scCancel;

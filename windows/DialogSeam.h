@@ -36,6 +36,13 @@ public:
     // A modal Save / Discard / Cancel question about unsaved changes, captioned with the
     // application's name; closing the box without choosing cancels.
     virtual TSaveChoice AskSaveChanges(QWidget* Parent, const QString& Text) = 0;
+    // The same question with SaveButton as the text of the button that saves, for a window
+    // whose save goes by another name ("Make").
+    virtual TSaveChoice AskSaveChangesWith(QWidget* Parent, const QString& Text,
+                                           const QString& SaveButton) {
+        (void)SaveButton;
+        return AskSaveChanges(Parent, Text);
+    }
     // The chosen file's full name, or an empty text when the user cancels.
     virtual QString GetOpenFileName(QWidget* Parent, const TFileDialogOptions& Options) = 0;
     virtual QString GetSaveFileName(QWidget* Parent, const TFileDialogOptions& Options) = 0;
@@ -51,6 +58,8 @@ public:
     void ShowError(QWidget* Parent, const QString& Text) override;
     bool Confirm(QWidget* Parent, const QString& Text) override;
     TSaveChoice AskSaveChanges(QWidget* Parent, const QString& Text) override;
+    TSaveChoice AskSaveChangesWith(QWidget* Parent, const QString& Text,
+                                   const QString& SaveButton) override;
     QString GetOpenFileName(QWidget* Parent, const TFileDialogOptions& Options) override;
     QString GetSaveFileName(QWidget* Parent, const TFileDialogOptions& Options) override;
     QString GetExistingDirectory(QWidget* Parent, const TFileDialogOptions& Options) override;

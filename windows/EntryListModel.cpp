@@ -26,17 +26,21 @@ void TEntryListModel::ShowEntries(const THMM3CustomArchive& Archive) {
     FEntries.reserve(static_cast<size_t>(Archive.Count()));
     for (int i = 0; i < Archive.Count(); ++i) {
         THMM3ArchiveEntry* Entry = Archive.GetEntry(i);
-        FEntries.push_back({Entry, TextFromBytes(Entry->NameText())});
+        std::string Name = Entry->NameText();
+        FEntries.push_back({Entry, TextFromBytes(Name), std::move(Name)});
     }
-    FRows.resize(FEntries.size());
-    std::iota(FRows.begin(), FRows.end(), 0);
+    FOrder.resize(FEntries.size());
+    std::iota(FOrder.begin(), FOrder.end(), 0);
     RankNames();
+    OrderBy(FSortKind);
+    ApplyFilter();
     endResetModel();
 }
 
 void TEntryListModel::Clear() {
     beginResetModel();
     FEntries.clear();
+    FOrder.clear();
     FRows.clear();
     endResetModel();
 }
@@ -107,6 +111,16 @@ void TEntryListModel::RankNames() {
 }
 
 void TEntryListModel::Sort(int Kind) {
+    if (Kind < skNameAscending || Kind > skSizeDescending)
+        return;
+    beginResetModel();
+    FSortKind = Kind;
+    OrderBy(Kind);
+    ApplyFilter();
+    endResetModel();
+}
+
+void TEntryListModel::OrderBy(int Kind) {
     switch (Kind) {
     case skNameAscending:
         return SortBy<CompareByNameAsc>();
@@ -123,12 +137,61 @@ void TEntryListModel::Sort(int Kind) {
 
 // The comparator is a template argument, so that the sort calls it inline.
 template <TEntryListModel::TComparator Compare> void TEntryListModel::SortBy() {
-    beginResetModel();
-    std::sort(FRows.begin(), FRows.end(), [this](int I, int J) {
+    std::sort(FOrder.begin(), FOrder.end(), [this](int I, int J) {
         const int Result = Compare(FEntries, I, J);
         return (Result == 0 ? CompareByNameAsc(FEntries, I, J) : Result) < 0;
     });
+}
+
+// ---- filter and change marks -----------------------------------------------
+
+void TEntryListModel::SetFilter(const TEntryFilter& Filter) {
+    beginResetModel();
+    FFilter = Filter;
+    ApplyFilter();
     endResetModel();
+}
+
+void TEntryListModel::ApplyFilter() {
+    FRows.clear();
+    if (!FFilter.Active()) {
+        FRows = FOrder;
+        return;
+    }
+    for (const int Index : FOrder)
+        if (FFilter.Matches(At(FEntries, Index).Name))
+            FRows.push_back(Index);
+}
+
+bool TEntryListModel::ListsEntriesOf(const THMM3CustomArchive& Archive) const {
+    if (Archive.Count() != EntryCount())
+        return false;
+    for (int i = 0; i < Archive.Count(); ++i) {
+        const TEntryRow& Row = At(FEntries, i);
+        if (Row.Entry != Archive.GetEntry(i) || Row.Entry->NameText() != Row.Name)
+            return false;
+    }
+    return true;
+}
+
+bool TEntryListModel::MarkChanged(const std::function<bool(const THMM3ArchiveEntry&)>& IsChanged) {
+    bool Any = false;
+    bool Repaint = false;
+    for (TEntryRow& Row : FEntries) {
+        const bool Changed = IsChanged(*Row.Entry);
+        Repaint = Repaint || Changed != Row.Changed;
+        Row.Changed = Changed;
+        Any = Any || Changed;
+    }
+    if (Repaint && !FRows.empty())
+        emit dataChanged(index(0), index(rowCount() - 1));
+    return Any;
+}
+
+bool TEntryListModel::RowChanged(int Row) const {
+    if (Row < 0 || Row >= rowCount())
+        return false;
+    return At(FEntries, FRows[static_cast<size_t>(Row)]).Changed;
 }
 
 } // namespace varnholt

@@ -6,11 +6,14 @@
 #pragma once
 
 #include "model/ArchiveEntry.h"
+#include "windows/EntryFilter.h"
 
 #include <QAbstractListModel>
 #include <QCollator>
 #include <QString>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace varnholt {
@@ -31,7 +34,8 @@ class TEntryListModel : public QAbstractListModel {
 public:
     explicit TEntryListModel(QObject* Parent = nullptr);
 
-    // Lists every entry of Archive in the archive's order.
+    // Lists every entry of Archive, in the order of the last sort (the archive's order
+    // before any), narrowed by the filter.
     void ShowEntries(const THMM3CustomArchive& Archive);
     // No rows: the entries they referred to are about to go.
     void Clear();
@@ -53,9 +57,11 @@ public:
     struct TEntryRow {
         THMM3ArchiveEntry* Entry;
         QString Text;
+        std::string Name; // the entry's name as the model's bytes, for the filter
         // The name's place among all listed names, equal names sharing one; made when the
         // entries are listed, so that sorts compare numbers instead of texts.
         int NameRank = -1;
+        bool Changed = false; // changed since the load or the last "Make"
     };
     using TSortList = std::vector<TEntryRow>;
     // The comparators of the sort kinds, on rows I and J of List, each returning a
@@ -66,15 +72,35 @@ public:
     static int CompareBySizeAsc(const TSortList& List, int I, int J);
     static int CompareBySizeDesc(const TSortList& List, int I, int J);
 
+    // Narrows the shown rows to the names Filter lets through, keeping their order; the
+    // model is reset.
+    void SetFilter(const TEntryFilter& Filter);
+    bool FilterActive() const { return FFilter.Active(); }
+    // Every listed entry, shown or not.
+    int EntryCount() const { return static_cast<int>(FEntries.size()); }
+    // True when the listed entries are Archive's, in its order and with the names listed.
+    bool ListsEntriesOf(const THMM3CustomArchive& Archive) const;
+    // Marks the listed entries for which IsChanged holds, and repaints the shown rows whose
+    // mark changed; returns true when any entry is marked.
+    bool MarkChanged(const std::function<bool(const THMM3ArchiveEntry&)>& IsChanged);
+    // True when the entry of a shown row is marked changed.
+    bool RowChanged(int Row) const;
+
 private:
     using TComparator = int (*)(const TSortList&, int, int);
     template <TComparator Compare> void SortBy();
+    // Puts FOrder in the order of Kind; any other value leaves it as it is.
+    void OrderBy(int Kind);
     void RankNames();
 
     TSortList FEntries; // every listed entry, in the archive's order
-    // The shown rows, as positions in FEntries: a sort re-orders them, and narrowing the
-    // rows to a filter would keep a subset of them, without touching FEntries.
+    // Every entry as a position in FEntries, in the order of the last sort; the shown rows
+    // are those of them that the filter lets through. Neither touches FEntries.
+    std::vector<int> FOrder;
     std::vector<int> FRows;
+    TEntryFilter FFilter;
+    int FSortKind = -1; // the last sort's kind; -1: the archive's order
+    void ApplyFilter();
     QCollator FCollator;
 };
 

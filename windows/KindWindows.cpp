@@ -1,5 +1,6 @@
 #include "KindWindows.h"
 
+#include "windows/BrowserState.h"
 #include "windows/ufrmChildDefSprite.h"
 #include "windows/ufrmChildHiScore.h"
 #include "windows/ufrmChildPCXImage.h"
@@ -30,22 +31,32 @@ void OpenPCXImage(TfrmMain& Main, const std::string& FileName, const QString& Ca
     frmChildPCXImage->OpenFile(FileName);
 }
 
-// The browser's events are bound only once the load has returned.
-void OpenArchive(TfrmMain& Main, const std::string& FileName, const QString& Caption) {
-    auto* Window = new TfrmMDIChildFiles(Main.ChildArea(), ArchiveClassOf(FileKindOf(FileName)));
-    Window->Archive()->TempPath = Main.TempPath;
-    Window->setWindowTitle(Caption);
-    Window->LoadArchive(FileName);
+// The browser hands opened entries and the start of "Make" to the frame.
+void BindBrowserEvents(TfrmMain& Main, TfrmMDIChildFiles& Window) {
     QPointer<TfrmMain> Self(&Main);
-    Window->OnOpenEntry = [Self](THMM3CustomArchive& Archive, const std::string& Name,
-                                 THMM3ArchiveEntry& Entry) {
+    Window.OnOpenEntry = [Self](THMM3CustomArchive& Archive, const std::string& Name,
+                                THMM3ArchiveEntry& Entry) {
         if (Self)
             Self->OpenArchiveEntry(Archive, Name, Entry);
     };
-    Window->OnBeforeMake = [Self](QObject* Sender) {
+    Window.OnBeforeMake = [Self](QObject* Sender) {
         if (Self)
             Self->ArchiveBeforeMake(Sender);
     };
+}
+
+TfrmMDIChildFiles* NewBrowser(TfrmMain& Main, TFileKind Kind, const QString& Caption) {
+    auto* Window = new TfrmMDIChildFiles(Main.ChildArea(), ArchiveClassOf(Kind));
+    Window->Archive()->TempPath = Main.TempPath;
+    Window->setWindowTitle(Caption);
+    return Window;
+}
+
+// The browser's events are bound only once the load has returned.
+void OpenArchive(TfrmMain& Main, const std::string& FileName, const QString& Caption) {
+    TfrmMDIChildFiles* Window = NewBrowser(Main, FileKindOf(FileName), Caption);
+    Window->LoadArchive(FileName);
+    BindBrowserEvents(Main, *Window);
 }
 
 // The text is read before the window shows, so a failed read leaves none behind.
@@ -80,6 +91,12 @@ const TKindWindow& KindWindow(TFileKind Kind) {
         if (Row.Kind == Kind)
             return Row;
     return NoWindow;
+}
+
+void OpenNewArchive(TfrmMain& Main, TFileKind Kind) {
+    TfrmMDIChildFiles* Window = NewBrowser(Main, Kind, NewArchiveCaption(Kind));
+    Window->StartNewArchive(Kind);
+    BindBrowserEvents(Main, *Window);
 }
 
 } // namespace varnholt

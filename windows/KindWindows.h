@@ -25,4 +25,8 @@ struct TKindWindow {
 // The row of Kind; a row of null openers for a kind that has no window.
 const TKindWindow& KindWindow(TFileKind Kind);
 
+// Opens a new, empty archive of Kind (an archive kind) in a browser of Main's client area;
+// its first "Make" asks where to save it.
+void OpenNewArchive(TfrmMain& Main, TFileKind Kind);
+
 } // namespace varnholt

@@ -3,6 +3,7 @@
 // A load or "Make" that is running refuses the close; the request is then kept and carried
 // out as soon as the operation has ended. A further request while it waits cancels the
 // running operations instead of waiting for them: their archive files stay as they were.
+// Windows with unsaved changes ask first, as at any close.
 #pragma once
 
 class QWidget;

@@ -1,10 +1,14 @@
 #include "ufrmChildWindowFiles.h"
 
 #include "platform/Errors.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "windows/BrowserState.h"
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
 #include "windows/TextCodec.h"
+#include "windows/WorkspaceWatch.h"
 #include "windows/ufrmProgress.h"
 
 #include <QAction>
@@ -17,6 +21,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -40,6 +45,8 @@ namespace {
 const QColor kSelectedBackground(0, 0, 128);
 const QColor kPackedText(0, 128, 0);
 const QColor kHeaderBackground(233, 233, 233);
+const QColor kChangedMark(230, 120, 0);       // readable on the window colour and the selection
+const QString kMarkGap = QStringLiteral(" "); // the caption reads "name *" while changed
 constexpr int kTextFlags = Qt::AlignVCenter | Qt::TextSingleLine;
 
 // Thrown through the archive's load or save to stop it at a cancel.
@@ -159,6 +166,7 @@ TfrmMDIChildFiles::TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass Arc
     lbWarning = NewWarningBand(this, "lbWarning");
     BuildColumnHeader();
     BuildEntryList();
+    BuildFilterBox();
     StackControls();
     BuildSortMenu();
     connect(sbtnSorting, &QPushButton::clicked, this,
@@ -232,6 +240,7 @@ void TfrmMDIChildFiles::StackControls() {
     auto* ListColumn = new QVBoxLayout(pnlList);
     ListColumn->setContentsMargins(0, 0, 0, 0);
     ListColumn->setSpacing(0);
+    ListColumn->addWidget(edFilter);
     ListColumn->addWidget(Panel1);
     ListColumn->addWidget(ListBox1, 1);
 
@@ -290,8 +299,9 @@ void TfrmMDIChildFiles::FitControls() {
                                          {SpeedButton2, {70, 2, 57, 22}},
                                          {Bevel2, {133, 2, 9, 21}},
                                          {sbtnMake, {141, 2, 57, 22}}});
-    // Room for the text it shows and for a count of five digits.
-    const QSize FiveDigits = lbCount->fontMetrics().size(0, QStringLiteral("88888 file(s)"));
+    // Room for the text it shows and for counts of five digits.
+    const QSize FiveDigits =
+        lbCount->fontMetrics().size(0, EntryCountText(88888, 88888, FRows->FilterActive()));
     lbCount->resize(LabelSizeFor(lbCount, QSize(87, 13).expandedTo(FiveDigits)));
     lbCount->move(lbCount->x(), (pnlTools->height() - lbCount->height()) / 2);
 
@@ -343,7 +353,7 @@ void TfrmMDIChildFiles::UpdateCommands() {
 }
 
 void TfrmMDIChildFiles::SetCountText() {
-    lbCount->setText(QStringLiteral("%1 file(s)").arg(FArchive->Count()));
+    lbCount->setText(EntryCountText(FRows->rowCount(), FArchive->Count(), FRows->FilterActive()));
     FitControls(); // a longer count needs a wider label
 }
 
@@ -387,6 +397,8 @@ void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
     FLoaded = true;
     FDamaged = FArchive->Damage().Any();
     SetWarning(lbWarning, TextFromBytes(ArchiveDamageText(FArchive->Damage())));
+    SetCountText(); // the rows are listed now: a filter typed meanwhile narrows them
+    WatchWorkspace();
 }
 
 bool TfrmMDIChildFiles::MayReplaceDamagedArchive() {
@@ -403,18 +415,36 @@ bool TfrmMDIChildFiles::MayReplaceDamagedArchive() {
 void TfrmMDIChildFiles::sbtnMakeClick() {
     if (FBusy || !FLoaded || !MayReplaceDamagedArchive())
         return;
-    TOperation Operation(*this);
-    DoBeforeMake();
-    QElapsedTimer Timer;
-    Timer.start();
-    const bool Completed = RunArchiveOperation([this] { FArchive->SaveToFile(FFileName); },
-                                               [this] {
-                                                   // The file is whole now.
-                                                   FDamaged = false;
-                                                   SetWarning(lbWarning, QString());
-                                               });
-    if (Completed)
-        ReportMake(Timer.elapsed());
+    const bool NeverSaved = FNewKind != TFileKind::fkNone;
+    if (NeverSaved && !ChooseNewArchiveFile())
+        return;
+    bool Completed = false;
+    {
+        TOperation Operation(*this);
+        // A new archive whose first "Make" did not end asks again at the next.
+        TFinally Forget([&] {
+            if (NeverSaved && !Completed)
+                FFileName.clear();
+        });
+        DoBeforeMake();
+        QElapsedTimer Timer;
+        Timer.start();
+        Completed = RunArchiveOperation([this] { FArchive->SaveToFile(FFileName); },
+                                        [this] {
+                                            // The file is whole now.
+                                            FDamaged = false;
+                                            SetWarning(lbWarning, QString());
+                                        });
+        if (Completed)
+            ReportMake(Timer.elapsed());
+    }
+    if (Completed && NeverSaved) {
+        // From now on the window is the file's, captioned as an opened one is.
+        FNewKind = TFileKind::fkNone;
+        MarkModified(this, false, kMarkGap);
+        setWindowTitle(TextFromBytes(LowerCaseFileName(ExtractFileName(FFileName))));
+    }
+    RefreshChangeMarks();
 }
 
 void TfrmMDIChildFiles::CancelOperation() {
@@ -485,7 +515,7 @@ QString TfrmMDIChildFiles::FormatSize(int32_t Size) {
 TRowLayout TfrmMDIChildFiles::LayoutRow(const QFontMetrics& Metrics, const QPalette& Palette,
                                         const QRect& Rect, const QString& Text,
                                         const THMM3ArchiveEntry* Entry, bool Selected,
-                                        int ListWidth) {
+                                        int ListWidth, bool Changed) {
     TRowLayout Row;
     Row.Background = Selected ? kSelectedBackground : Palette.color(QPalette::Base);
     // A selected row draws every text in the highlighted-text colour, readable on the
@@ -501,6 +531,13 @@ TRowLayout TfrmMDIChildFiles::LayoutRow(const QFontMetrics& Metrics, const QPale
     Row.NameRect = QRect(Rect.left() + 1, Rect.top() + 1, TextWidth, Metrics.height());
     if (Entry == nullptr)
         return Row;
+    if (Changed) {
+        // A dot before the name, which moves right by the dot and a gap.
+        const int Dot = std::max(6, Metrics.height() / 3);
+        Row.ShowMark = true;
+        Row.MarkRect = QRect(Rect.left() + 2, Rect.top() + (Rect.height() - Dot) / 2, Dot, Dot);
+        Row.NameRect.translate(Dot + 4, 0);
+    }
 
     if (Entry->PackedSize > 0) {
         const int Left = Row.NameRect.left() + TextWidth + 10;
@@ -523,9 +560,18 @@ void TfrmMDIChildFiles::ListBox1DrawItem(QPainter& Canvas, int Index, const QRec
         return;
     const QString Text = FRows->TextOfRow(Index);
     Canvas.setFont(ListBox1->font());
-    const TRowLayout Row = LayoutRow(Canvas.fontMetrics(), ListBox1->palette(), Rect, Text,
-                                     EntryOfRow(Index), Selected, ListBox1->width());
+    const TRowLayout Row =
+        LayoutRow(Canvas.fontMetrics(), ListBox1->palette(), Rect, Text, EntryOfRow(Index),
+                  Selected, ListBox1->width(), FRows->RowChanged(Index));
     Canvas.fillRect(Rect, Row.Background);
+    if (Row.ShowMark) {
+        Canvas.save();
+        Canvas.setRenderHint(QPainter::Antialiasing);
+        Canvas.setPen(Qt::NoPen);
+        Canvas.setBrush(ChangedMarkColor());
+        Canvas.drawEllipse(Row.MarkRect);
+        Canvas.restore();
+    }
     if (!Text.isEmpty()) {
         Canvas.setPen(Row.TextColor);
         Canvas.drawText(Row.NameRect, Qt::AlignLeft | kTextFlags, Text);
@@ -607,16 +653,138 @@ void TfrmMDIChildFiles::closeEvent(QCloseEvent* Event) {
         Event->ignore(); // the running load or "Make" still uses the archive
         return;
     }
+    if (!CloseQuery()) {
+        Event->ignore();
+        return;
+    }
     RunGuarded(this, [this] { FormClose(); });
     Event->accept(); // the window goes also when clearing failed
 }
 
 void TfrmMDIChildFiles::FormClose() {
     TWaitCursor Wait;
+    FWorkspaceWatch->Watch(QString());
     FLoaded = false;
     UpdateCommands();
     FRows->Clear(); // the rows must not outlive the entries they refer to
     FArchive->Clear();
+}
+
+// ---- the state of the entries ----------------------------------------------
+
+void TfrmMDIChildFiles::BuildFilterBox() {
+    edFilter = new QLineEdit(this);
+    edFilter->setObjectName(QStringLiteral("edFilter"));
+    edFilter->setPlaceholderText(QStringLiteral("Filter"));
+    edFilter->setToolTip(QStringLiteral("Shows the names that contain the text, or that match "
+                                        "it when it holds * or ?"));
+    edFilter->setClearButtonEnabled(true);
+    connect(edFilter, &QLineEdit::textChanged, this,
+            Guarded(this, [this](const QString& Text) { edFilterChange(Text); }));
+    FWorkspaceWatch = new TWorkspaceWatch(this, [this] { RefreshChangeMarks(); });
+}
+
+void TfrmMDIChildFiles::edFilterChange(const QString& Text) {
+    TListUpdate Update(ListBox1);
+    FRows->SetFilter(TEntryFilter(BytesFromText(Text)));
+    if (FLoaded)
+        SetCountText();
+}
+
+QColor TfrmMDIChildFiles::ChangedMarkColor() {
+    return kChangedMark;
+}
+
+void TfrmMDIChildFiles::WatchWorkspace() {
+    FWorkspaceWatch->Watch(QFile::decodeName(QByteArray::fromStdString(FArchive->WorkPath())));
+    RefreshChangeMarks();
+}
+
+bool TfrmMDIChildFiles::event(QEvent* Event) {
+    // Back from another program, whose edits of the workspace files show now (a window in
+    // the frame is told when the frame is activated).
+    if (Event->type() == QEvent::WindowActivate)
+        RefreshChangeMarks();
+    return QWidget::event(Event);
+}
+
+void TfrmMDIChildFiles::RefreshChangeMarks() {
+    if (FBusy)
+        return;
+    bool Modified = false;
+    if (FLoaded) {
+        if (!FRows->ListsEntriesOf(*FArchive)) {
+            FRows->ShowEntries(*FArchive);
+            SetCountText();
+        }
+        const THMM3CustomArchive& Archive = *FArchive;
+        const bool AnyChanged = FRows->MarkChanged([&Archive](const THMM3ArchiveEntry& Entry) {
+            return Archive.Changes().Changed(Entry, Archive.WorkspaceFileOf(Entry));
+        });
+        Modified = AnyChanged || Archive.Changes().EntriesDeleted();
+    }
+    MarkModified(this, Modified, kMarkGap);
+}
+
+void TfrmMDIChildFiles::StartNewArchive(TFileKind Kind) {
+    if (FBusy)
+        return;
+    if (ArchiveClassOf(Kind) == nullptr)
+        throw std::invalid_argument("A new archive needs an archive kind.");
+    FRows->Clear();
+    FFileName.clear();
+    FLoaded = false;
+    FDamaged = false;
+    SetWarning(lbWarning, QString());
+    FArchive->StartEmpty();
+    FNewKind = Kind;
+    FLoaded = true;
+    FRows->ShowEntries(*FArchive);
+    SetCountText();
+    UpdateCommands();
+    WatchWorkspace();
+}
+
+bool TfrmMDIChildFiles::ChooseNewArchiveFile() {
+    const QString Chosen = Dialogs().GetSaveFileName(this, NewArchiveSaveOptions(FNewKind));
+    if (Chosen.isEmpty())
+        return false;
+    const std::string File = BytesFromText(Chosen);
+    if (FileKindOf(File) != FNewKind) {
+        // Opened again, a file of another name would be taken for another kind.
+        Dialogs().ShowError(this, WrongNewArchiveNameText(Chosen, FNewKind));
+        return false;
+    }
+    // That window's edits and this one's would undo each other at each "Make".
+    const auto Windows = window()->findChildren<TfrmMDIChildFiles*>();
+    if (std::any_of(Windows.begin(), Windows.end(), [&](const TfrmMDIChildFiles* Other) {
+            return Other != this && SameFile(Other->FileName(), File);
+        })) {
+        Dialogs().ShowError(this, OpenElsewhereText(Chosen));
+        return false;
+    }
+    FFileName = File;
+    return true;
+}
+
+bool TfrmMDIChildFiles::CloseQuery() {
+    if (FBusy)
+        return false;
+    RefreshChangeMarks();
+    if (!isWindowModified())
+        return true;
+    const QString Question = MakeChangesQuestion(UnmarkedCaption(this, kMarkGap));
+    switch (Dialogs().AskSaveChangesWith(this, Question, MakeButtonText())) {
+    case TSaveChoice::scDiscard:
+        return true;
+    case TSaveChoice::scCancel:
+        return false;
+    case TSaveChoice::scSave:
+        break;
+    }
+    // Closes only once the archive holds every change: a cancelled Save dialog, a refused
+    // or failed "Make" keeps the window.
+    return RunGuarded(this, [this] { sbtnMakeClick(); }) && !isWindowModified();
 }
 
 } // namespace varnholt

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "model/CustomArchive.h"
+#include "model/FileKind.h"
+#include "windows/CloseQuery.h"
 #include "windows/EntryListModel.h"
 
 #include <QColor>
@@ -22,6 +24,7 @@ class QActionGroup;
 class QFontMetrics;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QListView;
 class QMenu;
 class QPainter;
@@ -32,6 +35,7 @@ namespace varnholt {
 
 class TfrmMDIChildFiles;
 class TfrmProgress;
+class TWorkspaceWatch;
 
 using TOpenEntryEvent = std::function<void(THMM3CustomArchive& Archive, const std::string& FileName,
                                            THMM3ArchiveEntry& Entry)>;
@@ -47,12 +51,14 @@ struct TRowLayout {
     bool ShowPacked = false;
     QRect PackedRect; // "packed", in green, 10 pixels after the name
     bool ShowSize = false;
-    QRect SizeRect;   // the last 100 pixels of the row (more when the size needs it), 1
-                      // pixel inside it
-    QString SizeText; // drawn right-aligned
+    QRect SizeRect;        // the last 100 pixels of the row (more when the size needs it), 1
+                           // pixel inside it
+    QString SizeText;      // drawn right-aligned
+    bool ShowMark = false; // the entry changed: a dot before the name, which moves right
+    QRect MarkRect;
 };
 
-class TfrmMDIChildFiles : public QWidget {
+class TfrmMDIChildFiles : public QWidget, public TCloseQueryWindow {
     Q_OBJECT
 
 public:
@@ -106,11 +112,28 @@ public:
     // Where the parts of a row go, for the row rectangle Rect of a list ListWidth wide.
     static TRowLayout LayoutRow(const QFontMetrics& Metrics, const QPalette& Palette,
                                 const QRect& Rect, const QString& Text,
-                                const THMM3ArchiveEntry* Entry, bool Selected, int ListWidth);
+                                const THMM3ArchiveEntry* Entry, bool Selected, int ListWidth,
+                                bool Changed = false);
     // The height of a row: 18 pixels, more when the list's font needs it.
     int RowHeightForFont() const;
     // Draws row Index into Rect.
     void ListBox1DrawItem(QPainter& Canvas, int Index, const QRect& Rect, bool Selected) const;
+
+    // Starts a new, empty archive of Kind (an archive kind) in its own workspace instead of
+    // loading one; the first "Make" asks where to save it, and from then on the window is
+    // that file's.
+    void StartNewArchive(TFileKind Kind);
+    // Lists the rows again when the archive's entry list changed (entries added, deleted or
+    // renamed), then marks the entries that changed since the load or the last "Make", by
+    // the program or by another, and puts " *" in the caption while any did or an entry was
+    // deleted. Costs a look at each workspace file; does nothing while an operation runs.
+    void RefreshChangeMarks();
+    // Asks Make / Discard / Cancel while entries changed: Make closes only once the archive
+    // is made, Discard throws the workspace away. True when the window may close.
+    bool CloseQuery() override;
+    void RefreshModified() override { RefreshChangeMarks(); }
+    // The mark drawn before the name of a changed entry.
+    static QColor ChangedMarkColor();
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
@@ -119,6 +142,7 @@ protected:
     void changeEvent(QEvent* Event) override;
     QSize sizeHint() const override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    bool event(QEvent* Event) override;
 
 private:
     // The controls; tests and other windows reach them by their object names.
@@ -184,6 +208,16 @@ private:
     bool FDamaged = false;    // the file holds less than its directory lists, until a "Make"
     QActionGroup* FSortGroup;
     TEntryListModel* FRows; // what ListBox1 shows
+
+    QLineEdit* edFilter; // narrows the rows, above the column header
+    TWorkspaceWatch* FWorkspaceWatch;
+    TFileKind FNewKind = TFileKind::fkNone; // a new archive never saved: its kind
+    void BuildFilterBox();
+    void edFilterChange(const QString& Text);
+    // The changes seen from now on are those of the workspace just loaded or started.
+    void WatchWorkspace();
+    // For a new archive's first "Make": asks where to save it; false when cancelled.
+    bool ChooseNewArchiveFile();
 };
 
 } // namespace varnholt

@@ -299,6 +299,7 @@ void TfrmMain::CreateMenus() {
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     File1 = NewMenu("File1", QStringLiteral("&File"), QStringLiteral("File related commands"));
     File1->addActions({FileNew1, FileOpen1, FileClose1, FileSave1, FileSaveAs1});
+    CreateNewArchiveMenu();
     File1->addSeparator()->setObjectName(QStringLiteral("N1"));
     File1->addAction(FileExit1);
 
@@ -313,6 +314,32 @@ void TfrmMain::CreateMenus() {
 
     Help1 = NewMenu("Help1", QStringLiteral("&Help"), QStringLiteral("Help topics"));
     Help1->addAction(actAbout);
+}
+
+// File > New archive: an empty archive of each kind, after File > New.
+void TfrmMain::CreateNewArchiveMenu() {
+    auto* Menu = new QMenu(QStringLiteral("New &archive"), File1);
+    Menu->setObjectName(QStringLiteral("FileNewArchive1"));
+    Menu->menuAction()->setObjectName(QStringLiteral("FileNewArchive1"));
+    Menu->menuAction()->setStatusTip(QStringLiteral("Start a new, empty archive"));
+    File1->insertMenu(FileOpen1, Menu);
+    static constexpr struct {
+        const char* Name;
+        const char* Caption;
+        TFileKind Kind;
+    } Items[] = {{"NewLod1", "&LOD", TFileKind::fkData},
+                 {"NewSnd1", "&SND", TFileKind::fkSound},
+                 {"NewVid1", "&VID", TFileKind::fkVideo}};
+    for (const auto& Item : Items) {
+        QAction* Action = Menu->addAction(QLatin1String(Item.Caption));
+        Action->setObjectName(QLatin1String(Item.Name));
+        Action->setStatusTip(QStringLiteral("Start a new, empty %1")
+                                 .arg(QLatin1String(FileKindRow(Item.Kind).Name)));
+        connect(Action, &QAction::triggered, this, Guarded(this, [this, Kind = Item.Kind](bool) {
+                    OpenNewArchive(*this, Kind);
+                    UpdateActions();
+                }));
+    }
 }
 
 void TfrmMain::CreateToolBar() {
@@ -480,7 +507,10 @@ bool TfrmMain::CloseQueryChildren() {
     // keeps the program running, and the windows asked before it stay open as they are.
     for (QMdiSubWindow* Window : MDIClient->subWindowList()) {
         auto* Query = dynamic_cast<TCloseQueryWindow*>(Window->widget());
-        if (Query == nullptr || !Window->widget()->isWindowModified())
+        if (Query == nullptr)
+            continue;
+        Query->RefreshModified();
+        if (!Window->widget()->isWindowModified())
             continue;
         MDIClient->setActiveSubWindow(Window);
         if (!Query->CloseQuery())

@@ -113,6 +113,7 @@ private:
     bool PrepareWorkspaceRoot(const std::string& Root);
     void CreateActions();
     void CreateMenus();
+    void CreateNewArchiveMenu();
     void CreateToolBar();
     void UpdateWindowMenu();
     void FocusChanged(QWidget* Now);

@@ -38,6 +38,12 @@ public:
         SaveChangesRequests.append({Parent, Parent != nullptr, Text});
         return SaveChoices.isEmpty() ? TSaveChoice::scCancel : SaveChoices.takeFirst();
     }
+    // Records the text of the button that saves, then answers as AskSaveChanges does.
+    TSaveChoice AskSaveChangesWith(QWidget* Parent, const QString& Text,
+                                   const QString& SaveButton) override {
+        SaveButtons.append(SaveButton);
+        return AskSaveChanges(Parent, Text);
+    }
     QString GetOpenFileName(QWidget*, const TFileDialogOptions& Options) override {
         OpenRequests.append(Options);
         return OpenAnswers.isEmpty() ? QString() : OpenAnswers.takeFirst();
@@ -64,6 +70,7 @@ public:
     QList<bool> Confirms;
     QList<TShown> SaveChangesRequests;
     QList<TSaveChoice> SaveChoices;
+    QStringList SaveButtons; // of the questions asked with a button text of their own
     QStringList OpenAnswers;
     QStringList SaveAnswers;
     QStringList FolderAnswers;

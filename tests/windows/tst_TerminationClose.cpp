@@ -100,9 +100,12 @@ private slots:
         QVERIFY(Browser);
         QVERIFY(!Browser->Busy());
 
-        // Carried out once the operation has ended.
+        // Carried out once the operation has ended; an edit that a cancelled "Make" did
+        // not write asks first.
+        Dialogs.SaveChoices = {TSaveChoice::scDiscard};
         QTRY_VERIFY(!Main.isVisible());
         QCOMPARE(Dialogs.Errors.size(), 0);
+        QCOMPARE(Dialogs.SaveChangesRequests.size(), Make && !Completes ? 1 : 0);
         if (Make)
             QCOMPARE(ReadFileBytes(Path) != Original, Completes);
         else

@@ -808,7 +808,9 @@ private slots:
         QCOMPARE(Answers.ErrorTexts(), QStringList{"not now"});
         QCOMPARE(ReadFileBytes(Path), Original);
         QVERIFY(!Browser->Busy());
+        Answers.SaveChoices = {TSaveChoice::scDiscard}; // the edit is still not made
         QVERIFY(Browser->close());
+        QCOMPARE(Answers.SaveChangesRequests.size(), 1);
     }
 
     // ---- re-entry while a load or "Make" runs ------------------------------------

@@ -639,9 +639,9 @@ private slots:
         QCOMPARE(Menus, (QStringList{"&File|File related commands", "&Edit|Edit commands",
                                      "&Window|Window related commands", "&Help|Help topics"}));
         QCOMPARE(Names(Child<QMenu>(Main, "File1")->actions()),
-                 (QStringList{"FileNew1", "FileOpen1", "FileOpenRecentItem", "FileClose1",
-                              "FileSave1", "FileSaveAs1", "N1", "FileExit1"}));
-        QVERIFY(Child<QMenu>(Main, "File1")->actions()[6]->isSeparator());
+                 (QStringList{"FileNew1", "FileNewArchive1", "FileOpen1", "FileOpenRecentItem",
+                              "FileClose1", "FileSave1", "FileSaveAs1", "N1", "FileExit1"}));
+        QVERIFY(Child<QMenu>(Main, "File1")->actions()[7]->isSeparator());
         QCOMPARE(Names(Child<QMenu>(Main, "Edit1")->actions()),
                  (QStringList{"EditCut1", "EditCopy1", "EditPaste1"}));
         QCOMPARE(Names(Child<QMenu>(Main, "Window1")->actions()),

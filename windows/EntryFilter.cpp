@@ -1,0 +1,32 @@
+#include "EntryFilter.h"
+
+#include "model/NamePattern.h"
+
+#include <algorithm>
+
+namespace varnholt {
+
+namespace {
+
+char FoldedAscii(char C) {
+    return C >= 'A' && C <= 'Z' ? static_cast<char>(C + ('a' - 'A')) : C;
+}
+
+} // namespace
+
+TEntryFilter::TEntryFilter(std::string Text)
+    : FText(std::move(Text)), FPattern(FText.find_first_of("*?") != std::string::npos) {
+    if (!FPattern)
+        std::transform(FText.begin(), FText.end(), FText.begin(), FoldedAscii);
+}
+
+bool TEntryFilter::Matches(std::string_view Name) const {
+    if (FText.empty())
+        return true;
+    if (FPattern)
+        return NameMatchesPattern(Name, FText);
+    return std::search(Name.begin(), Name.end(), FText.begin(), FText.end(),
+                       [](char A, char B) { return FoldedAscii(A) == B; }) != Name.end();
+}
+
+} // namespace varnholt
