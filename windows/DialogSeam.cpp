@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace varnholt {
 
@@ -68,6 +69,33 @@ QString TQtDialogs::GetSaveFileName(QWidget* Parent, const TFileDialogOptions& O
 
 QString TQtDialogs::GetExistingDirectory(QWidget* Parent, const TFileDialogOptions& Options) {
     return QFileDialog::getExistingDirectory(Parent, Options.Title, Options.InitialDir);
+}
+
+QStringList TQtDialogs::GetOpenFileNames(QWidget* Parent, const TFileDialogOptions& Options) {
+    QFileDialog Dialog(Parent, Options.Title, Options.InitialDir, Options.Filter);
+    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    Dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (!Options.SelectedFilter.isEmpty())
+        Dialog.selectNameFilter(Options.SelectedFilter);
+    if (Dialog.exec() != QDialog::Accepted)
+        return {};
+    return Dialog.selectedFiles();
+}
+
+TClashChoice TQtDialogs::AskNameClash(QWidget* Parent, const QString& Text) {
+    QMessageBox Box(QMessageBox::Question, MessageCaption(), Text, QMessageBox::NoButton, Parent);
+    QPushButton* Replace = Box.addButton(QStringLiteral("Replace"), QMessageBox::AcceptRole);
+    QPushButton* Skip = Box.addButton(QStringLiteral("Skip"), QMessageBox::RejectRole);
+    QPushButton* ReplaceAll = Box.addButton(QStringLiteral("Replace all"), QMessageBox::YesRole);
+    Box.addButton(QMessageBox::Cancel);
+    Box.setDefaultButton(Skip);
+    Box.setEscapeButton(QMessageBox::Cancel);
+    Box.exec();
+    if (Box.clickedButton() == Replace)
+        return TClashChoice::ccReplace;
+    if (Box.clickedButton() == Skip)
+        return TClashChoice::ccSkip;
+    return Box.clickedButton() == ReplaceAll ? TClashChoice::ccReplaceAll : TClashChoice::ccCancel;
 }
 
 TDialogs& Dialogs() {

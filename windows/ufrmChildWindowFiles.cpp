@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "windows/DialogSeam.h"
+#include "windows/EntryCommands.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
 #include "windows/TextCodec.h"
@@ -167,6 +168,12 @@ TfrmMDIChildFiles::TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass Arc
             Guarded(this, [this](bool) { sbtnMakeClick(); }));
 
     FArchive = ArchiveClass();
+    FCommands =
+        new TEntryCommands({this, ListBox1, FRows, FArchive.get(),
+                            [this] { return FLoaded && !FBusy; }, [this] { EntriesEdited(); }});
+    connect(SpeedButton2, &QPushButton::clicked, this, [this](bool) {
+        FCommands->PopUp(SpeedButton2->mapToGlobal(QPoint(0, SpeedButton2->height())));
+    });
     FitControls();
     FControlsBuilt = true;
     FormCreate();
@@ -214,7 +221,7 @@ void TfrmMDIChildFiles::BuildEntryList() {
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setModel(FRows);
     ListBox1->setFrameShape(QFrame::NoFrame);
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->setUniformItemSizes(true);
     ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -340,6 +347,14 @@ void TfrmMDIChildFiles::FormResize() {
 void TfrmMDIChildFiles::UpdateCommands() {
     sbtnSorting->setEnabled(!FBusy);
     sbtnMake->setEnabled(!FBusy && FLoaded);
+    if (FCommands != nullptr)
+        FCommands->UpdateActions();
+}
+
+void TfrmMDIChildFiles::EntriesEdited() {
+    FRows->RefreshEntries(*FArchive);
+    SetCountText();
+    UpdateCommands();
 }
 
 void TfrmMDIChildFiles::SetCountText() {

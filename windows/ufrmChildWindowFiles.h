@@ -30,6 +30,7 @@ class QSplitter;
 
 namespace varnholt {
 
+class TEntryCommands;
 class TfrmMDIChildFiles;
 class TfrmProgress;
 
@@ -184,6 +185,11 @@ private:
     bool FDamaged = false;    // the file holds less than its directory lists, until a "Make"
     QActionGroup* FSortGroup;
     TEntryListModel* FRows; // what ListBox1 shows
+
+    // The editing commands: the Command menu, the list's context menu, keys and dragging.
+    TEntryCommands* FCommands = nullptr;
+    // After every change of the entry list: the rows, the count and the commands follow it.
+    void EntriesEdited();
 };
 
 } // namespace varnholt
