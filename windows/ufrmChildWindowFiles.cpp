@@ -607,7 +607,9 @@ bool TfrmMDIChildFiles::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched == ListBox1->viewport() && Event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
         RunGuarded(this, [this] { ListBox1DblClick(); });
-    } else if (Watched == ListBox1 && Event->type() == QEvent::KeyPress) {
+    } else if (Watched == ListBox1 && Event->type() == QEvent::KeyPress &&
+               !ListBox1->viewport()->isAncestorOf(QApplication::focusWidget())) {
+        // (The Enter that ends a rename in place comes here from the editor in the list.)
         const int Key = static_cast<QKeyEvent*>(Event)->key();
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
             RunGuarded(this, [this] { ListBox1KeyPress('\r'); });

@@ -413,9 +413,15 @@ private slots:
         QTest::keyClick(Editor, Qt::Key_Delete);
         QCOMPARE(Answers.ConfirmRequests.size(), 0);
         QTest::keyClicks(Editor, NewName);
+        // The Enter that ends the edit opens no entry.
+        int Opened = 0;
+        Browser->OnOpenEntry = [&](THMM3CustomArchive&, const std::string&, THMM3ArchiveEntry&) {
+            ++Opened;
+        };
         QTest::keyClick(Editor, Qt::Key_Return);
         QTRY_VERIFY(RenameEditor(Browser) == nullptr);
         QCoreApplication::processEvents(); // a refusal is shown once the editor has closed
+        QCOMPARE(Opened, 0);
 
         const QString Shown = Refusal.isEmpty() ? NewName : QStringLiteral("beta.pcx");
         QCOMPARE(RowTexts(Browser), (QStringList{"alpha.txt", Shown, "gamma.txt"}));
