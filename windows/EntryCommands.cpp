@@ -133,9 +133,9 @@ void TEntryCommands::Delete1Click() {
     if (!FBrowser.MayEdit() || Entries.empty())
         return;
     const QString Question =
-        Entries.size() == 1 ? QStringLiteral("Delete the selected entry from the archive?")
-                            : QStringLiteral("Delete the %1 selected entries from the archive?")
-                                  .arg(Entries.size());
+        QStringLiteral("Delete %1 selected %2 from the archive?")
+            .arg(Entries.size())
+            .arg(Entries.size() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"));
     if (!Dialogs().Confirm(FBrowser.Form, Question))
         return;
     // The row that takes the place of the first deleted one becomes the current row.

@@ -89,10 +89,10 @@ TTransferResult ExtractEntriesToFolder(QWidget* Parent, const THMM3CustomArchive
         if (File.empty())
             continue;
         if (FileExists(File) || IsSymbolicLink(File)) {
-            const auto Answer =
-                Questions.Ask(QStringLiteral("The folder holds a file named \"%1\" already.\n"
-                                             "Replace it with the entry?")
-                                  .arg(TextFromBytes(Entry->NameText())));
+            const auto Answer = Questions.Ask(
+                QStringLiteral("The folder \"%1\" holds a file named \"%2\" already.\n"
+                               "Replace it with the entry?")
+                    .arg(Folder, TextFromBytes(Entry->NameText())));
             if (Answer == TClashQuestions::TAnswer::aStop)
                 break;
             if (Answer == TClashQuestions::TAnswer::aSkip)
