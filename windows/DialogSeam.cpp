@@ -84,9 +84,10 @@ QStringList TQtDialogs::GetOpenFileNames(QWidget* Parent, const TFileDialogOptio
 
 TClashChoice TQtDialogs::AskNameClash(QWidget* Parent, const QString& Text) {
     QMessageBox Box(QMessageBox::Question, MessageCaption(), Text, QMessageBox::NoButton, Parent);
-    QPushButton* Replace = Box.addButton(QStringLiteral("Replace"), QMessageBox::AcceptRole);
-    QPushButton* Skip = Box.addButton(QStringLiteral("Skip"), QMessageBox::RejectRole);
-    QPushButton* ReplaceAll = Box.addButton(QStringLiteral("Replace all"), QMessageBox::YesRole);
+    // One role for the three, so that they stand in this order on every desktop.
+    QPushButton* Replace = Box.addButton(QStringLiteral("Replace"), QMessageBox::ActionRole);
+    QPushButton* Skip = Box.addButton(QStringLiteral("Skip"), QMessageBox::ActionRole);
+    QPushButton* ReplaceAll = Box.addButton(QStringLiteral("Replace all"), QMessageBox::ActionRole);
     Box.addButton(QMessageBox::Cancel);
     Box.setDefaultButton(Skip);
     Box.setEscapeButton(QMessageBox::Cancel);
