@@ -96,9 +96,6 @@ void MoveFile(const std::string& From, const std::string& To) {
 // Copies Source into a file beside the workspace folder, from which it is moved into place
 // once it is whole; returns that file's name.
 std::string CopyBesideWorkspace(const THMM3CustomArchive& Archive, const std::string& Source) {
-    if (DirectoryExists(Source))
-        throw EFOpenError("Cannot add " + Quoted(Source) +
-                          ": it is a folder, and only files can be added.");
     TFileStream From(Source, TFileMode::fmOpenReadShareDenyWrite);
     const std::string Copy = Archive.TempPath + Archive.StampName() + ".new";
     const int64_t Size = From.Size();
@@ -130,6 +127,10 @@ THMM3ArchiveEntry* FindEntry(const THMM3CustomArchive& Archive, const std::strin
 
 THMM3ArchiveEntry* AddEntryFromFile(THMM3CustomArchive& Archive, const std::string& Source,
                                     const std::string& Name) {
+    // Before the name: a folder's name need not follow the rules of entry names.
+    if (DirectoryExists(Source))
+        throw EFOpenError("Cannot add " + Quoted(Source) +
+                          ": it is a folder, and only files can be added.");
     THMM3ArchiveEntry* Entry = FindEntry(Archive, Name);
     const TEntryLimits Limits = Archive.EntryLimits();
     if (Entry == nullptr) {

@@ -248,6 +248,16 @@ TEST_F(ArchiveEditing, AFolderOrAMissingFileIsNotAdded) {
     EXPECT_THROW(AddEntryFromFile(*Lod, Scratch / "missing", "missing"), EFOpenError);
     EXPECT_EQ(Lod->Count(), 3);
     EXPECT_EQ(FolderNames(TempRoot()).size(), 2u);
+    // A folder is named as one also where its name could be no entry's (SND needs a dot).
+    auto Sound = Snd();
+    Sound->TempPath = TempRoot();
+    Sound->StartEmpty();
+    try {
+        AddEntryFromFile(*Sound, Scratch / "folder", "folder");
+        FAIL() << "added a folder";
+    } catch (const EFOpenError& Error) {
+        EXPECT_NE(std::string(Error.what()).find("it is a folder"), std::string::npos);
+    }
 }
 
 TEST_F(ArchiveEditing, ANewArchiveOfEachKindStartsEmptyAndTakesEntries) {

@@ -79,6 +79,34 @@ QString TQtDialogs::GetExistingDirectory(QWidget* Parent, const TFileDialogOptio
     return QFileDialog::getExistingDirectory(Parent, Options.Title, Options.InitialDir);
 }
 
+QStringList TQtDialogs::GetOpenFileNames(QWidget* Parent, const TFileDialogOptions& Options) {
+    QFileDialog Dialog(Parent, Options.Title, Options.InitialDir, Options.Filter);
+    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    Dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (!Options.SelectedFilter.isEmpty())
+        Dialog.selectNameFilter(Options.SelectedFilter);
+    if (Dialog.exec() != QDialog::Accepted)
+        return {};
+    return Dialog.selectedFiles();
+}
+
+TClashChoice TQtDialogs::AskNameClash(QWidget* Parent, const QString& Text) {
+    QMessageBox Box(QMessageBox::Question, MessageCaption(), Text, QMessageBox::NoButton, Parent);
+    // One role for the three, so that they stand in this order on every desktop.
+    QPushButton* Replace = Box.addButton(QStringLiteral("Replace"), QMessageBox::ActionRole);
+    QPushButton* Skip = Box.addButton(QStringLiteral("Skip"), QMessageBox::ActionRole);
+    QPushButton* ReplaceAll = Box.addButton(QStringLiteral("Replace all"), QMessageBox::ActionRole);
+    Box.addButton(QMessageBox::Cancel);
+    Box.setDefaultButton(Skip);
+    Box.setEscapeButton(QMessageBox::Cancel);
+    Box.exec();
+    if (Box.clickedButton() == Replace)
+        return TClashChoice::ccReplace;
+    if (Box.clickedButton() == Skip)
+        return TClashChoice::ccSkip;
+    return Box.clickedButton() == ReplaceAll ? TClashChoice::ccReplaceAll : TClashChoice::ccCancel;
+}
+
 TDialogs& Dialogs() {
     static TQtDialogs QtDialogs;
     return Installed ? *Installed : QtDialogs;

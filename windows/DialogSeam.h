@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -22,6 +23,9 @@ struct TFileDialogOptions {
 
 // The answers to the question about unsaved changes.
 enum class TSaveChoice { scSave, scDiscard, scCancel };
+
+// The answers to a name clash: a file or an entry of the name exists already.
+enum class TClashChoice { ccReplace, ccSkip, ccReplaceAll, ccCancel };
 
 class TDialogs {
 public:
@@ -49,6 +53,11 @@ public:
     // The chosen folder's full name, or an empty text when the user cancels. Options gives
     // the title and the folder the dialog opens in.
     virtual QString GetExistingDirectory(QWidget* Parent, const TFileDialogOptions& Options) = 0;
+    // The chosen files' full names (existing files only), or none when the user cancels.
+    virtual QStringList GetOpenFileNames(QWidget* Parent, const TFileDialogOptions& Options) = 0;
+    // A modal Replace / Skip / Replace all / Cancel question about a name clash, captioned
+    // with the application's name; closing the box without choosing cancels.
+    virtual TClashChoice AskNameClash(QWidget* Parent, const QString& Text) = 0;
 };
 
 // Qt's message boxes and file dialogs.
@@ -63,6 +72,8 @@ public:
     QString GetOpenFileName(QWidget* Parent, const TFileDialogOptions& Options) override;
     QString GetSaveFileName(QWidget* Parent, const TFileDialogOptions& Options) override;
     QString GetExistingDirectory(QWidget* Parent, const TFileDialogOptions& Options) override;
+    QStringList GetOpenFileNames(QWidget* Parent, const TFileDialogOptions& Options) override;
+    TClashChoice AskNameClash(QWidget* Parent, const QString& Text) override;
 };
 
 // The dialogs in use: Qt's unless a replacement is installed.

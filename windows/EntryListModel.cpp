@@ -1,10 +1,16 @@
 #include "EntryListModel.h"
 
+#include "model/ArchiveEditing.h"
 #include "model/CustomArchive.h"
+#include "windows/EntryUrls.h"
+#include "windows/ErrorDisplay.h"
 #include "windows/TextCodec.h"
+
+#include <QMimeData>
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 
 namespace varnholt {
 
@@ -52,7 +58,7 @@ int TEntryListModel::rowCount(const QModelIndex& Parent) const {
 QVariant TEntryListModel::data(const QModelIndex& Index, int Role) const {
     if (!Index.isValid() || Index.row() >= rowCount())
         return {};
-    if (Role == Qt::DisplayRole)
+    if (Role == Qt::DisplayRole || Role == Qt::EditRole)
         return TextOfRow(Index.row());
     return {};
 }
@@ -67,6 +73,103 @@ QString TEntryListModel::TextOfRow(int Row) const {
     if (Row < 0 || Row >= rowCount())
         return {};
     return At(FEntries, FRows[static_cast<size_t>(Row)]).Text;
+}
+
+// ---- editing ---------------------------------------------------------------
+
+void TEntryListModel::RefreshEntries(const THMM3CustomArchive& Archive) {
+    bool SameEntries = EntryCount() == Archive.Count();
+    for (int i = 0; SameEntries && i < Archive.Count(); ++i)
+        SameEntries = At(FEntries, i).Entry == Archive.GetEntry(i);
+    if (SameEntries)
+        return RenewNames();
+    beginResetModel();
+    TSortList Entries;
+    Entries.reserve(static_cast<size_t>(Archive.Count()));
+    std::unordered_map<const THMM3ArchiveEntry*, int> Places;
+    for (int i = 0; i < Archive.Count(); ++i) {
+        THMM3ArchiveEntry* Entry = Archive.GetEntry(i);
+        Places.emplace(Entry, i);
+        std::string Name = Entry->NameText();
+        Entries.push_back({Entry, TextFromBytes(Name), std::move(Name)});
+    }
+    // The pointers of entries that left are only compared, never followed.
+    std::vector<int> Order;
+    std::vector<char> Listed(Entries.size(), 0);
+    for (const int Old : FOrder) {
+        const auto Place = Places.find(At(FEntries, Old).Entry);
+        if (Place != Places.end() && !Listed[static_cast<size_t>(Place->second)]) {
+            Order.push_back(Place->second);
+            Listed[static_cast<size_t>(Place->second)] = 1;
+            Entries[static_cast<size_t>(Place->second)].Changed = At(FEntries, Old).Changed;
+        }
+    }
+    for (int i = 0; i < static_cast<int>(Entries.size()); ++i)
+        if (!Listed[static_cast<size_t>(i)])
+            Order.push_back(i);
+    FEntries = std::move(Entries);
+    FOrder = std::move(Order);
+    RankNames();
+    FRows = FilteredRows();
+    endResetModel();
+}
+
+// Only names changed: the rows stay, with their selection, unless a new name no longer
+// passes the filter (or now does).
+void TEntryListModel::RenewNames() {
+    for (TEntryRow& Row : FEntries) {
+        Row.Name = Row.Entry->NameText();
+        Row.Text = TextFromBytes(Row.Name);
+    }
+    RankNames();
+    std::vector<int> Rows = FilteredRows();
+    if (Rows != FRows) {
+        beginResetModel();
+        FRows = std::move(Rows);
+        endResetModel();
+    } else if (rowCount() > 0) {
+        emit dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole, Qt::EditRole});
+    }
+}
+
+Qt::ItemFlags TEntryListModel::flags(const QModelIndex& Index) const {
+    Qt::ItemFlags Flags = QAbstractListModel::flags(Index);
+    if (Index.isValid() && FArchive != nullptr)
+        Flags |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
+    return Flags;
+}
+
+bool TEntryListModel::setData(const QModelIndex& Index, const QVariant& Value, int Role) {
+    THMM3ArchiveEntry* Entry = Index.isValid() ? EntryOfRow(Index.row()) : nullptr;
+    if (Role != Qt::EditRole || Entry == nullptr || FArchive == nullptr)
+        return false;
+    const std::string NewName = BytesFromText(Value.toString());
+    if (NewName == Entry->NameText())
+        return true; // nothing to rename
+    try {
+        RenameEntry(*FArchive, *Entry, NewName);
+    } catch (...) {
+        emit RenameRefused(ErrorText(std::current_exception()));
+        return false;
+    }
+    emit EntryRenamed();
+    return true;
+}
+
+QStringList TEntryListModel::mimeTypes() const {
+    return {QStringLiteral("text/uri-list")};
+}
+
+QMimeData* TEntryListModel::mimeData(const QModelIndexList& Indexes) const {
+    if (FArchive == nullptr)
+        return nullptr;
+    std::vector<const THMM3ArchiveEntry*> Entries;
+    for (const QModelIndex& Index : Indexes)
+        if (const THMM3ArchiveEntry* Entry = EntryOfRow(Index.row()))
+            Entries.push_back(Entry);
+    auto* Data = new QMimeData;
+    Data->setUrls(UrlsOfEntries(*FArchive, Entries));
+    return Data;
 }
 
 // ---- sorting ---------------------------------------------------------------
@@ -153,14 +256,17 @@ void TEntryListModel::SetFilter(const TEntryFilter& Filter) {
 }
 
 void TEntryListModel::ApplyFilter() {
-    FRows.clear();
-    if (!FFilter.Active()) {
-        FRows = FOrder;
-        return;
-    }
+    FRows = FilteredRows();
+}
+
+std::vector<int> TEntryListModel::FilteredRows() const {
+    if (!FFilter.Active())
+        return FOrder;
+    std::vector<int> Rows;
     for (const int Index : FOrder)
         if (FFilter.Matches(At(FEntries, Index).Name))
-            FRows.push_back(Index);
+            Rows.push_back(Index);
+    return Rows;
 }
 
 bool TEntryListModel::ListsEntriesOf(const THMM3CustomArchive& Archive) const {

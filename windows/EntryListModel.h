@@ -48,6 +48,30 @@ public:
     THMM3ArchiveEntry* EntryOfRow(int Row) const;
     QString TextOfRow(int Row) const;
 
+    // The archive whose entries are listed: renaming a row in place renames its entry, and
+    // dragging rows out offers the entries' workspace files. Without one, neither is offered.
+    void SetArchive(THMM3CustomArchive* Archive) { FArchive = Archive; }
+    // Lists the archive's entries again after an edit of its list. Entries still listed
+    // keep their order and their texts follow the entries' names; new entries follow at the
+    // end in the archive's order; the filter narrows them as before. When only names
+    // changed, the rows stay (with their selection) and only their texts are renewed.
+    void RefreshEntries(const THMM3CustomArchive& Archive);
+
+    // Renaming in place: the edit text is the name, and setting it renames the entry
+    // through the archive's name rules. A refused name keeps the old one and is told
+    // through RenameRefused; a rename done, through EntryRenamed.
+    Qt::ItemFlags flags(const QModelIndex& Index) const override;
+    bool setData(const QModelIndex& Index, const QVariant& Value, int Role = Qt::EditRole) override;
+    // Dragging rows out: their workspace files as file URLs.
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& Indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+
+signals:
+    void RenameRefused(const QString& Message);
+    void EntryRenamed();
+
+public:
     // Re-orders the rows by Kind; any other value does nothing. Rows of equal size follow
     // their names, so that every sort by size gives one order. Afterwards no row is
     // selected in a view of the model (the model is reset).
@@ -101,7 +125,11 @@ private:
     TEntryFilter FFilter;
     int FSortKind = -1; // the last sort's kind; -1: the archive's order
     void ApplyFilter();
+    // The positions in FOrder that the filter lets through, in its order.
+    std::vector<int> FilteredRows() const;
+    void RenewNames();
     QCollator FCollator;
+    THMM3CustomArchive* FArchive = nullptr; // see SetArchive
 };
 
 } // namespace varnholt

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "windows/BrowserState.h"
 #include "windows/DialogSeam.h"
+#include "windows/EntryCommands.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
 #include "windows/TextCodec.h"
@@ -175,6 +176,12 @@ TfrmMDIChildFiles::TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass Arc
             Guarded(this, [this](bool) { sbtnMakeClick(); }));
 
     FArchive = ArchiveClass();
+    FCommands =
+        new TEntryCommands({this, ListBox1, FRows, FArchive.get(),
+                            [this] { return FLoaded && !FBusy; }, [this] { EntriesEdited(); }});
+    connect(SpeedButton2, &QPushButton::clicked, this, [this](bool) {
+        FCommands->PopUp(SpeedButton2->mapToGlobal(QPoint(0, SpeedButton2->height())));
+    });
     FitControls();
     FControlsBuilt = true;
     FormCreate();
@@ -222,7 +229,7 @@ void TfrmMDIChildFiles::BuildEntryList() {
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setModel(FRows);
     ListBox1->setFrameShape(QFrame::NoFrame);
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->setUniformItemSizes(true);
     ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -350,6 +357,15 @@ void TfrmMDIChildFiles::FormResize() {
 void TfrmMDIChildFiles::UpdateCommands() {
     sbtnSorting->setEnabled(!FBusy);
     sbtnMake->setEnabled(!FBusy && FLoaded);
+    if (FCommands != nullptr)
+        FCommands->UpdateActions();
+}
+
+void TfrmMDIChildFiles::EntriesEdited() {
+    FRows->RefreshEntries(*FArchive);
+    SetCountText();
+    UpdateCommands();
+    RefreshChangeMarks();
 }
 
 void TfrmMDIChildFiles::SetCountText() {
@@ -638,7 +654,9 @@ bool TfrmMDIChildFiles::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched == ListBox1->viewport() && Event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
         RunGuarded(this, [this] { ListBox1DblClick(); });
-    } else if (Watched == ListBox1 && Event->type() == QEvent::KeyPress) {
+    } else if (Watched == ListBox1 && Event->type() == QEvent::KeyPress &&
+               !ListBox1->viewport()->isAncestorOf(QApplication::focusWidget())) {
+        // (The Enter that ends a rename in place comes here from the editor in the list.)
         const int Key = static_cast<QKeyEvent*>(Event)->key();
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
             RunGuarded(this, [this] { ListBox1KeyPress('\r'); });

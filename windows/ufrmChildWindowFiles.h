@@ -33,6 +33,7 @@ class QSplitter;
 
 namespace varnholt {
 
+class TEntryCommands;
 class TfrmMDIChildFiles;
 class TfrmProgress;
 class TWorkspaceWatch;
@@ -218,6 +219,10 @@ private:
     void WatchWorkspace();
     // For a new archive's first "Make": asks where to save it; false when cancelled.
     bool ChooseNewArchiveFile();
+    // The editing commands: the Command menu, the list's context menu, keys and dragging.
+    TEntryCommands* FCommands = nullptr;
+    // After every change of the entry list: the rows, the count and the commands follow it.
+    void EntriesEdited();
 };
 
 } // namespace varnholt

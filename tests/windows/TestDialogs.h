@@ -57,6 +57,16 @@ public:
         return FolderAnswers.isEmpty() ? QString() : FolderAnswers.takeFirst();
     }
 
+    QStringList GetOpenFileNames(QWidget*, const TFileDialogOptions& Options) override {
+        OpenFilesRequests.append(Options);
+        return OpenFilesAnswers.isEmpty() ? QStringList() : OpenFilesAnswers.takeFirst();
+    }
+    // Answers from ClashChoices in order; an empty queue cancels.
+    TClashChoice AskNameClash(QWidget* Parent, const QString& Text) override {
+        ClashRequests.append({Parent, Parent != nullptr, Text});
+        return ClashChoices.isEmpty() ? TClashChoice::ccCancel : ClashChoices.takeFirst();
+    }
+
     QStringList ErrorTexts() const {
         QStringList Texts;
         for (const TShown& Shown : Errors)
@@ -77,6 +87,10 @@ public:
     QList<TFileDialogOptions> OpenRequests;
     QList<TFileDialogOptions> SaveRequests;
     QList<TFileDialogOptions> FolderRequests;
+    QList<QStringList> OpenFilesAnswers;
+    QList<TFileDialogOptions> OpenFilesRequests;
+    QList<TShown> ClashRequests;
+    QList<TClashChoice> ClashChoices;
 
 private:
     TDialogsOverride FOverride;

@@ -1,0 +1,253 @@
+#include "EntryCommands.h"
+
+#include "model/ArchiveEditing.h"
+#include "model/CustomArchive.h"
+#include "windows/DialogSeam.h"
+#include "windows/EntryListModel.h"
+#include "windows/EntryTransfer.h"
+#include "windows/EntryUrls.h"
+#include "windows/ErrorDisplay.h"
+#include "windows/FormSupport.h"
+
+#include <QAction>
+#include <QDropEvent>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace varnholt {
+
+TEntryCommands::TEntryCommands(const TBrowser& Browser) : QObject(Browser.Form), FBrowser(Browser) {
+    pmCommand = new QMenu(FBrowser.Form);
+    pmCommand->setObjectName(QStringLiteral("pmCommand"));
+    AddFiles1 = NewAction("AddFiles1", QStringLiteral("Add files..."), QKeySequence(),
+                          &TEntryCommands::AddFiles1Click);
+    ExtractSelected1 = NewAction("ExtractSelected1", QStringLiteral("Extract selected..."),
+                                 QKeySequence(), &TEntryCommands::ExtractSelected1Click);
+    pmCommand->addSeparator();
+    Delete1 = NewAction("Delete1", QStringLiteral("Delete"), QKeySequence(Qt::Key_Delete),
+                        &TEntryCommands::Delete1Click);
+    Rename1 = NewAction("Rename1", QStringLiteral("Rename"), QKeySequence(Qt::Key_F2),
+                        &TEntryCommands::Rename1Click);
+    pmCommand->addSeparator();
+    SelectAll1 = NewAction("SelectAll1", QStringLiteral("Select all"),
+                           QKeySequence(QKeySequence::SelectAll), &TEntryCommands::SelectAll1Click);
+
+    QListView* List = FBrowser.List;
+    List->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(List, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& Where) { PopUp(FBrowser.List->viewport()->mapToGlobal(Where)); });
+    List->setDragDropMode(QAbstractItemView::DragDrop);
+    List->setDefaultDropAction(Qt::CopyAction);
+    List->viewport()->installEventFilter(this);
+
+    FBrowser.Rows->SetArchive(FBrowser.Archive);
+    // The box waits until the editor has closed: shown at once, it would take the focus
+    // from the editor, which would hand its text in a second time.
+    connect(
+        FBrowser.Rows, &TEntryListModel::RenameRefused, this,
+        [this](const QString& Message) { ShowError(FBrowser.Form, Message); },
+        Qt::QueuedConnection);
+    connect(FBrowser.Rows, &TEntryListModel::EntryRenamed, this, [this] { FBrowser.Edited(); });
+    connect(List->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { UpdateActions(); });
+    connect(FBrowser.Rows, &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
+    UpdateActions();
+}
+
+QAction* TEntryCommands::NewAction(const char* Name, const QString& Caption,
+                                   const QKeySequence& Key, void (TEntryCommands::*Command)()) {
+    QAction* Action = pmCommand->addAction(Caption);
+    Action->setObjectName(QLatin1String(Name));
+    if (!Key.isEmpty()) {
+        // The key works while the list has the focus; the menu shows it.
+        Action->setShortcut(Key);
+        Action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        FBrowser.List->addAction(Action);
+    }
+    connect(Action, &QAction::triggered, this,
+            Guarded(FBrowser.Form, [this, Command](bool) { (this->*Command)(); }));
+    return Action;
+}
+
+void TEntryCommands::PopUp(const QPoint& Where) {
+    UpdateActions();
+    pmCommand->popup(Where);
+}
+
+void TEntryCommands::UpdateActions() {
+    const bool MayEdit = FBrowser.MayEdit();
+    const qsizetype Selected = FBrowser.List->selectionModel()->selectedRows().size();
+    AddFiles1->setEnabled(MayEdit);
+    ExtractSelected1->setEnabled(MayEdit && Selected > 0);
+    Delete1->setEnabled(MayEdit && Selected > 0);
+    Rename1->setEnabled(MayEdit && Selected == 1);
+    SelectAll1->setEnabled(MayEdit && FBrowser.Rows->rowCount() > 0);
+}
+
+// ---- the commands ----------------------------------------------------------
+
+void TEntryCommands::AddFiles1Click() {
+    if (!FBrowser.MayEdit())
+        return;
+    TFileDialogOptions Options;
+    Options.Title = QStringLiteral("Add files");
+    Options.Filter = QStringLiteral("All files (*)");
+    const QStringList Files = Dialogs().GetOpenFileNames(FBrowser.Form, Options);
+    if (!Files.isEmpty())
+        AddFiles(Files);
+}
+
+void TEntryCommands::AddFiles(const QStringList& Files, const QStringList& Refused) {
+    if (!FBrowser.MayEdit())
+        return;
+    const TTransferResult Result = AddFilesToArchive(FBrowser.Form, *FBrowser.Archive, Files);
+    FBrowser.Edited();
+    SelectEntries(Result.Done);
+    ShowFailures(Refused + Result.Failures);
+}
+
+void TEntryCommands::ExtractSelected1Click() {
+    const std::vector<THMM3ArchiveEntry*> Entries = SelectedEntries();
+    if (!FBrowser.MayEdit() || Entries.empty())
+        return;
+    TFileDialogOptions Options;
+    Options.Title = QStringLiteral("Extract selected entries to");
+    const QString Folder = Dialogs().GetExistingDirectory(FBrowser.Form, Options);
+    if (Folder.isEmpty())
+        return;
+    const TTransferResult Result =
+        ExtractEntriesToFolder(FBrowser.Form, *FBrowser.Archive, Entries, Folder);
+    ShowStatusText(FBrowser.Form, QStringLiteral("Extracted %1 of %2 entries to %3")
+                                      .arg(Result.Done.size())
+                                      .arg(Entries.size())
+                                      .arg(Folder));
+    ShowFailures(Result.Failures);
+}
+
+void TEntryCommands::Delete1Click() {
+    const std::vector<THMM3ArchiveEntry*> Entries = SelectedEntries();
+    if (!FBrowser.MayEdit() || Entries.empty())
+        return;
+    const QString Question =
+        QStringLiteral("Delete %1 selected %2 from the archive?")
+            .arg(Entries.size())
+            .arg(Entries.size() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"));
+    if (!Dialogs().Confirm(FBrowser.Form, Question))
+        return;
+    // The row that takes the place of the first deleted one becomes the current row.
+    const QModelIndexList Rows = FBrowser.List->selectionModel()->selectedRows();
+    const int First = std::min_element(Rows.begin(), Rows.end(), [](const auto& A, const auto& B) {
+                          return A.row() < B.row();
+                      })->row();
+    DeleteEntries(*FBrowser.Archive, Entries);
+    FBrowser.Edited();
+    const int Count = FBrowser.Rows->rowCount();
+    if (Count > 0)
+        FBrowser.List->setCurrentIndex(FBrowser.Rows->index(std::min(First, Count - 1)));
+}
+
+void TEntryCommands::Rename1Click() {
+    const QModelIndexList Rows = FBrowser.List->selectionModel()->selectedRows();
+    if (!FBrowser.MayEdit() || Rows.size() != 1)
+        return;
+    FBrowser.List->setCurrentIndex(Rows.constFirst());
+    FBrowser.List->scrollTo(Rows.constFirst());
+    FBrowser.List->edit(Rows.constFirst());
+}
+
+void TEntryCommands::SelectAll1Click() {
+    if (FBrowser.MayEdit())
+        FBrowser.List->selectAll();
+}
+
+// ---- selection and messages ------------------------------------------------
+
+std::vector<THMM3ArchiveEntry*> TEntryCommands::SelectedEntries() const {
+    std::unordered_set<const THMM3ArchiveEntry*> Selected;
+    for (const QModelIndex& Row : FBrowser.List->selectionModel()->selectedRows())
+        Selected.insert(FBrowser.Rows->EntryOfRow(Row.row()));
+    std::vector<THMM3ArchiveEntry*> Entries;
+    for (int i = 0; i < FBrowser.Archive->Count(); ++i)
+        if (Selected.count(FBrowser.Archive->GetEntry(i)) != 0)
+            Entries.push_back(FBrowser.Archive->GetEntry(i));
+    return Entries;
+}
+
+void TEntryCommands::SelectEntries(const std::vector<THMM3ArchiveEntry*>& Entries) {
+    if (Entries.empty())
+        return;
+    const std::unordered_set<const THMM3ArchiveEntry*> Wanted(Entries.begin(), Entries.end());
+    QItemSelection Selection;
+    QModelIndex First;
+    for (int Row = 0; Row < FBrowser.Rows->rowCount(); ++Row) {
+        if (Wanted.count(FBrowser.Rows->EntryOfRow(Row)) == 0)
+            continue;
+        const QModelIndex Index = FBrowser.Rows->index(Row);
+        Selection.select(Index, Index);
+        if (!First.isValid())
+            First = Index;
+    }
+    if (!First.isValid())
+        return;
+    QItemSelectionModel* Model = FBrowser.List->selectionModel();
+    Model->setCurrentIndex(First, QItemSelectionModel::NoUpdate);
+    Model->select(Selection, QItemSelectionModel::ClearAndSelect);
+    FBrowser.List->scrollTo(First);
+}
+
+void TEntryCommands::ShowFailures(const QStringList& Failures) const {
+    if (!Failures.isEmpty())
+        ShowError(FBrowser.Form, Failures.join(QLatin1Char('\n')));
+}
+
+// ---- dropping files --------------------------------------------------------
+
+bool TEntryCommands::AcceptsDrop(const QDropEvent& Event) const {
+    // Rows dropped back onto their own list would add the workspace files to themselves.
+    return FBrowser.MayEdit() && Event.mimeData()->hasUrls() && Event.source() != FBrowser.List;
+}
+
+bool TEntryCommands::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched != FBrowser.List->viewport())
+        return QObject::eventFilter(Watched, Event);
+    switch (Event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* Drag = static_cast<QDragMoveEvent*>(Event);
+        if (AcceptsDrop(*Drag)) {
+            Drag->setDropAction(Qt::CopyAction);
+            Drag->accept();
+        } else {
+            Drag->ignore();
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* Drop = static_cast<QDropEvent*>(Event);
+        if (!AcceptsDrop(*Drop)) {
+            Drop->ignore();
+            return true;
+        }
+        Drop->setDropAction(Qt::CopyAction);
+        Drop->accept();
+        const TDroppedFiles Dropped = FilesOfUrls(Drop->mimeData()->urls());
+        // The questions come once the drop has ended, so the file manager is not kept
+        // waiting.
+        QMetaObject::invokeMethod(
+            this,
+            [this, Dropped] {
+                RunGuarded(FBrowser.Form, [&] { AddFiles(Dropped.Files, Dropped.Refusals); });
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+    default:
+        return QObject::eventFilter(Watched, Event);
+    }
+}
+
+} // namespace varnholt

@@ -1,0 +1,85 @@
+// The editing commands of the archive browser: the Command menu, which is also the list's
+// context menu, with Add files..., Extract selected..., Delete, Rename (in place in the
+// list) and Select all and their keys; files dropped onto the list are added, and entries
+// dragged out of it offer their workspace files. Each command is offered only when it can
+// apply: an archive is loaded, no load or "Make" runs, and the selection suits it.
+#pragma once
+
+#include "model/ArchiveEntry.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QDropEvent;
+class QKeySequence;
+class QListView;
+class QMenu;
+class QWidget;
+
+namespace varnholt {
+
+class TEntryListModel;
+class THMM3CustomArchive;
+
+class TEntryCommands : public QObject {
+    Q_OBJECT
+
+public:
+    // What the commands work on: the browser's window, list, rows and archive.
+    struct TBrowser {
+        QWidget* Form;
+        QListView* List;
+        TEntryListModel* Rows;
+        THMM3CustomArchive* Archive;
+        std::function<bool()> MayEdit; // loaded, and no load or "Make" runs
+        std::function<void()> Edited;  // after every change of the entry list
+    };
+
+    // Builds the menu pmCommand and its actions under Browser.Form and sets the list up
+    // for the context menu, the keys and dragging.
+    explicit TEntryCommands(const TBrowser& Browser);
+
+    // Pops the menu up at the screen position Where.
+    void PopUp(const QPoint& Where);
+    // Enables the commands that can apply now.
+    void UpdateActions();
+
+    // The commands, as their menu items run them.
+    void AddFiles1Click();
+    void ExtractSelected1Click();
+    void Delete1Click();
+    void Rename1Click();
+    void SelectAll1Click();
+    // Adds Files (full names) as Add files... does after its file dialog; the messages
+    // Refused, of files refused before, are shown with those of the files that fail.
+    void AddFiles(const QStringList& Files, const QStringList& Refused = {});
+
+protected:
+    // Takes files dropped onto the list.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    QAction* NewAction(const char* Name, const QString& Caption, const QKeySequence& Key,
+                       void (TEntryCommands::*Command)());
+    // The selected rows' entries, in the archive's order.
+    std::vector<THMM3ArchiveEntry*> SelectedEntries() const;
+    // Selects the rows of Entries and makes the first of them current.
+    void SelectEntries(const std::vector<THMM3ArchiveEntry*>& Entries);
+    // Shows the messages of the items an operation left out, in one box.
+    void ShowFailures(const QStringList& Failures) const;
+    bool AcceptsDrop(const QDropEvent& Event) const;
+
+    TBrowser FBrowser;
+    QMenu* pmCommand;
+    QAction* AddFiles1;
+    QAction* ExtractSelected1;
+    QAction* Delete1;
+    QAction* Rename1;
+    QAction* SelectAll1;
+};
+
+} // namespace varnholt

@@ -1,0 +1,36 @@
+// Files into an archive's workspace and entries out of it, one at a time, asking about each
+// name that is taken already: Replace, Skip, Replace all, or Cancel, which stops before the
+// next file and keeps what was done. An item that fails (a name the archive's rules refuse,
+// a folder, a file that cannot be read or written) is left out and its message kept; the
+// others go on.
+#pragma once
+
+#include "model/ArchiveEntry.h"
+
+#include <QStringList>
+
+#include <vector>
+
+class QWidget;
+
+namespace varnholt {
+
+class THMM3CustomArchive;
+
+struct TTransferResult {
+    std::vector<THMM3ArchiveEntry*> Done; // the entries added or replaced, or extracted
+    QStringList Failures;                 // one message for each item left out by an error
+};
+
+// Adds each of Files (full names) as the entry of its file name, or replaces the entry of
+// that name (in any letter case) when the user agrees. Questions go to Dialogs() over Parent.
+TTransferResult AddFilesToArchive(QWidget* Parent, THMM3CustomArchive& Archive,
+                                  const QStringList& Files);
+
+// Writes Entries into Folder as plain files of their names, replacing a file there when the
+// user agrees.
+TTransferResult ExtractEntriesToFolder(QWidget* Parent, const THMM3CustomArchive& Archive,
+                                       const std::vector<THMM3ArchiveEntry*>& Entries,
+                                       const QString& Folder);
+
+} // namespace varnholt
