@@ -4,6 +4,8 @@
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/PreviewPane.h"
+#include "windows/Settings.h"
 #include "windows/TextCodec.h"
 #include "windows/ufrmProgress.h"
 
@@ -131,6 +133,7 @@ public:
     explicit TOperation(TfrmMDIChildFiles& Form) : FForm(Form) {
         FForm.FBusy = true;
         FForm.UpdateCommands();
+        emit FForm.OperationStarted();
     }
     ~TOperation() {
         FForm.FBusy = false;
@@ -161,6 +164,7 @@ TfrmMDIChildFiles::TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass Arc
     BuildEntryList();
     StackControls();
     BuildSortMenu();
+    BuildPreview();
     connect(sbtnSorting, &QPushButton::clicked, this,
             Guarded(this, [this](bool) { sbtnSortingClick(); }));
     connect(sbtnMake, &QPushButton::clicked, this,
@@ -289,7 +293,9 @@ void TfrmMDIChildFiles::FitControls() {
                                          {Bevel1, {64, 2, 9, 21}},
                                          {SpeedButton2, {70, 2, 57, 22}},
                                          {Bevel2, {133, 2, 9, 21}},
-                                         {sbtnMake, {141, 2, 57, 22}}});
+                                         {sbtnMake, {141, 2, 57, 22}},
+                                         {Bevel3, {204, 2, 9, 21}},
+                                         {sbtnPreview, {212, 2, 57, 22}}});
     // Room for the text it shows and for a count of five digits.
     const QSize FiveDigits = lbCount->fontMetrics().size(0, QStringLiteral("88888 file(s)"));
     lbCount->resize(LabelSizeFor(lbCount, QSize(87, 13).expandedTo(FiveDigits)));
@@ -596,6 +602,8 @@ bool TfrmMDIChildFiles::eventFilter(QObject* Watched, QEvent* Event) {
         const int Key = static_cast<QKeyEvent*>(Event)->key();
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
             RunGuarded(this, [this] { ListBox1KeyPress('\r'); });
+    } else if (Watched == pnlList && Event->type() == QEvent::Resize) {
+        FormResize(); // the splitter moved: the header's size label follows the list
     }
     return QWidget::eventFilter(Watched, Event); // the list still receives the event
 }
@@ -617,6 +625,58 @@ void TfrmMDIChildFiles::FormClose() {
     UpdateCommands();
     FRows->Clear(); // the rows must not outlive the entries they refer to
     FArchive->Clear();
+}
+
+// ---- the preview pane --------------------------------------------------------
+
+void TfrmMDIChildFiles::BuildPreview() {
+    Bevel3 = NewBevel(pnlTools, "Bevel3", 204);
+    sbtnPreview = NewToolButton(pnlTools, "sbtnPreview", QStringLiteral("Preview"), 212);
+    sbtnPreview->setCheckable(true);
+    pnlPreview = new TPreviewPane;
+    splBrowser->addWidget(pnlPreview);
+    splBrowser->setStretchFactor(0, 1);
+    splBrowser->setStretchFactor(1, 1);
+    pnlList->installEventFilter(this);
+
+    const bool Visible = PreviewPaneVisible();
+    sbtnPreview->setChecked(Visible);
+    pnlPreview->setVisible(Visible);
+    connect(sbtnPreview, &QPushButton::toggled, this,
+            Guarded(this, [this](bool Checked) { sbtnPreviewClick(Checked); }));
+    connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { ShowPreview(); });
+    // A reset drops the selection without a word: after a load, a sort, a close.
+    connect(FRows, &QAbstractItemModel::modelReset, this, [this] { ShowPreview(); });
+    connect(this, &TfrmMDIChildFiles::OperationStarted, this, [this] { ShowPreview(); });
+    connect(this, &TfrmMDIChildFiles::OperationEnded, this, [this] { ShowPreview(); });
+    ShowPreview();
+}
+
+void TfrmMDIChildFiles::sbtnPreviewClick(bool Checked) {
+    SetPreviewPaneVisible(Checked);
+    pnlPreview->setVisible(Checked);
+    ShowPreview();
+}
+
+void TfrmMDIChildFiles::ShowPreview() {
+    if (pnlPreview->isHidden()) {
+        pnlPreview->ShowMessage(QString()); // nothing plays where nobody sees it
+        return;
+    }
+    if (FBusy) {
+        pnlPreview->ShowMessage(QStringLiteral("No preview while the archive is read or made."));
+        return;
+    }
+    const QModelIndexList Selected = ListBox1->selectionModel()->selectedRows();
+    const THMM3ArchiveEntry* Entry =
+        Selected.size() == 1 ? EntryOfRow(Selected.constFirst().row()) : nullptr;
+    if (Entry != nullptr)
+        pnlPreview->ShowFile(FArchive->WorkPath() + Entry->NameText());
+    else if (Selected.size() > 1)
+        pnlPreview->ShowMessage(QStringLiteral("%1 entries selected.").arg(Selected.size()));
+    else
+        pnlPreview->ShowMessage(QStringLiteral("Select an entry to see it here."));
 }
 
 } // namespace varnholt

@@ -32,6 +32,7 @@ namespace varnholt {
 
 class TfrmMDIChildFiles;
 class TfrmProgress;
+class TPreviewPane;
 
 using TOpenEntryEvent = std::function<void(THMM3CustomArchive& Archive, const std::string& FileName,
                                            THMM3ArchiveEntry& Entry)>;
@@ -96,6 +97,8 @@ public:
 signals:
     // A load or a "Make" has ended, however it ended; the window is no longer busy.
     void OperationEnded();
+    // A load or a "Make" begins; the window is busy until OperationEnded.
+    void OperationStarted();
 
 public:
     // The entry a row refers to (nullptr outside the list).
@@ -184,6 +187,17 @@ private:
     bool FDamaged = false;    // the file holds less than its directory lists, until a "Make"
     QActionGroup* FSortGroup;
     TEntryListModel* FRows; // what ListBox1 shows
+
+    // The preview pane beside the list, and the tool button that shows or hides it; the
+    // choice is kept for new browsers.
+    QWidget* Bevel3;
+    QPushButton* sbtnPreview;
+    TPreviewPane* pnlPreview;
+    void BuildPreview();
+    void sbtnPreviewClick(bool Checked);
+    // Shows the selected entry in the pane: a message instead while an operation runs or
+    // while not exactly one entry is selected.
+    void ShowPreview();
 };
 
 } // namespace varnholt
