@@ -306,7 +306,7 @@ void TfrmMDIChildFiles::FitControls() {
     Panel1->setFixedHeight(std::max(20, lbSize->height() + 7));
 
     // The count never covers the buttons, and the list keeps room for the size column.
-    setMinimumSize(std::max(300, ToolsRight + 10 + lbCount->width() + 5), 300);
+    setMinimumSize(std::max({300, ToolsRight + 10 + lbCount->width() + 5, PreviewRoom()}), 300);
     FormResize();
 }
 
@@ -634,6 +634,7 @@ void TfrmMDIChildFiles::BuildPreview() {
     sbtnPreview = NewToolButton(pnlTools, "sbtnPreview", QStringLiteral("Preview"), 212);
     sbtnPreview->setCheckable(true);
     pnlPreview = new TPreviewPane;
+    pnlPreview->setMinimumWidth(PreviewMinimumWidth);
     splBrowser->addWidget(pnlPreview);
     splBrowser->setStretchFactor(0, 1);
     splBrowser->setStretchFactor(1, 1);
@@ -656,7 +657,16 @@ void TfrmMDIChildFiles::BuildPreview() {
 void TfrmMDIChildFiles::sbtnPreviewClick(bool Checked) {
     SetPreviewPaneVisible(Checked);
     pnlPreview->setVisible(Checked);
+    FitControls();
     ShowPreview();
+}
+
+int TfrmMDIChildFiles::PreviewRoom() {
+    // Beside the pane, the list keeps the width its size column needs.
+    const bool Shown = !pnlPreview->isHidden();
+    pnlList->setMinimumWidth(Shown ? MinimumListWidthForSizes : 0);
+    return Shown ? MinimumListWidthForSizes + splBrowser->handleWidth() + pnlPreview->minimumWidth()
+                 : 0;
 }
 
 void TfrmMDIChildFiles::ShowPreview() {

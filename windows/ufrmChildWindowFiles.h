@@ -195,6 +195,9 @@ private:
     TPreviewPane* pnlPreview;
     void BuildPreview();
     void sbtnPreviewClick(bool Checked);
+    static constexpr int PreviewMinimumWidth = 200;
+    // The window's minimum width with the pane beside the list; 0 while it is hidden.
+    int PreviewRoom();
     // Shows the selected entry in the pane: a message instead while an operation runs or
     // while not exactly one entry is selected.
     void ShowPreview();

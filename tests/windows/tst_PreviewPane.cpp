@@ -524,6 +524,23 @@ private slots:
             QCOMPARE(Label->isVisible(), EntryList(Window)->width() >= 200);
         }
     }
+
+    // At its minimum width the window keeps the list's size column beside the pane, and
+    // every tool button whole; without the pane the minimum is what the list alone needs.
+    void minimumWidthMakesRoomForThePane() {
+        TfrmMDIChildFiles* Window = Browser({{"a.txt", BytesOf("a")}});
+        const int WithPane = Window->minimumWidth();
+        Window->resize(WithPane, 420);
+        QCoreApplication::processEvents();
+        QVERIFY(Child<QLabel>(Window, "lbSize")->isVisible());
+        QVERIFY(Child<TPreviewPane>(Window, "pnlPreview")->width() > 0);
+        const QPushButton* Toggle = Child<QPushButton>(Window, "sbtnPreview");
+        QVERIFY(Toggle->geometry().right() < Window->width());
+        QVERIFY(Toggle->width() >= Toggle->fontMetrics().horizontalAdvance(Toggle->text()));
+        QVERIFY(Child<QLabel>(Window, "lbCount")->x() > Toggle->geometry().right());
+        Child<QPushButton>(Window, "sbtnPreview")->click();
+        QVERIFY(Window->minimumWidth() < WithPane);
+    }
 };
 
 QTEST_MAIN(TPreviewPaneTest)
