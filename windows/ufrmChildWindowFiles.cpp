@@ -311,7 +311,9 @@ void TfrmMDIChildFiles::FitControls() {
 }
 
 QSize TfrmMDIChildFiles::sizeHint() const {
-    return QSize(440, 314).expandedTo(minimumSize());
+    // The preview pane asks for room of its own beside the list.
+    const int Preview = pnlPreview->isHidden() ? 0 : pnlPreview->sizeHint().width();
+    return QSize(440 + Preview, 314).expandedTo(minimumSize());
 }
 
 void TfrmMDIChildFiles::changeEvent(QEvent* Event) {
