@@ -3,6 +3,7 @@
 #include "model/FileKind.h"
 #include "model/WaveHeader.h"
 #include "platform/Streams.h"
+#include "windows/FormSupport.h"
 #include "windows/HexPreview.h"
 #include "windows/PreviewImageView.h"
 #include "windows/PreviewImages.h"
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -62,7 +65,11 @@ TPreviewPane::TPreviewPane(QWidget* Parent) : QWidget(Parent) {
     pnlPreviewSound = new TSoundPreview;
     pnlPreviewSound->setObjectName(QStringLiteral("pnlPreviewSound"));
     memPreviewHex = NewReadOnlyText("memPreviewHex");
-    memPreviewHex->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // A fixed-pitch face at the forms' size: the columns line up, and a line fits a narrow
+    // pane.
+    QFont Fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    Fixed.setPointSizeF(FormFont().pointSizeF());
+    memPreviewHex->setFont(Fixed);
     memPreviewHex->setLineWrapMode(QPlainTextEdit::NoWrap);
 
     stkPreview = new QStackedWidget(this);
@@ -89,7 +96,13 @@ TPreviewPane::TPreviewPane(QWidget* Parent) : QWidget(Parent) {
 TPreviewPane::~TPreviewPane() = default;
 
 QSize TPreviewPane::sizeHint() const {
-    return {260, 200};
+    // Room for a whole line of the hex view beside its scroll bar.
+    const QString Line = HexDumpText(std::string(kHexBytesPerLine, '\0'));
+    const int Text = memPreviewHex->fontMetrics().horizontalAdvance(Line);
+    const int Margins = 2 * static_cast<int>(memPreviewHex->document()->documentMargin()) +
+                        2 * memPreviewHex->frameWidth();
+    const int ScrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return {Text + Margins + ScrollBar + 2, 200};
 }
 
 QString TPreviewPane::SizeText(int64_t Shown, int64_t FileSize) {

@@ -638,7 +638,7 @@ void TfrmMDIChildFiles::BuildPreview() {
     pnlPreview = new TPreviewPane;
     pnlPreview->setMinimumWidth(PreviewMinimumWidth);
     splBrowser->addWidget(pnlPreview);
-    splBrowser->setStretchFactor(0, 1);
+    splBrowser->setStretchFactor(0, 0); // room the window gains goes to the preview
     splBrowser->setStretchFactor(1, 1);
     pnlList->installEventFilter(this);
 
