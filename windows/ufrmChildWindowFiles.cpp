@@ -306,7 +306,8 @@ void TfrmMDIChildFiles::FitControls() {
     Panel1->setFixedHeight(std::max(20, lbSize->height() + 7));
 
     // The count never covers the buttons, and the list keeps room for the size column.
-    setMinimumSize(std::max({300, ToolsRight + 10 + lbCount->width() + 5, PreviewRoom()}), 300);
+    setMinimumSize(std::max({300, ToolsRight + 10 + lbCount->width() + 5, ReserveListWidth()}),
+                   300);
     FormResize();
 }
 
@@ -663,7 +664,7 @@ void TfrmMDIChildFiles::sbtnPreviewClick(bool Checked) {
     ShowPreview();
 }
 
-int TfrmMDIChildFiles::PreviewRoom() {
+int TfrmMDIChildFiles::ReserveListWidth() {
     // Beside the pane, the list keeps the width its size column needs.
     const bool Shown = !pnlPreview->isHidden();
     pnlList->setMinimumWidth(Shown ? MinimumListWidthForSizes : 0);

@@ -196,8 +196,9 @@ private:
     void BuildPreview();
     void sbtnPreviewClick(bool Checked);
     static constexpr int PreviewMinimumWidth = 200;
-    // The window's minimum width with the pane beside the list; 0 while it is hidden.
-    int PreviewRoom();
+    // While the pane shows, the list keeps the width its size column needs; returns the
+    // window's minimum width for both (0 while the pane is hidden).
+    int ReserveListWidth();
     // Shows the selected entry in the pane: a message instead while an operation runs or
     // while not exactly one entry is selected.
     void ShowPreview();
