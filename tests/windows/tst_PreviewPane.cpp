@@ -231,10 +231,12 @@ private slots:
 
     // A picture larger than the pane is scaled down to fit it; a small one keeps its size.
     void picturesFitWithoutGrowing() {
-        const QImage Large(1200, 900, QImage::Format_RGB32);
+        QImage Large(1200, 900, QImage::Format_RGB32);
+        Large.fill(Qt::darkCyan);
+        QImage Small(20, 10, QImage::Format_RGB32);
+        Small.fill(Qt::yellow);
         TfrmMDIChildFiles* Window =
-            Browser({{"large.png", PngBytes(Large)},
-                     {"small.png", PngBytes(QImage(20, 10, QImage::Format_RGB32))}});
+            Browser({{"large.png", PngBytes(Large)}, {"small.png", PngBytes(Small)}});
         const auto* View = Child<TPreviewImageView>(Window, "imgPreview");
         SelectRow(Window, 0);
         QVERIFY(View->PictureRect().width() <= View->width());
