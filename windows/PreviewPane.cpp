@@ -37,6 +37,23 @@ std::string ReadHead(const std::string& FileName, int64_t Limit, int64_t& FileSi
     return Bytes;
 }
 
+// Lines longer than this are not wrapped: laying out one huge line takes the editor
+// seconds, and no text of the game has such lines.
+constexpr qsizetype kLongestWrappedLine = 1000;
+
+bool HasLineLongerThan(const QString& Text, qsizetype Limit) {
+    qsizetype Start = 0;
+    while (Start < Text.size()) {
+        qsizetype End = Text.indexOf(QLatin1Char('\n'), Start);
+        if (End < 0)
+            End = Text.size();
+        if (End - Start > Limit)
+            return true;
+        Start = End + 1;
+    }
+    return false;
+}
+
 QPlainTextEdit* NewReadOnlyText(const char* Name) {
     auto* Text = new QPlainTextEdit;
     Text->setObjectName(QLatin1String(Name));
@@ -191,7 +208,11 @@ void TPreviewPane::ShowSprite() {
 void TPreviewPane::ShowText() {
     int64_t Size = 0;
     const std::string Bytes = ReadHead(FFileName, TextLimit, Size);
-    memPreviewText->setPlainText(TextFromWindows1252(Bytes));
+    const QString Text = TextFromWindows1252(Bytes);
+    memPreviewText->setLineWrapMode(HasLineLongerThan(Text, kLongestWrappedLine)
+                                        ? QPlainTextEdit::NoWrap
+                                        : QPlainTextEdit::WidgetWidth);
+    memPreviewText->setPlainText(Text);
     ShowPage(memPreviewText,
              Size > static_cast<int64_t>(Bytes.size()) ? SizeText(Bytes.size(), Size) : QString());
 }

@@ -10,6 +10,7 @@
 #include "TestFiles.h"
 
 #include "../ArchiveImages.h"
+#include "../BmpTestImages.h"
 #include "../PCXTestImages.h"
 #include "imaging/DefImage.h"
 #include "model/DataFile.h"
@@ -216,6 +217,25 @@ private slots:
             for (int x = 0; x < 5; ++x)
                 Png.setPixel(x, y, qRgb(40 * x, 80 * y, 7));
         QTest::newRow("PNG") << "shot.png" << PngBytes(Png) << Png << "5x3 24 bits";
+
+        // BMP files say the depth they were stored at, which Qt's picture does not keep.
+        const std::vector<uint32_t> Table = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+        QImage Four(3, 2, QImage::Format_RGB32);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                Four.setPixel(x, y, 0xFF000000 | Table[static_cast<size_t>((x + y) % 4)]);
+        QTest::newRow("BMP 4-bit")
+            << "icon.bmp" << Bmp(4, 3, 2, Table, [](int x, int y) { return (x + y) % 4; }) << Four
+            << "3x2 4 bits";
+        const uint32_t Fives[] = {0x7C00, 0x03E0, 0x001F, 0x7FFF}; // red, green, blue, white
+        QImage Sixteen(2, 2, QImage::Format_RGB32);
+        Sixteen.setPixel(0, 0, qRgb(255, 0, 0));
+        Sixteen.setPixel(1, 0, qRgb(0, 255, 0));
+        Sixteen.setPixel(0, 1, qRgb(0, 0, 255));
+        Sixteen.setPixel(1, 1, qRgb(255, 255, 255));
+        QTest::newRow("BMP 16-bit")
+            << "HIGH.BMP" << Bmp(16, 2, 2, {}, [&](int x, int y) { return Fives[y * 2 + x]; })
+            << Sixteen << "2x2 16 bits";
     }
 
     void picturesShowTheirPixels() {
@@ -286,6 +306,7 @@ private slots:
         QCOMPARE(Page(Window), QStringLiteral("memPreviewText"));
         const auto* Memo = Child<QPlainTextEdit>(Window, "memPreviewText");
         QVERIFY(Memo->isReadOnly());
+        QCOMPARE(Memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         const QString Text = Memo->toPlainText();
         QCOMPARE(Text.size(), qsizetype(6 + 128));
         QCOMPARE(Text.left(6), QStringLiteral("Gold: "));
@@ -293,6 +314,17 @@ private slots:
         QCOMPARE(Text[6 + 0x1F], QChar(0x0178)); // 0x9F: Y with diaeresis
         QCOMPARE(Text[6 + 0x69], QChar(0x00E9)); // 0xE9: e with acute
         QCOMPARE(Text[6 + 0x7F], QChar(0x00FF)); // 0xFF: y with diaeresis
+    }
+
+    // A text longer than the pane reads shows its first MiB, and says so. Its one line is
+    // not wrapped (which would take the editor most of a minute); ordinary lines are.
+    void longTextIsCut() {
+        TBytes Data(TPreviewPane::TextLimit + 10, 'a');
+        TfrmMDIChildFiles* Window = Showing("long.txt", Data);
+        const auto* Memo = Child<QPlainTextEdit>(Window, "memPreviewText");
+        QCOMPARE(Memo->toPlainText().size(), qsizetype(TPreviewPane::TextLimit));
+        QCOMPARE(Memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(Info(Window), QStringLiteral("The first 1 048 576 of 1 048 586 bytes"));
     }
 
     // ---- WAV sounds ---------------------------------------------------------------
