@@ -4,14 +4,19 @@
 // (of a LOD made on the spot) by name and by size, each sort starting from the other order;
 // and listing those 10,000 entries after a load, which puts their names in order once;
 // narrowing the 10,000 rows by one keystroke in the filter box (text, and pattern); and
-// the look at every entry's workspace file that finds the changed entries.
+// the look at every entry's workspace file that finds the changed entries. And the preview
+// pane: selecting a PCX entry of about 500 KB (8-bit and 24-bit) until the pane has drawn it.
 // Expected: the browser's load at most 1.3 times the unpack; a sort of 10,000 rows at most 5 ms;
-// a keystroke's re-filter of 10,000 rows a few ms.
+// a keystroke's re-filter of 10,000 rows a few ms; a 500 KB PCX shown within 50 ms of its
+// selection.
 //   build/bin/browser_bench [--benchmark_repetitions=5]   (VARNHOLT_CORPUS picks the corpus)
 #include "model/DataFile.h"
 #include "model/FileRoutines.h"
 #include "platform/Streams.h"
+#include "windows/PreviewImageView.h"
 #include "windows/ufrmChildWindowFiles.h"
+
+#include <QListView>
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -166,12 +172,75 @@ void BM_RefreshChangeMarks(benchmark::State& State) {
         Window.RefreshChangeMarks();
 }
 
+// A LOD of a text and a PCX of about 500 KB: 8-bit 720 x 700 or 24-bit 410 x 410, of
+// varied pixels.
+std::string PreviewLod(int Bits) {
+    const int32_t Width = Bits == 8 ? 720 : 410;
+    const int32_t Height = Bits == 8 ? 700 : 410;
+    const int32_t PixelBytes = Width * Height * (Bits / 8);
+    std::vector<uint8_t> Pcx(12 + static_cast<size_t>(PixelBytes) + (Bits == 8 ? 768 : 0));
+    const int32_t Header[3] = {PixelBytes, Width, Height};
+    std::memcpy(Pcx.data(), Header, sizeof Header);
+    for (size_t i = 12; i < Pcx.size(); ++i)
+        Pcx[i] = static_cast<uint8_t>(i * 31 + i / 997);
+    const std::string Text = "notes";
+    const int32_t Count = 2;
+    TMemoryStream Out;
+    Out.WriteInt32(THMM3DataFile::Magic);
+    Out.WriteInt32(0);
+    Out.WriteInt32(Count);
+    const std::vector<uint8_t> Zeros(80, 0);
+    Out.WriteBuffer(Zeros.data(), 80);
+    const int32_t First = 92 + 32 * Count;
+    const auto Record = [&](const char* Name, int32_t Offset, int32_t Size) {
+        char Field[16] = {};
+        std::snprintf(Field, sizeof Field, "%s", Name);
+        Out.WriteBuffer(Field, 16);
+        Out.WriteInt32(Offset);
+        Out.WriteInt32(Size);
+        Out.WriteInt32(0);
+        Out.WriteInt32(0);
+    };
+    Record("a.txt", First, static_cast<int32_t>(Text.size()));
+    Record("b.pcx", First + static_cast<int32_t>(Text.size()), static_cast<int32_t>(Pcx.size()));
+    Out.WriteBuffer(Text.data(), static_cast<int64_t>(Text.size()));
+    Out.WriteBuffer(Pcx.data(), static_cast<int64_t>(Pcx.size()));
+    const std::string Path = ScratchFolder() + "preview" + std::to_string(Bits) + ".lod";
+    TFileStream File(Path, TFileMode::fmCreateExclusive);
+    File.WriteBuffer(Out.Memory(), Out.Size());
+    return Path;
+}
+
+// From the selection of the PCX entry until the pane has painted it.
+void BM_PreviewPCX(benchmark::State& State) {
+    auto Window = std::make_unique<TfrmMDIChildFiles>(nullptr, &THMM3DataFile::Create);
+    Window->Archive()->TempPath = ScratchFolder() + "Temp/";
+    Window->resize(900, 600);
+    Window->show();
+    Window->LoadArchive(PreviewLod(static_cast<int>(State.range(0))));
+    auto* List = Window->findChild<QListView*>(QStringLiteral("ListBox1"));
+    auto* Pane = Window->findChild<QWidget*>(QStringLiteral("pnlPreview"));
+    for (auto _ : State) {
+        List->setCurrentIndex(List->model()->index(1, 0));
+        Pane->repaint();
+        State.PauseTiming();
+        List->setCurrentIndex(List->model()->index(0, 0));
+        State.ResumeTiming();
+    }
+    // The figure counts only if the pane did show the picture.
+    List->setCurrentIndex(List->model()->index(1, 0));
+    const auto* View = Window->findChild<TPreviewImageView*>(QStringLiteral("imgPreview"));
+    if (View == nullptr || View->Picture().width() != (State.range(0) == 8 ? 720 : 410))
+        State.SkipWithError("the pane did not show the PCX");
+}
+
 BENCHMARK(BM_BrowserLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CliUnpack)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SortRows)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ListEntries)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilterRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RefreshChangeMarks)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewPCX)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -8,6 +8,8 @@
 #include "windows/EntryCommands.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/PreviewPane.h"
+#include "windows/Settings.h"
 #include "windows/TextCodec.h"
 #include "windows/WorkspaceWatch.h"
 #include "windows/ufrmProgress.h"
@@ -139,6 +141,7 @@ public:
     explicit TOperation(TfrmMDIChildFiles& Form) : FForm(Form) {
         FForm.FBusy = true;
         FForm.UpdateCommands();
+        emit FForm.OperationStarted();
     }
     ~TOperation() {
         FForm.FBusy = false;
@@ -170,6 +173,7 @@ TfrmMDIChildFiles::TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass Arc
     BuildFilterBox();
     StackControls();
     BuildSortMenu();
+    BuildPreview();
     connect(sbtnSorting, &QPushButton::clicked, this,
             Guarded(this, [this](bool) { sbtnSortingClick(); }));
     connect(sbtnMake, &QPushButton::clicked, this,
@@ -305,7 +309,9 @@ void TfrmMDIChildFiles::FitControls() {
                                          {Bevel1, {64, 2, 9, 21}},
                                          {SpeedButton2, {70, 2, 57, 22}},
                                          {Bevel2, {133, 2, 9, 21}},
-                                         {sbtnMake, {141, 2, 57, 22}}});
+                                         {sbtnMake, {141, 2, 57, 22}},
+                                         {Bevel3, {204, 2, 9, 21}},
+                                         {sbtnPreview, {212, 2, 57, 22}}});
     // Room for the text it shows and for counts of five digits.
     const QSize FiveDigits =
         lbCount->fontMetrics().size(0, EntryCountText(88888, 88888, FRows->FilterActive()));
@@ -317,12 +323,15 @@ void TfrmMDIChildFiles::FitControls() {
     Panel1->setFixedHeight(std::max(20, lbSize->height() + 7));
 
     // The count never covers the buttons, and the list keeps room for the size column.
-    setMinimumSize(std::max(300, ToolsRight + 10 + lbCount->width() + 5), 300);
+    setMinimumSize(std::max({300, ToolsRight + 10 + lbCount->width() + 5, ReserveListWidth()}),
+                   300);
     FormResize();
 }
 
 QSize TfrmMDIChildFiles::sizeHint() const {
-    return QSize(440, 314).expandedTo(minimumSize());
+    // The preview pane asks for room of its own beside the list.
+    const int Preview = pnlPreview->isHidden() ? 0 : pnlPreview->sizeHint().width();
+    return QSize(440 + Preview, 314).expandedTo(minimumSize());
 }
 
 void TfrmMDIChildFiles::changeEvent(QEvent* Event) {
@@ -660,6 +669,8 @@ bool TfrmMDIChildFiles::eventFilter(QObject* Watched, QEvent* Event) {
         const int Key = static_cast<QKeyEvent*>(Event)->key();
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
             RunGuarded(this, [this] { ListBox1KeyPress('\r'); });
+    } else if (Watched == pnlList && Event->type() == QEvent::Resize) {
+        FormResize(); // the splitter moved: the header's size label follows the list
     }
     return QWidget::eventFilter(Watched, Event); // the list still receives the event
 }
@@ -803,6 +814,68 @@ bool TfrmMDIChildFiles::CloseQuery() {
     // Closes only once the archive holds every change: a cancelled Save dialog, a refused
     // or failed "Make" keeps the window.
     return RunGuarded(this, [this] { sbtnMakeClick(); }) && !isWindowModified();
+}
+
+// ---- the preview pane --------------------------------------------------------
+
+void TfrmMDIChildFiles::BuildPreview() {
+    Bevel3 = NewBevel(pnlTools, "Bevel3", 204);
+    sbtnPreview = NewToolButton(pnlTools, "sbtnPreview", QStringLiteral("Preview"), 212);
+    sbtnPreview->setCheckable(true);
+    pnlPreview = new TPreviewPane;
+    pnlPreview->setMinimumWidth(PreviewMinimumWidth);
+    splBrowser->addWidget(pnlPreview);
+    splBrowser->setStretchFactor(0, 0); // room the window gains goes to the preview
+    splBrowser->setStretchFactor(1, 1);
+    pnlList->installEventFilter(this);
+
+    const bool Visible = PreviewPaneVisible();
+    sbtnPreview->setChecked(Visible);
+    pnlPreview->setVisible(Visible);
+    connect(sbtnPreview, &QPushButton::toggled, this,
+            Guarded(this, [this](bool Checked) { sbtnPreviewClick(Checked); }));
+    connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { ShowPreview(); });
+    // A reset drops the selection without a word: after a load, a sort, a close.
+    connect(FRows, &QAbstractItemModel::modelReset, this, [this] { ShowPreview(); });
+    connect(this, &TfrmMDIChildFiles::OperationStarted, this, [this] { ShowPreview(); });
+    connect(this, &TfrmMDIChildFiles::OperationEnded, this, [this] { ShowPreview(); });
+    ShowPreview();
+}
+
+void TfrmMDIChildFiles::sbtnPreviewClick(bool Checked) {
+    SetPreviewPaneVisible(Checked);
+    pnlPreview->setVisible(Checked);
+    FitControls();
+    ShowPreview();
+}
+
+int TfrmMDIChildFiles::ReserveListWidth() {
+    // Beside the pane, the list keeps the width its size column needs.
+    const bool Shown = !pnlPreview->isHidden();
+    pnlList->setMinimumWidth(Shown ? MinimumListWidthForSizes : 0);
+    return Shown ? MinimumListWidthForSizes + splBrowser->handleWidth() + pnlPreview->minimumWidth()
+                 : 0;
+}
+
+void TfrmMDIChildFiles::ShowPreview() {
+    if (pnlPreview->isHidden()) {
+        pnlPreview->ShowMessage(QString()); // nothing plays where nobody sees it
+        return;
+    }
+    if (FBusy) {
+        pnlPreview->ShowMessage(QStringLiteral("No preview while the archive is read or made."));
+        return;
+    }
+    const QModelIndexList Selected = ListBox1->selectionModel()->selectedRows();
+    const THMM3ArchiveEntry* Entry =
+        Selected.size() == 1 ? EntryOfRow(Selected.constFirst().row()) : nullptr;
+    if (Entry != nullptr)
+        pnlPreview->ShowFile(FArchive->WorkPath() + Entry->NameText());
+    else if (Selected.size() > 1)
+        pnlPreview->ShowMessage(QStringLiteral("%1 entries selected.").arg(Selected.size()));
+    else
+        pnlPreview->ShowMessage(QStringLiteral("Select an entry to see it here."));
 }
 
 } // namespace varnholt

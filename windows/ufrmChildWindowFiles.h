@@ -37,6 +37,7 @@ class TEntryCommands;
 class TfrmMDIChildFiles;
 class TfrmProgress;
 class TWorkspaceWatch;
+class TPreviewPane;
 
 using TOpenEntryEvent = std::function<void(THMM3CustomArchive& Archive, const std::string& FileName,
                                            THMM3ArchiveEntry& Entry)>;
@@ -103,6 +104,8 @@ public:
 signals:
     // A load or a "Make" has ended, however it ended; the window is no longer busy.
     void OperationEnded();
+    // A load or a "Make" begins; the window is busy until OperationEnded.
+    void OperationStarted();
 
 public:
     // The entry a row refers to (nullptr outside the list).
@@ -223,6 +226,20 @@ private:
     TEntryCommands* FCommands = nullptr;
     // After every change of the entry list: the rows, the count and the commands follow it.
     void EntriesEdited();
+    // The preview pane beside the list, and the tool button that shows or hides it; the
+    // choice is kept for new browsers.
+    QWidget* Bevel3;
+    QPushButton* sbtnPreview;
+    TPreviewPane* pnlPreview;
+    void BuildPreview();
+    void sbtnPreviewClick(bool Checked);
+    static constexpr int PreviewMinimumWidth = 200;
+    // While the pane shows, the list keeps the width its size column needs; returns the
+    // window's minimum width for both (0 while the pane is hidden).
+    int ReserveListWidth();
+    // Shows the selected entry in the pane: a message instead while an operation runs or
+    // while not exactly one entry is selected.
+    void ShowPreview();
 };
 
 } // namespace varnholt

@@ -9,6 +9,7 @@
 #include "model/SoundFile.h"
 #include "platform/Errors.h"
 #include "windows/ErrorDisplay.h"
+#include "windows/Settings.h"
 #include "windows/ufrmChildWindowFiles.h"
 #include "windows/ufrmProgress.h"
 
@@ -172,7 +173,12 @@ class TArchiveBrowserTest : public QObject {
     }
 
 private slots:
-    void init() { FFolder = std::make_unique<TScratchFolder>(); }
+    // The list alone fills the window: the preview pane beside it has a suite of its own.
+    void init() {
+        FFolder = std::make_unique<TScratchFolder>();
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(*FFolder / "config"));
+        SetPreviewPaneVisible(false);
+    }
 
     void cleanup() {
         for (const QPointer<QWidget>& Window : FWindows)
