@@ -85,16 +85,21 @@ void BM_CliUnpack(benchmark::State& State) {
     }
 }
 
-// A LOD of 10,000 small stored entries with names in mixed case and varied sizes.
-std::string TenThousandEntryLod() {
-    const std::string Path = ScratchFolder() + "rows.lod";
-    constexpr int32_t Count = 10000;
-    TMemoryStream Out;
+// The head of a LOD of Count entries, before its directory.
+void WriteLodHeader(TMemoryStream& Out, int32_t Count) {
     Out.WriteInt32(THMM3DataFile::Magic);
     Out.WriteInt32(0);
     Out.WriteInt32(Count);
     const std::vector<uint8_t> Zeros(80, 0);
     Out.WriteBuffer(Zeros.data(), 80);
+}
+
+// A LOD of 10,000 small stored entries with names in mixed case and varied sizes.
+std::string TenThousandEntryLod() {
+    const std::string Path = ScratchFolder() + "rows.lod";
+    constexpr int32_t Count = 10000;
+    TMemoryStream Out;
+    WriteLodHeader(Out, Count);
     uint32_t Random = 12345;
     int32_t Offset = 92 + 32 * Count;
     std::vector<int32_t> Sizes;
@@ -186,11 +191,7 @@ std::string PreviewLod(int Bits) {
     const std::string Text = "notes";
     const int32_t Count = 2;
     TMemoryStream Out;
-    Out.WriteInt32(THMM3DataFile::Magic);
-    Out.WriteInt32(0);
-    Out.WriteInt32(Count);
-    const std::vector<uint8_t> Zeros(80, 0);
-    Out.WriteBuffer(Zeros.data(), 80);
+    WriteLodHeader(Out, Count);
     const int32_t First = 92 + 32 * Count;
     const auto Record = [&](const char* Name, int32_t Offset, int32_t Size) {
         char Field[16] = {};

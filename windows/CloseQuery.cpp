@@ -42,7 +42,15 @@ bool AskToSaveChanges(QWidget* Window, const std::function<void()>& Save) {
     const QString Question = QStringLiteral("\"%1\" has been modified.\nDo you want to save "
                                             "your changes?")
                                  .arg(ResolveCaption(Window->windowTitle(), false));
-    switch (Dialogs().AskSaveChanges(Window, Question)) {
+    return AskToSaveChanges(Window, Question, QString(), Save);
+}
+
+bool AskToSaveChanges(QWidget* Window, const QString& Question, const QString& SaveButton,
+                      const std::function<void()>& Save) {
+    const TSaveChoice Choice = SaveButton.isEmpty()
+                                   ? Dialogs().AskSaveChanges(Window, Question)
+                                   : Dialogs().AskSaveChangesWith(Window, Question, SaveButton);
+    switch (Choice) {
     case TSaveChoice::scDiscard:
         return true;
     case TSaveChoice::scCancel:
@@ -50,6 +58,8 @@ bool AskToSaveChanges(QWidget* Window, const std::function<void()>& Save) {
     case TSaveChoice::scSave:
         break;
     }
+    // Closes only once the file holds every change: a cancelled Save dialog, a refused or
+    // failed save keeps the window.
     return RunGuarded(Window, Save) && !Window->isWindowModified();
 }
 

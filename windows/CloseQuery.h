@@ -29,6 +29,10 @@ protected:
 // Save inside the error display and lets the window close only when it left the window
 // unmodified (a cancelled file dialog or a failed save keeps it open).
 bool AskToSaveChanges(QWidget* Window, const std::function<void()>& Save);
+// The same with the question Question and, unless empty, SaveButton as the text of the
+// button that saves; asks even when the window is not marked modified.
+bool AskToSaveChanges(QWidget* Window, const QString& Question, const QString& SaveButton,
+                      const std::function<void()>& Save);
 
 // Marks Window modified or not. The placeholder is in the caption only while the window is
 // modified, so an unmodified window's caption is its plain text. Gap stands between the

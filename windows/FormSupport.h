@@ -47,6 +47,11 @@ QSize ButtonSizeFor(const QPushButton* Button, const QSize& Design);
 QSize LabelSizeFor(const QLabel* Label, const QSize& Design);
 
 // One control of a tool-bar row and its designed place.
+// The designed heights of a child window's tool bar and status bar, before the font grows
+// them.
+constexpr int ToolBarHeight = 26;
+constexpr int StatusBarHeight = 19;
+
 struct TToolSlot {
     QWidget* Control;
     QRect Design;

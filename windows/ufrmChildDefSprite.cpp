@@ -41,7 +41,7 @@ TfrmChildDefSprite::TfrmChildDefSprite(QWidget* Owner)
     pnlTools = new QFrame(this);
     pnlTools->setObjectName(QStringLiteral("pnlTools"));
     pnlTools->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    pnlTools->setFixedHeight(ToolsHeight);
+    pnlTools->setFixedHeight(ToolBarHeight);
     sbtnPlay = NewToolButton(pnlTools, "sbtnPlay", QStringLiteral("Play"), {7, 2, 50, 22});
     Bevel1 = NewBevel(pnlTools, "Bevel1", 64);
     cbZoom = NewZoomBox(pnlTools, {72, 2, 50, 22});
@@ -72,7 +72,7 @@ TfrmChildDefSprite::TfrmChildDefSprite(QWidget* Owner)
     Panes->setStretchFactor(1, 1);
     Panes->setSizes({150, 490});
 
-    StatusBar1 = NewStatusBar(this, StatusHeight);
+    StatusBar1 = NewStatusBar(this, StatusBarHeight);
     StackBands(this, {pnlTools, Panes, StatusBar1}, Panes);
 
     tmrPlay = new QTimer(this);

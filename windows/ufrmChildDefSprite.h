@@ -46,8 +46,6 @@ class TfrmChildDefSprite : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int ToolsHeight = 26;
-    static constexpr int StatusHeight = 19;
     // The game's pace: about ten frames a second.
     static constexpr int FrameInterval = 100;
 

@@ -222,7 +222,7 @@ TfrmMDIHiScore::TfrmMDIHiScore(QWidget* Owner)
     pnlTools = new QFrame(this);
     pnlTools->setObjectName(QStringLiteral("pnlTools"));
     pnlTools->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    pnlTools->setFixedHeight(26);
+    pnlTools->setFixedHeight(ToolBarHeight);
     sbtnMake = new QPushButton(QStringLiteral("Make"), pnlTools);
     sbtnMake->setObjectName(QStringLiteral("sbtnMake"));
     sbtnMake->setGeometry(7, 2, 57, 22);
@@ -289,7 +289,7 @@ TfrmMDIHiScore::TfrmMDIHiScore(QWidget* Owner)
 TfrmMDIHiScore::~TfrmMDIHiScore() = default;
 
 void TfrmMDIHiScore::FitControls() {
-    const int Right = PlaceToolRow(pnlTools, 26, {{sbtnMake, {7, 2, 57, 22}}});
+    const int Right = PlaceToolRow(pnlTools, ToolBarHeight, {{sbtnMake, {7, 2, 57, 22}}});
     sgCompany->FitToTexts(ColWidths, DefaultRowHeight);
     sgStandart->FitToTexts(ColWidths, DefaultRowHeight);
     // The button, the tabs and a few rows of the grid stay in view.

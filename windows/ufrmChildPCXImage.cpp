@@ -51,7 +51,7 @@ TfrmChildPCXImage::TfrmChildPCXImage(QWidget* Owner)
     pnlTools = new QFrame(this);
     pnlTools->setObjectName(QStringLiteral("pnlTools"));
     pnlTools->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    pnlTools->setFixedHeight(ToolsHeight);
+    pnlTools->setFixedHeight(ToolBarHeight);
     sbtnMake = NewToolButton(pnlTools, "sbtnMake", QStringLiteral("Save"), {7, 2, 50, 22});
     Bevel1 = NewBevel(pnlTools, "Bevel1", 64);
     sbtnChangePixelFormat = NewToolButton(pnlTools, "sbtnChangePixelFormat",
@@ -74,7 +74,7 @@ TfrmChildPCXImage::TfrmChildPCXImage(QWidget* Owner)
     Image1->SetZoom(Zoom);
     ScrollBox1->setWidget(Image1);
 
-    StatusBar1 = NewStatusBar(this, StatusHeight);
+    StatusBar1 = NewStatusBar(this, StatusBarHeight);
     StackBands(this, {pnlTools, ScrollBox1, StatusBar1}, ScrollBox1);
 
     connect(sbtnMake, &QPushButton::clicked, this,
@@ -100,7 +100,7 @@ TfrmChildPCXImage::TfrmChildPCXImage(QWidget* Owner)
 TfrmChildPCXImage::~TfrmChildPCXImage() = default;
 
 void TfrmChildPCXImage::FitControls() {
-    const int ToolsRight = PlaceToolRow(pnlTools, ToolsHeight,
+    const int ToolsRight = PlaceToolRow(pnlTools, ToolBarHeight,
                                         {{sbtnMake, {7, 2, 50, 22}},
                                          {Bevel1, {64, 2, 9, 21}},
                                          {sbtnChangePixelFormat, {72, 2, 105, 22}},
@@ -109,7 +109,7 @@ void TfrmChildPCXImage::FitControls() {
                                          {sbtnAssignBitmap, {288, 2, 89, 22}},
                                          {Bevel3, {384, 2, 9, 21}},
                                          {cbZoom, {392, 2, 50, 22}}});
-    StatusBar1->setFixedHeight(std::max(StatusHeight, StatusBar1->fontMetrics().height() + 6));
+    StatusBar1->setFixedHeight(std::max(StatusBarHeight, StatusBar1->fontMetrics().height() + 6));
     // Every button in reach, and room for the picture and both scroll bars.
     const int ScrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     setMinimumSize(ToolsRight + sbtnMake->x(),

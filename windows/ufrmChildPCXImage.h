@@ -47,9 +47,6 @@ class TfrmChildPCXImage : public QWidget, public TCloseQueryWindow {
     Q_OBJECT
 
 public:
-    static constexpr int ToolsHeight = 26;
-    static constexpr int StatusHeight = 19;
-
     // Owner: nullptr for a window of its own, the widget it is placed in, or an MDI area,
     // in which the window becomes a visible sub-window at once.
     explicit TfrmChildPCXImage(QWidget* Owner = nullptr);

@@ -200,7 +200,7 @@ void TfrmMDIChildFiles::BuildToolBar() {
     pnlTools = new QFrame(this);
     pnlTools->setObjectName(QStringLiteral("pnlTools"));
     pnlTools->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    pnlTools->setFixedHeight(26);
+    pnlTools->setFixedHeight(ToolBarHeight);
     sbtnSorting = NewToolButton(pnlTools, "sbtnSorting", QStringLiteral("Sorting"), 2);
     Bevel1 = NewBevel(pnlTools, "Bevel1", 64);
     SpeedButton2 = NewToolButton(pnlTools, "SpeedButton2", QStringLiteral("Command"), 70);
@@ -304,7 +304,7 @@ void TfrmMDIChildFiles::FormCreate() {
 }
 
 void TfrmMDIChildFiles::FitControls() {
-    const int ToolsRight = PlaceToolRow(pnlTools, 26,
+    const int ToolsRight = PlaceToolRow(pnlTools, ToolBarHeight,
                                         {{sbtnSorting, {2, 2, 57, 22}},
                                          {Bevel1, {64, 2, 9, 21}},
                                          {SpeedButton2, {70, 2, 57, 22}},
@@ -803,17 +803,7 @@ bool TfrmMDIChildFiles::CloseQuery() {
     if (!isWindowModified())
         return true;
     const QString Question = MakeChangesQuestion(UnmarkedCaption(this, kMarkGap));
-    switch (Dialogs().AskSaveChangesWith(this, Question, MakeButtonText())) {
-    case TSaveChoice::scDiscard:
-        return true;
-    case TSaveChoice::scCancel:
-        return false;
-    case TSaveChoice::scSave:
-        break;
-    }
-    // Closes only once the archive holds every change: a cancelled Save dialog, a refused
-    // or failed "Make" keeps the window.
-    return RunGuarded(this, [this] { sbtnMakeClick(); }) && !isWindowModified();
+    return AskToSaveChanges(this, Question, MakeButtonText(), [this] { sbtnMakeClick(); });
 }
 
 // ---- the preview pane --------------------------------------------------------
