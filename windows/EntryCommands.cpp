@@ -43,6 +43,7 @@ TEntryCommands::TEntryCommands(const TBrowser& Browser) : QObject(Browser.Form),
     List->setDragDropMode(QAbstractItemView::DragDrop);
     List->setDefaultDropAction(Qt::CopyAction);
     List->viewport()->installEventFilter(this);
+    FViewport = List->viewport();
 
     FBrowser.Rows->SetArchive(FBrowser.Archive);
     // The box waits until the editor has closed: shown at once, it would take the focus
@@ -212,7 +213,9 @@ bool TEntryCommands::AcceptsDrop(const QDropEvent& Event) const {
 }
 
 bool TEntryCommands::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched != FBrowser.List->viewport())
+    // Compared with the viewport kept at the start: while the list is destroyed, its
+    // children still send events, and the list can no longer be asked for its viewport.
+    if (Watched != FViewport)
         return QObject::eventFilter(Watched, Event);
     switch (Event->type()) {
     case QEvent::DragEnter:

@@ -74,6 +74,7 @@ private:
     bool AcceptsDrop(const QDropEvent& Event) const;
 
     TBrowser FBrowser;
+    const QObject* FViewport = nullptr; // the list's viewport, whose drops add files
     QMenu* pmCommand;
     QAction* AddFiles1;
     QAction* ExtractSelected1;
