@@ -3,7 +3,7 @@
 // window (offscreen) against the unpack that varnholt-cli does; and sorting 10,000 rows
 // (of a LOD made on the spot) by name and by size, each sort starting from the other order;
 // and listing those 10,000 entries after a load, which puts their names in order once.
-// Expected: the browser's load at most 1.3 times the unpack; a sort of 10,000 rows at most 5 ms.
+// Expected: the browser's load at most 1.1 times the unpack; a sort of 10,000 rows at most 5 ms.
 //   build/bin/browser_bench [--benchmark_repetitions=5]   (VARNHOLT_CORPUS picks the corpus)
 #include "model/DataFile.h"
 #include "model/FileRoutines.h"
