@@ -161,14 +161,16 @@ std::string THMM3CustomArchive::WorkspaceFileOf(const THMM3ArchiveEntry& Entry) 
 }
 
 std::vector<TFileIdentity> THMM3CustomArchive::WorkspaceIdentities() const {
-    std::vector<TFileIdentity> Identities;
-    Identities.reserve(FEntries.size());
-    TFileTime Newest;
+    std::vector<std::string> Names;
+    Names.reserve(FEntries.size());
     for (const auto& Entry : FEntries) {
-        const std::string File = WorkspaceFileOf(*Entry);
-        Identities.push_back(File.empty() ? TFileIdentity{} : FileIdentityOf(File));
-        Newest = std::max(Newest, Identities.back().Changed);
+        std::string Name = Entry->NameText();
+        Names.push_back(IsPlainFileName(Name) ? std::move(Name) : std::string());
     }
+    const std::vector<TFileIdentity> Identities = FileIdentitiesIn(FWorkPath, Names);
+    TFileTime Newest;
+    for (const TFileIdentity& Identity : Identities)
+        Newest = std::max(Newest, Identity.Changed);
     WaitPastFileTime(Newest);
     return Identities;
 }
@@ -571,11 +573,12 @@ void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder
     Work.MaxAhead = 256;
     Work.MayWorkAhead = [&] { return Held.load() < HeldLimit; };
     // Stored and reused data is copied by the kernel as its turn comes; a second thread
-    // only pays off where there is compressing or comparing to do.
-    Work.Parallel = false;
-    for (size_t i = 0; i < FEntries.size(); ++i)
-        Work.Parallel =
-            Work.Parallel || (PacksEntry(*FEntries[i]) && Plan.Reuse[i] != TReuse::ruProven);
+    // only pays off where two entries or more have compressing or comparing to do: for one,
+    // handing every other entry between the threads would cost more than it saves.
+    int ToPack = 0;
+    for (size_t i = 0; i < FEntries.size() && ToPack < 2; ++i)
+        ToPack += PacksEntry(*FEntries[i]) && Plan.Reuse[i] != TReuse::ruProven;
+    Work.Parallel = ToPack >= 2;
     Work.Work = [&](int I, int W) {
         TMakeJob& Job = Jobs[static_cast<size_t>(I)];
         {
