@@ -6,7 +6,7 @@
 // narrowing the 10,000 rows by one keystroke in the filter box (text, and pattern); and
 // the look at every entry's workspace file that finds the changed entries. And the preview
 // pane: selecting a PCX entry of about 500 KB (8-bit and 24-bit) until the pane has drawn it.
-// Expected: the browser's load at most 1.3 times the unpack; a sort of 10,000 rows at most 5 ms;
+// Expected: the browser's load at most 1.1 times the unpack; a sort of 10,000 rows at most 5 ms;
 // a keystroke's re-filter of 10,000 rows a few ms; a 500 KB PCX shown within 50 ms of its
 // selection.
 //   build/bin/browser_bench [--benchmark_repetitions=5]   (VARNHOLT_CORPUS picks the corpus)

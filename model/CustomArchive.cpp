@@ -116,7 +116,9 @@ void THMM3CustomArchive::LoadFromStream(TStream& Stream) {
     const TDirectory Directory = ReadCheckedDirectory(Stream, Start);
     const std::vector<char> Whole = UnpackEntries(Stream, Start, Directory.Count, FWorkPath, false);
     SaveInfoToFile(TempPath + FInfoFileName);
-    RecordWorkspace(WorkspaceIdentities(), Whole);
+    // Nothing reads or writes the files between the unpack and this look at them.
+    const std::vector<TFileIdentity> Unpacked = WorkspaceIdentities();
+    RecordWorkspace(Unpacked, Unpacked, Whole);
 }
 
 void THMM3CustomArchive::LoadForEditing(const std::string& FileName) {
@@ -159,21 +161,23 @@ std::string THMM3CustomArchive::WorkspaceFileOf(const THMM3ArchiveEntry& Entry) 
 }
 
 std::vector<TFileIdentity> THMM3CustomArchive::WorkspaceIdentities() const {
-    std::vector<TFileIdentity> Identities;
-    Identities.reserve(FEntries.size());
-    TFileTime Newest;
+    std::vector<std::string> Names;
+    Names.reserve(FEntries.size());
     for (const auto& Entry : FEntries) {
-        const std::string File = WorkspaceFileOf(*Entry);
-        Identities.push_back(File.empty() ? TFileIdentity{} : FileIdentityOf(File));
-        Newest = std::max(Newest, Identities.back().Changed);
+        std::string Name = Entry->NameText();
+        Names.push_back(IsPlainFileName(Name) ? std::move(Name) : std::string());
     }
+    const std::vector<TFileIdentity> Identities = FileIdentitiesIn(FWorkPath, Names);
+    TFileTime Newest;
+    for (const TFileIdentity& Identity : Identities)
+        Newest = std::max(Newest, Identity.Changed);
     WaitPastFileTime(Newest);
     return Identities;
 }
 
 void THMM3CustomArchive::RecordWorkspace(const std::vector<TFileIdentity>& Before,
+                                         const std::vector<TFileIdentity>& Now,
                                          const std::vector<char>& Whole) {
-    const std::vector<TFileIdentity> Now = WorkspaceIdentities();
     FChanges.Clear();
     for (size_t i = 0; i < FEntries.size(); ++i)
         if (i < Before.size() && Before[i] == Now[i])
@@ -380,11 +384,11 @@ void THMM3CustomArchive::SaveToFile(const std::string& FileName) {
         LoadInfoFromFile(TempPath + FInfoFileName);
     const std::vector<TFileIdentity> Before = WorkspaceIdentities();
     {
-        const TMakePlan Plan = WorkspacePlan();
+        const TMakePlan Plan = WorkspacePlan(Before);
         SaveSafely(FileName, [&](TStream& Out) { WriteArchive(Out, FWorkPath, Plan); });
     }
     // Every entry now lies in the new archive whole: compressed here, or copied whole.
-    RecordWorkspace(Before, std::vector<char>(FEntries.size(), 1));
+    RecordWorkspace(Before, WorkspaceIdentities(), std::vector<char>(FEntries.size(), 1));
     NoteSource(FileName);
 }
 
@@ -419,7 +423,8 @@ THMM3CustomArchive::TMakePlan THMM3CustomArchive::OpenSourcePlan() const {
     return Plan;
 }
 
-THMM3CustomArchive::TMakePlan THMM3CustomArchive::WorkspacePlan() const {
+THMM3CustomArchive::TMakePlan
+THMM3CustomArchive::WorkspacePlan(const std::vector<TFileIdentity>& Files) const {
     TMakePlan Plan = OpenSourcePlan();
     if (!Plan.Source)
         return Plan;
@@ -428,7 +433,7 @@ THMM3CustomArchive::TMakePlan THMM3CustomArchive::WorkspacePlan() const {
         const TEntryRecord* Record = FChanges.Find(Entry);
         if (Record == nullptr || !Record->Origin.Whole ||
             (Record->Origin.PackedSize > 0) != PacksEntry(Entry) ||
-            !FChanges.ContentUnchanged(Entry, WorkspaceFileOf(Entry)))
+            !FChanges.ContentUnchanged(Entry, Files[i]))
             continue;
         Plan.Reuse[i] = TReuse::ruProven;
         Plan.Origins[i] = Record->Origin;
@@ -507,20 +512,19 @@ void THMM3CustomArchive::PrepareMakeJob(const THMM3ArchiveEntry& Entry, const st
 
 int64_t THMM3CustomArchive::PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& Job,
                                            const TMakePlan& Plan, size_t I, TStream& Stream,
-                                           int64_t Start, int64_t Pos) {
+                                           int64_t Start, int64_t Pos, TJoinedCopy& Copies) {
     if (Pos - Start > INT32_MAX || Job.Size > INT32_MAX)
         throw EWriteError(kArchiveTooLargeText);
     Entry.Offset = static_cast<int32_t>(Pos - Start);
     if (Job.Reused) {
         const TEntryOrigin& Origin = Plan.Origins[I];
         const int64_t Stored = Origin.PackedSize > 0 ? Origin.PackedSize : Origin.Size;
-        if (CopyBetweenStreams(*Plan.Source, Origin.Offset, Stream, Pos, Stored,
-                               FWorkers[0].Scratch) != Stored)
-            throw EWriteError(kStreamWriteErrorText);
+        Copies.Copy(*Plan.Source, Origin.Offset, Stream, Pos, Stored);
         Entry.Size = Origin.Size;
         Entry.PackedSize = Origin.PackedSize;
         return Stored;
     }
+    Copies.Finish(); // the unchanged entries before this one are in place first
     Entry.Size = static_cast<int32_t>(Job.Size);
     if (Job.File) {
         const int64_t Written = CopyEntryData(*Job.File, Job.Size, Stream, Pos);
@@ -569,11 +573,12 @@ void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder
     Work.MaxAhead = 256;
     Work.MayWorkAhead = [&] { return Held.load() < HeldLimit; };
     // Stored and reused data is copied by the kernel as its turn comes; a second thread
-    // only pays off where there is compressing or comparing to do.
-    Work.Parallel = false;
-    for (size_t i = 0; i < FEntries.size(); ++i)
-        Work.Parallel =
-            Work.Parallel || (PacksEntry(*FEntries[i]) && Plan.Reuse[i] != TReuse::ruProven);
+    // only pays off where two entries or more have compressing or comparing to do: for one,
+    // handing every other entry between the threads would cost more than it saves.
+    int ToPack = 0;
+    for (size_t i = 0; i < FEntries.size() && ToPack < 2; ++i)
+        ToPack += PacksEntry(*FEntries[i]) && Plan.Reuse[i] != TReuse::ruProven;
+    Work.Parallel = ToPack >= 2;
     Work.Work = [&](int I, int W) {
         TMakeJob& Job = Jobs[static_cast<size_t>(I)];
         {
@@ -588,18 +593,21 @@ void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder
         PrepareMakeJob(*FEntries[Index], Prefix, Plan, Index, Job, FWorkers[W]);
         Held += static_cast<int64_t>(Job.Packed.size());
     };
+    // Unchanged entries that lie one after the other in the source are copied as one.
+    TJoinedCopy Copies(FWorkers[0].Scratch);
     Work.Deliver = [&](int I, std::exception_ptr Failure) {
         THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(I)];
         TMakeJob& Job = Jobs[static_cast<size_t>(I)];
         DoProgress(Entry.NameText(), psWriteData, I + 1, N);
         if (Failure)
             std::rethrow_exception(Failure);
-        Pos += PlaceEntryData(Entry, Job, Plan, static_cast<size_t>(I), Stream, Start, Pos);
+        Pos += PlaceEntryData(Entry, Job, Plan, static_cast<size_t>(I), Stream, Start, Pos, Copies);
         Held -= static_cast<int64_t>(Job.Packed.size());
         std::lock_guard<std::mutex> Guard(SpareLock);
         SpareBuffers.push_back(std::move(Job.Packed));
     };
     RunAndTrimBuffers(Work);
+    Copies.Finish();
     WriteDirectory(Stream, Start);
 }
 

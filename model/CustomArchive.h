@@ -17,6 +17,7 @@
 namespace varnholt {
 
 class THMM3CustomArchive;
+class TJoinedCopy;
 
 // Raised when a file fails its format's header check (too short to be an archive of the
 // kind, or a LOD without its magic): the file is refused rather than taken for an empty
@@ -202,9 +203,10 @@ private:
     // can share their times.
     std::vector<TFileIdentity> WorkspaceIdentities() const;
     // Takes every entry as unchanged, as the workspace held it when Before was taken; an
-    // entry whose file changed since is left changed. Whole tells, in list order, which
+    // entry whose file is otherwise Now is left changed. Whole tells, in list order, which
     // entries' data the archive holds whole.
-    void RecordWorkspace(const std::vector<TFileIdentity>& Before, const std::vector<char>& Whole);
+    void RecordWorkspace(const std::vector<TFileIdentity>& Before,
+                         const std::vector<TFileIdentity>& Now, const std::vector<char>& Whole);
 
     // How Make comes by an entry's data.
     enum class TReuse : uint8_t {
@@ -221,8 +223,9 @@ private:
     TMakePlan PlanWithoutSource() const;
     // Opens the source archive when it is still the file that was read or written.
     TMakePlan OpenSourcePlan() const;
-    // The workspace's plan: entries proven unchanged since the load or the last Make.
-    TMakePlan WorkspacePlan() const;
+    // The workspace's plan: entries proven unchanged since the load or the last Make, by
+    // the identities of their files (in list order) taken before Make reads any.
+    TMakePlan WorkspacePlan(const std::vector<TFileIdentity>& Files) const;
     // The plan of a folder to pack: every packed entry whose file may hold its content.
     TMakePlan FolderPlan() const;
 
@@ -231,9 +234,10 @@ private:
     // Runs on a worker thread: opens the entry's file, reuses or compresses.
     void PrepareMakeJob(const THMM3ArchiveEntry& Entry, const std::string& Prefix,
                         const TMakePlan& Plan, size_t I, TMakeJob& Job, TEntryWorker& Worker);
-    // Writes the entry's data at Pos and sets its record; returns the bytes written.
+    // Writes the entry's data at Pos, or hands its copy to Copies, and sets its record;
+    // returns the bytes it takes.
     int64_t PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& Job, const TMakePlan& Plan, size_t I,
-                           TStream& Stream, int64_t Start, int64_t Pos);
+                           TStream& Stream, int64_t Start, int64_t Pos, TJoinedCopy& Copies);
     void WriteDirectory(TStream& Stream, int64_t Start);
     void WriteArchive(TStream& Stream, const std::string& Folder, const TMakePlan& Plan);
     void RunAndTrimBuffers(TOrderedWork& Work);

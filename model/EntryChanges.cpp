@@ -55,9 +55,13 @@ bool TEntryChanges::Changed(const THMM3ArchiveEntry& Entry, const std::string& F
 
 bool TEntryChanges::ContentUnchanged(const THMM3ArchiveEntry& Entry,
                                      const std::string& File) const {
+    return ContentUnchanged(Entry, IdentityOrNone(File));
+}
+
+bool TEntryChanges::ContentUnchanged(const THMM3ArchiveEntry& Entry,
+                                     const TFileIdentity& FileNow) const {
     const TEntryRecord* Item = Find(Entry);
-    return Item != nullptr && Item->HasOrigin && !Item->Replaced &&
-           IdentityOrNone(File) == Item->Written;
+    return Item != nullptr && Item->HasOrigin && !Item->Replaced && FileNow == Item->Written;
 }
 
 } // namespace varnholt

@@ -52,6 +52,9 @@ public:
     // True only when the entry's data still is what its origin holds: the entry was in the
     // archive, no operation wrote it, and File is the very file that was recorded.
     bool ContentUnchanged(const THMM3ArchiveEntry& Entry, const std::string& File) const;
+    // The same, with the identity of the entry's file as it was just taken (none for a
+    // name that cannot be a file).
+    bool ContentUnchanged(const THMM3ArchiveEntry& Entry, const TFileIdentity& FileNow) const;
     // The entry's record; nullptr for an entry never recorded.
     const TEntryRecord* Find(const THMM3ArchiveEntry& Entry) const;
     // True after an entry was deleted.

@@ -1,5 +1,7 @@
 #include "FileCopy.h"
 
+#include "platform/Errors.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
@@ -87,6 +89,29 @@ int64_t CopyBetweenStreams(TStream& From, int64_t FromPos, TStream& To, int64_t 
             break;
     }
     return Done;
+}
+
+void TJoinedCopy::Copy(TStream& From, int64_t FromPos, TStream& To, int64_t ToPos, int64_t Count) {
+    if (Count <= 0)
+        return;
+    if (FCount > 0 && &From == FFrom && &To == FTo && FromPos == FFromPos + FCount &&
+        ToPos == FToPos + FCount) {
+        FCount += Count;
+        return;
+    }
+    Finish();
+    FFrom = &From;
+    FTo = &To;
+    FFromPos = FromPos;
+    FToPos = ToPos;
+    FCount = Count;
+}
+
+void TJoinedCopy::Finish() {
+    const int64_t Count = FCount;
+    FCount = 0;
+    if (Count > 0 && CopyBetweenStreams(*FFrom, FFromPos, *FTo, FToPos, Count, FScratch) != Count)
+        throw EWriteError(kStreamWriteErrorText);
 }
 
 } // namespace varnholt

@@ -22,4 +22,27 @@ int64_t CopyBetweenFiles(int From, int64_t FromPos, int To, int64_t ToPos, int64
 int64_t CopyBetweenStreams(TStream& From, int64_t FromPos, TStream& To, int64_t ToPos,
                            int64_t Count, std::vector<uint8_t>& Scratch);
 
+// Copies in as few pieces as it can: a copy that continues the waiting one in both streams
+// joins it, so a run of adjacent pieces (the unchanged entries of an archive) costs one
+// kernel copy instead of one per piece. Other copies, and Finish, complete the waiting one.
+class TJoinedCopy {
+public:
+    explicit TJoinedCopy(std::vector<uint8_t>& Scratch) : FScratch(Scratch) {}
+
+    // Copies Count bytes from FromPos of From to ToPos of To, now or later. Raises
+    // EWriteError "Stream write error" when a waiting copy it completes comes up short.
+    void Copy(TStream& From, int64_t FromPos, TStream& To, int64_t ToPos, int64_t Count);
+    // Completes the waiting copy, raising EWriteError when it comes up short (From ends
+    // early or a write fails). Call it before anything else writes to the target.
+    void Finish();
+
+private:
+    std::vector<uint8_t>& FScratch;
+    TStream* FFrom = nullptr;
+    TStream* FTo = nullptr;
+    int64_t FFromPos = 0;
+    int64_t FToPos = 0;
+    int64_t FCount = 0; // bytes waiting
+};
+
 } // namespace varnholt

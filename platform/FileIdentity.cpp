@@ -1,7 +1,9 @@
 #include "FileIdentity.h"
 
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace varnholt {
 
@@ -18,11 +20,9 @@ TFileTime CoarseNow() {
     return FileTimeOf(Now);
 }
 
-} // namespace
-
-TFileIdentity FileIdentityOf(const std::string& Path) {
-    struct stat St {};
-    if (::lstat(Path.c_str(), &St) != 0 || !S_ISREG(St.st_mode))
+// The identity lstat or fstatat reported; none when the call failed or found no plain file.
+TFileIdentity IdentityOfStat(int Result, const struct stat& St) {
+    if (Result != 0 || !S_ISREG(St.st_mode))
         return {};
     TFileIdentity Identity;
     Identity.Exists = true;
@@ -32,6 +32,33 @@ TFileIdentity FileIdentityOf(const std::string& Path) {
     Identity.Modified = FileTimeOf(St.st_mtim);
     Identity.Changed = FileTimeOf(St.st_ctim);
     return Identity;
+}
+
+} // namespace
+
+TFileIdentity FileIdentityOf(const std::string& Path) {
+    struct stat St {};
+    const int Result = ::lstat(Path.c_str(), &St);
+    return IdentityOfStat(Result, St);
+}
+
+std::vector<TFileIdentity> FileIdentitiesIn(const std::string& Folder,
+                                            const std::vector<std::string>& Names) {
+    std::vector<TFileIdentity> Identities(Names.size());
+    // An empty folder is the working folder, as it is in front of a relative name.
+    const int Dir =
+        ::open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Dir < 0)
+        return Identities; // no folder: no files
+    for (size_t i = 0; i < Names.size(); ++i) {
+        if (Names[i].empty())
+            continue;
+        struct stat St {};
+        const int Result = ::fstatat(Dir, Names[i].c_str(), &St, AT_SYMLINK_NOFOLLOW);
+        Identities[i] = IdentityOfStat(Result, St);
+    }
+    ::close(Dir);
+    return Identities;
 }
 
 void WaitPastFileTime(const TFileTime& Newest) {

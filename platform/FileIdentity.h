@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace varnholt {
 
@@ -30,6 +31,11 @@ struct TFileIdentity {
 
 // The identity of the plain file Path; Exists is false when there is none.
 TFileIdentity FileIdentityOf(const std::string& Path);
+// The identities of the files Names (plain names, no folders) in Folder, in their order,
+// each looked up from one open handle of the folder rather than from the root; an empty
+// name has none.
+std::vector<TFileIdentity> FileIdentitiesIn(const std::string& Folder,
+                                            const std::vector<std::string>& Names);
 
 // Returns once a file written from now on is sure to get a change time later than Newest,
 // however coarse the file system's clock: a file changed within the same tick of that

@@ -4,12 +4,14 @@
 #include "PCXTestImages.h"
 #include "TestFiles.h"
 
+#include "platform/Errors.h"
 #include "platform/FileCopy.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <numeric>
+#include <vector>
 
 namespace varnholt::test {
 namespace {
@@ -90,6 +92,54 @@ TEST(CopyBetweenStreams, ATargetThatTakesFewerBytesGivesTheCountItTook) {
         Expected.insert(Expected.end(), Source.begin(), Source.begin() + 1000);
         return Expected;
     }());
+}
+
+// Unchanged archive entries go through one joined copy: pieces that continue one another in
+// both streams are copied together, any other piece starts a copy of its own, and the
+// target ends the same as with one copy per piece.
+TEST(JoinedCopy, PutsEveryPieceWhereItsOwnCopyWouldHave) {
+    struct TPiece {
+        int Target; // 0 or 1
+        int64_t FromPos, ToPos, Count;
+    };
+    const std::vector<TPiece> Pieces = {
+        {0, 0, 0, 10},    // the first
+        {0, 10, 10, 20},  // continues it in both streams
+        {0, 30, 30, 0},   // nothing
+        {0, 30, 40, 5},   // continues it in the source only
+        {0, 50, 45, 5},   // continues it in the target only
+        {1, 55, 50, 7},   // where the last one would continue, but in the other target
+        {0, 100, 90, 3},  // a new start after the other target's piece
+        {0, 103, 93, 4}}; // continues that one
+    const TBytes Source = Counting(200);
+    TMemoryStream From;
+    From.WriteBuffer(Source.data(), static_cast<int64_t>(Source.size()));
+    TMemoryStream Joined[2], Single[2];
+    std::vector<uint8_t> Scratch;
+    TJoinedCopy Copies(Scratch);
+    for (const TPiece& P : Pieces) {
+        Copies.Copy(From, P.FromPos, Joined[P.Target], P.ToPos, P.Count);
+        CopyBetweenStreams(From, P.FromPos, Single[P.Target], P.ToPos, P.Count, Scratch);
+    }
+    Copies.Finish();
+    for (int T : {0, 1})
+        EXPECT_EQ(ContentOf(Joined[T]), ContentOf(Single[T])) << "target " << T;
+    EXPECT_EQ(Joined[0].Size(), 97);
+}
+
+TEST(JoinedCopy, AWaitingCopyThatComesUpShortIsAWriteError) {
+    const TBytes Source = Counting(100);
+    TMemoryStream From;
+    From.WriteBuffer(Source.data(), static_cast<int64_t>(Source.size()));
+    TMemoryStream To;
+    std::vector<uint8_t> Scratch;
+    TJoinedCopy Copies(Scratch);
+    Copies.Copy(From, 0, To, 0, 60);
+    Copies.Copy(From, 60, To, 60, 60); // the source ends 20 bytes early
+    EXPECT_THROW(Copies.Finish(), EWriteError);
+    // A copy that starts elsewhere completes the waiting one first, with the same error.
+    Copies.Copy(From, 90, To, 0, 20);
+    EXPECT_THROW(Copies.Copy(From, 0, To, 50, 5), EWriteError);
 }
 
 } // namespace

@@ -29,7 +29,7 @@ public:
     // a fast run of notifications, events are processed (and the window repainted) at most
     // every EventInterval milliseconds, and always at the first and the last step of a
     // stage, so that repainting does not cost more than the operation itself.
-    static constexpr int EventInterval = 10;
+    static constexpr int EventInterval = 50;
     void UpdateProgress(const std::string& Name, TProgressStage Stage, int32_t Index,
                         int32_t Total);
     THMM3ProgressEvent ProgressEvent();
