@@ -56,6 +56,13 @@ QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Caption, cons
     return Label;
 }
 
+// Places a label whose text changes at every step. Of a label of fixed size, a new text
+// asks nothing of the window's layout; of any other, each one posts a layout request.
+void PlaceFixed(QLabel* Label, const QRect& Place) {
+    Label->move(Place.topLeft());
+    Label->setFixedSize(Place.size());
+}
+
 QString StageText(TProgressStage Stage) {
     switch (Stage) {
     case psPreparing:
@@ -122,10 +129,10 @@ void TfrmProgress::FitControls() {
     const int Right = std::max(Texts + Status + 7 + Count, Texts + Name + 2);
     const int Second = 8 + Line + 3;
     Label2->setGeometry(16, 8, Captions, Line);
-    lbStatus->setGeometry(Texts, 8, Status, Line);
-    lbCount->setGeometry(Right - Count, 8, Count, Line);
+    PlaceFixed(lbStatus, {Texts, 8, Status, Line});
+    PlaceFixed(lbCount, {Right - Count, 8, Count, Line});
     Label1->setGeometry(16, Second, Captions, Line);
-    lbFileName->setGeometry(Texts, Second, Right - 2 - Texts, Line);
+    PlaceFixed(lbFileName, {Texts, Second, Right - 2 - Texts, Line});
     ProgressBar1->setGeometry(16, Second + Line + 11, Right - 2 - 16, 17);
     setFixedSize(Right + 16, ProgressBar1->geometry().bottom() + 1 + 19);
 }
