@@ -1,5 +1,6 @@
 #include "ArchiveEditing.h"
 
+#include "model/AsciiCase.h"
 #include "model/EntryFile.h"
 #include "model/FileKind.h"
 #include "model/FileRoutines.h"
@@ -54,20 +55,6 @@ void CheckNameFitsRecord(const TEntryLimits& Limits, const std::string& Name) {
                             "end of the name.");
 }
 
-char FoldedAscii(char C) {
-    return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C;
-}
-
-// Compared byte by byte, without copies: an archive may hold 10,000 names to go through.
-bool SameName(std::string_view A, std::string_view B) {
-    if (A.size() != B.size())
-        return false;
-    for (size_t i = 0; i < A.size(); ++i)
-        if (FoldedAscii(A[i]) != FoldedAscii(B[i]))
-            return false;
-    return true;
-}
-
 std::string_view NameOf(const THMM3ArchiveEntry& Entry) {
     return std::string_view(Entry.Name, ::strnlen(Entry.Name, THMM3ArchiveEntry::NameSize));
 }
@@ -120,7 +107,7 @@ void CheckEntryName(const THMM3CustomArchive& Archive, const std::string& Name) 
 
 THMM3ArchiveEntry* FindEntry(const THMM3CustomArchive& Archive, const std::string& Name) {
     for (int i = 0; i < Archive.Count(); ++i)
-        if (SameName(NameOf(*Archive.GetEntry(i)), Name))
+        if (SameIgnoringAsciiCase(NameOf(*Archive.GetEntry(i)), Name))
             return Archive.GetEntry(i);
     return nullptr;
 }
@@ -190,7 +177,7 @@ void RenameEntry(THMM3CustomArchive& Archive, THMM3ArchiveEntry& Entry,
     CheckEntryName(Archive, NewName);
     for (int i = 0; i < Archive.Count(); ++i) {
         const THMM3ArchiveEntry* Other = Archive.GetEntry(i);
-        if (Other != &Entry && SameName(NameOf(*Other), NewName))
+        if (Other != &Entry && SameIgnoringAsciiCase(NameOf(*Other), NewName))
             throw EEntryNameError("Cannot rename " + Quoted(Entry.NameText()) + " to " +
                                   Quoted(NewName) + ": another entry has that name.");
     }

@@ -1,5 +1,6 @@
 #include "FileKind.h"
 
+#include "model/AsciiCase.h"
 #include "model/DataFile.h"
 #include "model/NamePattern.h"
 #include "model/SoundFile.h"
@@ -96,15 +97,13 @@ const TFileKindRow& FileKindRow(TFileKind Kind) {
 
 std::string UpperCaseFileName(const std::string& Name) {
     std::string Upper = Name;
-    std::transform(Upper.begin(), Upper.end(), Upper.begin(),
-                   [](char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C; });
+    std::transform(Upper.begin(), Upper.end(), Upper.begin(), UpperAscii);
     return Upper;
 }
 
 std::string LowerCaseFileName(const std::string& Name) {
     std::string Lower = Name;
-    std::transform(Lower.begin(), Lower.end(), Lower.begin(),
-                   [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C; });
+    std::transform(Lower.begin(), Lower.end(), Lower.begin(), LowerAscii);
     return Lower;
 }
 

@@ -1,5 +1,7 @@
 #include "NamePattern.h"
 
+#include "model/AsciiCase.h"
+
 #include <cstddef>
 
 namespace varnholt {
@@ -7,8 +9,7 @@ namespace varnholt {
 namespace {
 
 unsigned char Folded(char C) {
-    const auto U = static_cast<unsigned char>(C);
-    return U >= 'A' && U <= 'Z' ? static_cast<unsigned char>(U + 32) : U;
+    return static_cast<unsigned char>(LowerAscii(C));
 }
 
 // Matches one byte against the set that starts after "[" at Pattern[Pos]. Returns the

@@ -1,23 +1,16 @@
 #include "EntryFilter.h"
 
+#include "model/AsciiCase.h"
 #include "model/NamePattern.h"
 
 #include <algorithm>
 
 namespace varnholt {
 
-namespace {
-
-char FoldedAscii(char C) {
-    return C >= 'A' && C <= 'Z' ? static_cast<char>(C + ('a' - 'A')) : C;
-}
-
-} // namespace
-
 TEntryFilter::TEntryFilter(std::string Text)
     : FText(std::move(Text)), FPattern(FText.find_first_of("*?") != std::string::npos) {
     if (!FPattern)
-        std::transform(FText.begin(), FText.end(), FText.begin(), FoldedAscii);
+        std::transform(FText.begin(), FText.end(), FText.begin(), LowerAscii);
 }
 
 bool TEntryFilter::Matches(std::string_view Name) const {
@@ -26,7 +19,7 @@ bool TEntryFilter::Matches(std::string_view Name) const {
     if (FPattern)
         return NameMatchesPattern(Name, FText);
     return std::search(Name.begin(), Name.end(), FText.begin(), FText.end(),
-                       [](char A, char B) { return FoldedAscii(A) == B; }) != Name.end();
+                       [](char A, char B) { return LowerAscii(A) == B; }) != Name.end();
 }
 
 } // namespace varnholt
