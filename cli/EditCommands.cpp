@@ -89,17 +89,9 @@ struct TEditedArchive {
     }
 };
 
-// The name an added file gets: its own, without folders.
-std::string EntryNameOf(const std::string& File) {
-    std::string Name = File;
-    while (Name.size() > 1 && Name.back() == '/')
-        Name.pop_back();
-    return ExtractFileName(Name);
-}
-
 void AddFiles(THMM3CustomArchive& Archive, const TArguments& Files) {
     for (const std::string& File : Files)
-        AddEntryFromFile(Archive, File, EntryNameOf(File));
+        AddEntryFromFile(Archive, File, EntryNameOfFile(File));
 }
 
 int Create(const TArguments& Args) {

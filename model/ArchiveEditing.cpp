@@ -112,6 +112,13 @@ THMM3ArchiveEntry* FindEntry(const THMM3CustomArchive& Archive, const std::strin
     return nullptr;
 }
 
+std::string EntryNameOfFile(const std::string& File) {
+    std::string Name = File;
+    while (Name.size() > 1 && Name.back() == '/')
+        Name.pop_back();
+    return ExtractFileName(Name);
+}
+
 THMM3ArchiveEntry* AddEntryFromFile(THMM3CustomArchive& Archive, const std::string& Source,
                                     const std::string& Name) {
     // Before the name: a folder's name need not follow the rules of entry names.

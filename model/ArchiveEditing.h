@@ -32,6 +32,10 @@ THMM3ArchiveEntry* FindEntry(const THMM3CustomArchive& Archive, const std::strin
 // it keeps its position and its stored name. A new LOD entry is stored compressed. Returns
 // the entry. Raises EEntryNameError for a name or a count the archive cannot take,
 // EFOpenError for a source that is missing or a folder.
+// The name a file added as an entry gets: its own, without folders (and without the
+// slashes that may end the name of a folder, which the archive then refuses as a folder).
+std::string EntryNameOfFile(const std::string& File);
+
 THMM3ArchiveEntry* AddEntryFromFile(THMM3CustomArchive& Archive, const std::string& Source,
                                     const std::string& Name);
 

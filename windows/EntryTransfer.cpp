@@ -3,7 +3,6 @@
 #include "model/ArchiveEditing.h"
 #include "model/EntryExtract.h"
 #include "platform/FileSystem.h"
-#include "platform/Paths.h"
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/TextCodec.h"
@@ -58,7 +57,7 @@ TTransferResult AddFilesToArchive(QWidget* Parent, THMM3CustomArchive& Archive,
     TClashQuestions Questions(Parent);
     for (const QString& File : Files) {
         const std::string Source = BytesFromText(File);
-        const std::string Name = ExtractFileName(ExcludeTrailingSlash(Source));
+        const std::string Name = EntryNameOfFile(Source);
         // A folder is refused by the archive whatever its name: no question first.
         const THMM3ArchiveEntry* Existing =
             DirectoryExists(Source) ? nullptr : FindEntry(Archive, Name);
