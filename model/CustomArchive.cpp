@@ -161,18 +161,22 @@ std::string THMM3CustomArchive::WorkspaceFileOf(const THMM3ArchiveEntry& Entry) 
 }
 
 std::vector<TFileIdentity> THMM3CustomArchive::WorkspaceIdentities() const {
+    const std::vector<TFileIdentity> Identities = CurrentWorkspaceIdentities();
+    TFileTime Newest;
+    for (const TFileIdentity& Identity : Identities)
+        Newest = std::max(Newest, Identity.Changed);
+    WaitPastFileTime(Newest);
+    return Identities;
+}
+
+std::vector<TFileIdentity> THMM3CustomArchive::CurrentWorkspaceIdentities() const {
     std::vector<std::string> Names;
     Names.reserve(FEntries.size());
     for (const auto& Entry : FEntries) {
         std::string Name = Entry->NameText();
         Names.push_back(IsPlainFileName(Name) ? std::move(Name) : std::string());
     }
-    const std::vector<TFileIdentity> Identities = FileIdentitiesIn(FWorkPath, Names);
-    TFileTime Newest;
-    for (const TFileIdentity& Identity : Identities)
-        Newest = std::max(Newest, Identity.Changed);
-    WaitPastFileTime(Newest);
-    return Identities;
+    return FileIdentitiesIn(FWorkPath, Names);
 }
 
 void THMM3CustomArchive::RecordWorkspace(const std::vector<TFileIdentity>& Before,
@@ -187,10 +191,18 @@ void THMM3CustomArchive::RecordWorkspace(const std::vector<TFileIdentity>& Befor
 }
 
 bool THMM3CustomArchive::HasChanges() const {
-    return FChanges.EntriesDeleted() ||
-           std::any_of(FEntries.begin(), FEntries.end(), [this](const auto& Entry) {
-               return FChanges.Changed(*Entry, WorkspaceFileOf(*Entry));
-           });
+    if (FChanges.EntriesDeleted())
+        return true;
+    const std::vector<char> Changed = ChangedEntries();
+    return std::find(Changed.begin(), Changed.end(), 1) != Changed.end();
+}
+
+std::vector<char> THMM3CustomArchive::ChangedEntries() const {
+    const std::vector<TFileIdentity> Now = CurrentWorkspaceIdentities();
+    std::vector<char> Changed(FEntries.size());
+    for (size_t i = 0; i < FEntries.size(); ++i)
+        Changed[i] = FChanges.Changed(*FEntries[i], Now[i]) ? 1 : 0;
+    return Changed;
 }
 
 void THMM3CustomArchive::PrepareWorkspace() {

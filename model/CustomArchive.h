@@ -102,6 +102,10 @@ public:
     TEntryChanges& Changes() { return FChanges; }
     // True when an entry changed or was deleted since the load or the last Make.
     bool HasChanges() const;
+    // For each entry in list order, whether it changed since the load or the last save (as
+    // the change record's Changed tells), its workspace file looked up from one handle of
+    // the workspace folder.
+    std::vector<char> ChangedEntries() const;
     // The workspace file of an entry; empty for a name that cannot be one.
     std::string WorkspaceFileOf(const THMM3ArchiveEntry& Entry) const;
 
@@ -202,6 +206,8 @@ private:
     // The identities of the entries' workspace files, in list order, once no later write
     // can share their times.
     std::vector<TFileIdentity> WorkspaceIdentities() const;
+    // The same as they are now, without waiting.
+    std::vector<TFileIdentity> CurrentWorkspaceIdentities() const;
     // Takes every entry as unchanged, as the workspace held it when Before was taken; an
     // entry whose file is otherwise Now is left changed. Whole tells, in list order, which
     // entries' data the archive holds whole.

@@ -48,9 +48,13 @@ TFileIdentity IdentityOrNone(const std::string& File) {
 } // namespace
 
 bool TEntryChanges::Changed(const THMM3ArchiveEntry& Entry, const std::string& File) const {
+    return Changed(Entry, IdentityOrNone(File));
+}
+
+bool TEntryChanges::Changed(const THMM3ArchiveEntry& Entry, const TFileIdentity& FileNow) const {
     const TEntryRecord* Item = Find(Entry);
     return Item == nullptr || !Item->HasOrigin || Item->Replaced || Item->Renamed ||
-           IdentityOrNone(File) != Item->Written;
+           FileNow != Item->Written;
 }
 
 bool TEntryChanges::ContentUnchanged(const THMM3ArchiveEntry& Entry,

@@ -49,6 +49,8 @@ public:
 
     // True when the entry was added, replaced or renamed, or File is not as it was left.
     bool Changed(const THMM3ArchiveEntry& Entry, const std::string& File) const;
+    // The same, with the identity File has now.
+    bool Changed(const THMM3ArchiveEntry& Entry, const TFileIdentity& FileNow) const;
     // True only when the entry's data still is what its origin holds: the entry was in the
     // archive, no operation wrote it, and File is the very file that was recorded.
     bool ContentUnchanged(const THMM3ArchiveEntry& Entry, const std::string& File) const;

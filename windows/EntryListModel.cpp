@@ -280,11 +280,12 @@ bool TEntryListModel::ListsEntriesOf(const THMM3CustomArchive& Archive) const {
     return true;
 }
 
-bool TEntryListModel::MarkChanged(const std::function<bool(const THMM3ArchiveEntry&)>& IsChanged) {
+bool TEntryListModel::MarkChanged(const std::vector<char>& Changes) {
     bool Any = false;
     bool Repaint = false;
-    for (TEntryRow& Row : FEntries) {
-        const bool Changed = IsChanged(*Row.Entry);
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        TEntryRow& Row = FEntries[i];
+        const bool Changed = i < Changes.size() && Changes[i] != 0;
         Repaint = Repaint || Changed != Row.Changed;
         Row.Changed = Changed;
         Any = Any || Changed;

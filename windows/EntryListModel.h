@@ -12,7 +12,6 @@
 #include <QCollator>
 #include <QString>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,9 +103,10 @@ public:
     int EntryCount() const { return static_cast<int>(FEntries.size()); }
     // True when the listed entries are Archive's, in its order and with the names listed.
     bool ListsEntriesOf(const THMM3CustomArchive& Archive) const;
-    // Marks the listed entries for which IsChanged holds, and repaints the shown rows whose
-    // mark changed; returns true when any entry is marked.
-    bool MarkChanged(const std::function<bool(const THMM3ArchiveEntry&)>& IsChanged);
+    // Marks the listed entries as Changed tells, in the archive's order (the model lists the
+    // archive's entries: ListsEntriesOf), and repaints the shown rows whose mark changed;
+    // returns true when any entry is marked.
+    bool MarkChanged(const std::vector<char>& Changed);
     // True when the entry of a shown row is marked changed.
     bool RowChanged(int Row) const;
 

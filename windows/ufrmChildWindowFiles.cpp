@@ -746,11 +746,8 @@ void TfrmMDIChildFiles::RefreshChangeMarks() {
             FRows->ShowEntries(*FArchive);
             SetCountText();
         }
-        const THMM3CustomArchive& Archive = *FArchive;
-        const bool AnyChanged = FRows->MarkChanged([&Archive](const THMM3ArchiveEntry& Entry) {
-            return Archive.Changes().Changed(Entry, Archive.WorkspaceFileOf(Entry));
-        });
-        Modified = AnyChanged || Archive.Changes().EntriesDeleted();
+        const bool AnyChanged = FRows->MarkChanged(FArchive->ChangedEntries());
+        Modified = AnyChanged || FArchive->Changes().EntriesDeleted();
     }
     MarkModified(this, Modified, kMarkGap);
 }
