@@ -59,20 +59,11 @@ std::string_view NameOf(const THMM3ArchiveEntry& Entry) {
     return std::string_view(Entry.Name, ::strnlen(Entry.Name, THMM3ArchiveEntry::NameSize));
 }
 
-// True when an entry other than Except has exactly the name Name (and so shares its file).
-bool FileShared(const THMM3CustomArchive& Archive, const std::string& Name,
-                const THMM3ArchiveEntry* Except) {
-    for (int i = 0; i < Archive.Count(); ++i) {
-        const THMM3ArchiveEntry* Other = Archive.GetEntry(i);
-        if (Other != Except && Other->NameText() == Name)
-            return true;
-    }
-    return false;
-}
-
+// A new name: the record's bytes as read go with the old one.
 void SetName(THMM3ArchiveEntry& Entry, const std::string& Name) {
     std::memset(Entry.Name, 0, sizeof Entry.Name);
     std::memcpy(Entry.Name, Name.data(), Name.size());
+    Entry.KeepsRecord = false;
 }
 
 void MoveFile(const std::string& From, const std::string& To) {
@@ -106,7 +97,7 @@ void CheckEntryName(const THMM3CustomArchive& Archive, const std::string& Name) 
 }
 
 THMM3ArchiveEntry* FindEntry(const THMM3CustomArchive& Archive, const std::string& Name) {
-    for (int i = 0; i < Archive.Count(); ++i)
+    for (int i = Archive.Count() - 1; i >= 0; --i)
         if (SameIgnoringAsciiCase(NameOf(*Archive.GetEntry(i)), Name))
             return Archive.GetEntry(i);
     return nullptr;
@@ -127,19 +118,19 @@ THMM3ArchiveEntry* AddEntryFromFile(THMM3CustomArchive& Archive, const std::stri
                           ": it is a folder, and only files can be added.");
     THMM3ArchiveEntry* Entry = FindEntry(Archive, Name);
     const TEntryLimits Limits = Archive.EntryLimits();
+    // An entry whose stored name cannot be a file is replaced under the name given.
+    const bool KeepsName = Entry != nullptr && IsPlainFileName(Entry->NameText());
     if (Entry == nullptr) {
         CheckEntryName(Archive, Name);
         if (Archive.Count() >= Limits.MaxEntries)
             throw EEntryNameError("Cannot add " + Quoted(Name) + ": " + Limits.KindText +
                                   " holds at most " + std::to_string(Limits.MaxEntries) +
                                   " entries.");
-    } else if (Archive.WorkspaceFileOf(*Entry).empty()) {
-        // The entry's stored name cannot be a file: it is replaced under the name given.
+    } else if (!KeepsName) {
         CheckEntryName(Archive, Name);
     }
     const std::string Copy = CopyBesideWorkspace(Archive, Source);
-    const std::string StoredName =
-        Entry != nullptr && !Archive.WorkspaceFileOf(*Entry).empty() ? Entry->NameText() : Name;
+    const std::string StoredName = KeepsName ? Entry->NameText() : Name;
     try {
         MoveFile(Copy, Archive.WorkPath() + StoredName);
     } catch (...) {
@@ -170,7 +161,8 @@ void DeleteEntries(THMM3CustomArchive& Archive, const std::vector<THMM3ArchiveEn
             Files.push_back(File);
         Archive.DeleteEntry(Entry);
     }
-    // A file that a remaining entry of the same name still uses stays.
+    // Each file is one entry's (InArchiveOnly entries have none); kept all the same when a
+    // remaining entry has it.
     std::unordered_set<std::string> Kept;
     for (int i = 0; i < Archive.Count(); ++i)
         Kept.insert(Archive.WorkspaceFileOf(*Archive.GetEntry(i)));
@@ -188,18 +180,13 @@ void RenameEntry(THMM3CustomArchive& Archive, THMM3ArchiveEntry& Entry,
             throw EEntryNameError("Cannot rename " + Quoted(Entry.NameText()) + " to " +
                                   Quoted(NewName) + ": another entry has that name.");
     }
+    // The file goes with its entry; an entry whose content is in the archive only has none
+    // (the file of its old name, if any, is another entry's) and keeps it there.
     const std::string OldFile = Archive.WorkspaceFileOf(Entry);
-    const std::string NewFile = Archive.WorkPath() + NewName;
-    if (!OldFile.empty() && FileExists(OldFile)) {
-        if (FileShared(Archive, Entry.NameText(), &Entry)) {
-            // Another entry of the same name keeps the file: this one takes a copy.
-            MoveFile(CopyBesideWorkspace(Archive, OldFile), NewFile);
-        } else {
-            MoveFile(OldFile, NewFile);
-        }
-    }
+    if (!OldFile.empty() && FileExists(OldFile))
+        MoveFile(OldFile, Archive.WorkPath() + NewName);
     SetName(Entry, NewName);
-    Archive.Changes().NoteRenamed(Entry, NewFile);
+    Archive.Changes().NoteRenamed(Entry, Archive.WorkspaceFileOf(Entry));
 }
 
 } // namespace varnholt

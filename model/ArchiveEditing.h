@@ -23,27 +23,30 @@ public:
 // name, or one that the kind's directory record cannot give back unchanged on the next load.
 void CheckEntryName(const THMM3CustomArchive& Archive, const std::string& Name);
 
-// The first entry whose name equals Name, ASCII letters compared without regard to case;
-// nullptr when there is none.
+// The entry whose name equals Name, ASCII letters compared without regard to case: of
+// several, the last, which is the one that counts (the workspace file of a name that
+// entries share holds the last one's content); nullptr when there is none.
 THMM3ArchiveEntry* FindEntry(const THMM3CustomArchive& Archive, const std::string& Name);
 
-// Adds the file Source as the entry Name, appended at the end of the list, or, when an
-// entry of that name exists (in any letter case), replaces that entry's content in place:
-// it keeps its position and its stored name. A new LOD entry is stored compressed. Returns
-// the entry. Raises EEntryNameError for a name or a count the archive cannot take,
-// EFOpenError for a source that is missing or a folder.
 // The name a file added as an entry gets: its own, without folders (and without the
 // slashes that may end the name of a folder, which the archive then refuses as a folder).
 std::string EntryNameOfFile(const std::string& File);
 
+// Adds the file Source as the entry Name, appended at the end of the list, or, when an
+// entry of that name exists (in any letter case; of several, the one FindEntry gives),
+// replaces that entry's content in place: it keeps its position and its stored name. A
+// new LOD entry is stored compressed. Returns the entry. Raises EEntryNameError for a name
+// or a count the archive cannot take, EFOpenError for a source that is missing or a folder.
 THMM3ArchiveEntry* AddEntryFromFile(THMM3CustomArchive& Archive, const std::string& Source,
                                     const std::string& Name);
 
-// Removes the entries from the list and their files from the workspace (a file that a
-// remaining entry of the same name still uses stays).
+// Removes the entries from the list and their files from the workspace. An entry whose
+// name another shares has no file of its own (THMM3CustomArchive::InArchiveOnly), so the
+// other keeps its file.
 void DeleteEntries(THMM3CustomArchive& Archive, const std::vector<THMM3ArchiveEntry*>& Entries);
 
-// Gives Entry the name NewName and its workspace file with it. NewName must pass
+// Gives Entry the name NewName and its workspace file with it (an InArchiveOnly entry has
+// none and stays in the archive only). NewName must pass
 // CheckEntryName and may not be another entry's name in any letter case; a change of
 // letter case only is a rename like any other.
 void RenameEntry(THMM3CustomArchive& Archive, THMM3ArchiveEntry& Entry, const std::string& NewName);

@@ -50,6 +50,10 @@ std::string ArchiveDamageText(const TArchiveDamage& Damage) {
     if (!Damage.Any())
         return std::string();
     std::string Text = "The archive is damaged: ";
+    if (Damage.UnlistedBytes > 0)
+        return Text + "its header lists no entries, but " + std::to_string(Damage.UnlistedBytes) +
+               (Damage.UnlistedBytes == 1 ? " byte follows" : " bytes follow") +
+               " it, which no entry holds.";
     if (Damage.MissingRecords > 0)
         Text += "its directory lists " + EntriesText(Damage.ListedRecords) +
                 ", but the file holds only " +
@@ -74,6 +78,7 @@ void THMM3CustomArchive::Clear() {
     FEntries.clear();
     FChanges.Clear();
     FSourceFile.clear();
+    ReplaceDamaged = false;
 }
 
 THMM3ArchiveEntry* THMM3CustomArchive::NewEntry() {
@@ -114,11 +119,17 @@ void THMM3CustomArchive::LoadFromStream(TStream& Stream) {
     PrepareWorkspace();
     const int64_t Start = Stream.Position();
     const TDirectory Directory = ReadCheckedDirectory(Stream, Start);
-    const std::vector<char> Whole = UnpackEntries(Stream, Start, Directory.Count, FWorkPath, false);
+    std::vector<char> Whole = UnpackEntries(Stream, Start, Directory.Count, FWorkPath, false);
     SaveInfoToFile(TempPath + FInfoFileName);
     // Nothing reads or writes the files between the unpack and this look at them.
     const std::vector<TFileIdentity> Unpacked = WorkspaceIdentities();
-    RecordWorkspace(Unpacked, Unpacked, Whole);
+    // The file of a name that entries share holds the last one's content: the earlier ones
+    // stay in the archive, and are copied from there as they are.
+    const std::vector<char> Earlier = EarlierDuplicates();
+    for (size_t i = 0; i < FEntries.size(); ++i)
+        if (Earlier[i])
+            Whole[i] = StoredDataInside(Start, *FEntries[i]);
+    RecordWorkspace(Unpacked, Unpacked, Whole, Earlier);
 }
 
 void THMM3CustomArchive::LoadForEditing(const std::string& FileName) {
@@ -127,17 +138,50 @@ void THMM3CustomArchive::LoadForEditing(const std::string& FileName) {
         PrepareWorkspace();
         const int64_t Start = Stream.Position();
         NamingTheFile(FileName, [&] { ReadCheckedDirectory(Stream, Start); });
-        const std::vector<char> Whole = CheckEntriesWhole(Stream, Start);
-        if (std::find(Whole.begin(), Whole.end(), 0) == Whole.end()) {
+        const bool AllInside =
+            std::all_of(FEntries.begin(), FEntries.end(),
+                        [&](const auto& Entry) { return StoredDataInside(Start, *Entry); });
+        if (AllInside) {
             SaveInfoToFile(TempPath + FInfoFileName);
             // No entry has a workspace file: one that gets one was written by the edit.
             for (const auto& Entry : FEntries)
-                FChanges.Record(*Entry, TFileIdentity{}, true);
+                FChanges.Record(*Entry, TFileIdentity{}, true, true);
             NoteSource(FileName);
             return;
         }
     }
     LoadFromFile(FileName);
+}
+
+bool THMM3CustomArchive::StoredDataInside(int64_t Start, const THMM3ArchiveEntry& Entry) const {
+    const int64_t Stored = StoredSize(Entry);
+    if (Entry.Size < 0 || Stored < 0)
+        return false;
+    const int64_t Pos = Start + Entry.Offset;
+    const TSpan Span = AvailableSpan(Start, Pos, Stored);
+    return Span.Pos == Pos && Span.Count == Stored;
+}
+
+std::vector<char> THMM3CustomArchive::EarlierDuplicates() const {
+    // Entries of negative size get no file, and so take none from an earlier entry.
+    std::vector<char> Earlier(FEntries.size(), 0);
+    std::unordered_set<std::string> Later;
+    for (size_t k = FEntries.size(); k-- > 0;)
+        if (FEntries[k]->Size >= 0 && !Later.insert(FEntries[k]->NameText()).second)
+            Earlier[k] = 1;
+    return Earlier;
+}
+
+bool THMM3CustomArchive::InArchiveOnly(const THMM3ArchiveEntry& Entry) const {
+    const TEntryRecord* Record = FChanges.Find(Entry);
+    return Record != nullptr && Record->InArchiveOnly;
+}
+
+std::vector<char> THMM3CustomArchive::EntriesInArchiveOnly() const {
+    std::vector<char> ArchiveOnly(FEntries.size());
+    for (size_t i = 0; i < FEntries.size(); ++i)
+        ArchiveOnly[i] = InArchiveOnly(*FEntries[i]);
+    return ArchiveOnly;
 }
 
 void THMM3CustomArchive::NoteSource(const std::string& FileName) {
@@ -157,7 +201,7 @@ TEntryLimits THMM3CustomArchive::EntryLimits() const {
 
 std::string THMM3CustomArchive::WorkspaceFileOf(const THMM3ArchiveEntry& Entry) const {
     const std::string Name = Entry.NameText();
-    return IsPlainFileName(Name) ? FWorkPath + Name : std::string();
+    return IsPlainFileName(Name) && !InArchiveOnly(Entry) ? FWorkPath + Name : std::string();
 }
 
 std::vector<TFileIdentity> THMM3CustomArchive::WorkspaceIdentities() const {
@@ -174,20 +218,25 @@ std::vector<TFileIdentity> THMM3CustomArchive::CurrentWorkspaceIdentities() cons
     Names.reserve(FEntries.size());
     for (const auto& Entry : FEntries) {
         std::string Name = Entry->NameText();
-        Names.push_back(IsPlainFileName(Name) ? std::move(Name) : std::string());
+        Names.push_back(IsPlainFileName(Name) && !InArchiveOnly(*Entry) ? std::move(Name)
+                                                                         : std::string());
     }
     return FileIdentitiesIn(FWorkPath, Names);
 }
 
 void THMM3CustomArchive::RecordWorkspace(const std::vector<TFileIdentity>& Before,
                                          const std::vector<TFileIdentity>& Now,
-                                         const std::vector<char>& Whole) {
+                                         const std::vector<char>& Whole,
+                                         const std::vector<char>& ArchiveOnly) {
     FChanges.Clear();
-    for (size_t i = 0; i < FEntries.size(); ++i)
-        if (i < Before.size() && Before[i] == Now[i])
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        const bool DataWhole = i < Whole.size() && Whole[i] != 0;
+        if (i < ArchiveOnly.size() && ArchiveOnly[i])
+            FChanges.Record(*FEntries[i], TFileIdentity{}, DataWhole, true);
+        else if (i < Before.size() && Before[i] == Now[i])
             // An entry whose file was never written is taken as it stands, never copied.
-            FChanges.Record(*FEntries[i], Now[i],
-                            Now[i].Exists && i < Whole.size() && Whole[i] != 0);
+            FChanges.Record(*FEntries[i], Now[i], Now[i].Exists && DataWhole);
+    }
 }
 
 bool THMM3CustomArchive::HasChanges() const {
@@ -230,6 +279,8 @@ THMM3CustomArchive::TDirectory THMM3CustomArchive::ReadCheckedDirectory(TStream&
 void THMM3CustomArchive::NoteDamage(int64_t Start, int32_t Listed) {
     FDamage.ListedRecords = Listed;
     FDamage.MissingRecords = std::max(Listed - Count(), 0);
+    if (Listed == 0)
+        FDamage.UnlistedBytes = std::max<int64_t>(FSourceSize - Start - HeaderSize(), 0);
     for (const auto& Entry : FEntries) {
         if (Entry->Size <= 0)
             continue; // nothing of it is read
@@ -296,34 +347,6 @@ THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
             DeleteFile(Path);
     };
     RunAndTrimBuffers(Work);
-    ClearEarlierDuplicates(Whole);
-    return Whole;
-}
-
-void THMM3CustomArchive::ClearEarlierDuplicates(std::vector<char>& Whole) const {
-    std::unordered_set<std::string> Later;
-    for (size_t k = FEntries.size(); k-- > 0;)
-        if (!Later.insert(FEntries[k]->NameText()).second)
-            Whole[k] = 0;
-}
-
-std::vector<char> THMM3CustomArchive::CheckEntriesWhole(TStream& Stream, int64_t Start) {
-    std::vector<char> Whole(FEntries.size(), 0);
-    TOrderedWork Work;
-    Work.Count = Count();
-    Work.MaxAhead = 32;
-    Work.Parallel = Stream.ConcurrentReadAt();
-    Work.Work = [&](int I, int Worker) {
-        const THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(I)];
-        Whole[static_cast<size_t>(I)] =
-            Entry.Size >= 0 && EntryDataMatches(Stream, Start, Entry, nullptr, FWorkers[Worker]);
-    };
-    Work.Deliver = [](int, std::exception_ptr Failure) {
-        if (Failure)
-            std::rethrow_exception(Failure);
-    };
-    RunAndTrimBuffers(Work);
-    ClearEarlierDuplicates(Whole);
     return Whole;
 }
 
@@ -392,16 +415,25 @@ void THMM3CustomArchive::UnpackToFolder(
 // ---- saving ----------------------------------------------------------------
 
 void THMM3CustomArchive::SaveToFile(const std::string& FileName) {
+    if (FDamage.Any() && !ReplaceDamaged && !FSourceFile.empty() &&
+        FileIdentityOf(FileName) == FSourceIdentity)
+        throw EArchiveDamageError("Cannot replace the damaged archive \"" + FileName + "\". " +
+                                  ArchiveDamageText(FDamage));
     if (!FInfoFileName.empty() && FileExists(TempPath + FInfoFileName))
         LoadInfoFromFile(TempPath + FInfoFileName);
     const std::vector<TFileIdentity> Before = WorkspaceIdentities();
+    const std::vector<char> ArchiveOnly = EntriesInArchiveOnly();
     {
         const TMakePlan Plan = WorkspacePlan(Before);
         SaveSafely(FileName, [&](TStream& Out) { WriteArchive(Out, FWorkPath, Plan); });
     }
-    // Every entry now lies in the new archive whole: compressed here, or copied whole.
-    RecordWorkspace(Before, WorkspaceIdentities(), std::vector<char>(FEntries.size(), 1));
+    // Every entry now lies in the new archive whole: compressed here, or copied. (An entry
+    // copied as it is from damaged data is as whole as it can be: nothing proves it again.)
+    RecordWorkspace(Before, WorkspaceIdentities(), std::vector<char>(FEntries.size(), 1),
+                    ArchiveOnly);
     NoteSource(FileName);
+    FDamage = {};
+    ReplaceDamaged = false;
 }
 
 void THMM3CustomArchive::SaveToStream(TStream& Stream) {
@@ -435,15 +467,28 @@ THMM3CustomArchive::TMakePlan THMM3CustomArchive::OpenSourcePlan() const {
     return Plan;
 }
 
+void THMM3CustomArchive::KeepFromSource(TMakePlan& Plan, size_t I,
+                                        const TEntryOrigin& Origin) const {
+    if (!Plan.Source)
+        throw EFOpenError("Cannot copy the entry \"" + FEntries[I]->NameText() + "\" from \"" +
+                          FSourceFile +
+                          "\": the archive has changed since it was read, and the entry's "
+                          "content is not in the workspace.");
+    Plan.Reuse[I] = TReuse::ruProven;
+    Plan.Origins[I] = Origin;
+}
+
 THMM3CustomArchive::TMakePlan
 THMM3CustomArchive::WorkspacePlan(const std::vector<TFileIdentity>& Files) const {
     TMakePlan Plan = OpenSourcePlan();
-    if (!Plan.Source)
-        return Plan;
     for (size_t i = 0; i < FEntries.size(); ++i) {
         const THMM3ArchiveEntry& Entry = *FEntries[i];
         const TEntryRecord* Record = FChanges.Find(Entry);
-        if (Record == nullptr || !Record->Origin.Whole ||
+        if (Record != nullptr && Record->InArchiveOnly) {
+            KeepFromSource(Plan, i, Record->Origin);
+            continue;
+        }
+        if (!Plan.Source || Record == nullptr || !Record->Origin.Whole ||
             (Record->Origin.PackedSize > 0) != PacksEntry(Entry) ||
             !FChanges.ContentUnchanged(Entry, Files[i]))
             continue;
@@ -455,12 +500,17 @@ THMM3CustomArchive::WorkspacePlan(const std::vector<TFileIdentity>& Files) const
 
 THMM3CustomArchive::TMakePlan THMM3CustomArchive::FolderPlan() const {
     TMakePlan Plan = OpenSourcePlan();
-    if (!Plan.Source)
-        return Plan;
-    // Stored data is the file's bytes either way; only packed data is worth comparing.
+    // The folder's one file of a name that entries share holds the last one's content:
+    // the earlier ones are copied from the archive as they are.
+    const std::vector<char> Earlier = EarlierDuplicates();
     for (size_t i = 0; i < FEntries.size(); ++i) {
         const THMM3ArchiveEntry& Entry = *FEntries[i];
-        if (!PacksEntry(Entry))
+        if (Earlier[i]) {
+            KeepFromSource(Plan, i, {Entry.Offset, Entry.Size, Entry.PackedSize, false});
+            continue;
+        }
+        // Stored data is the file's bytes either way; only packed data is worth comparing.
+        if (!Plan.Source || !PacksEntry(Entry))
             continue;
         Plan.Reuse[i] = TReuse::ruIfSame;
         Plan.Origins[i] = {Entry.Offset, Entry.Size, Entry.PackedSize, false};
@@ -530,11 +580,9 @@ int64_t THMM3CustomArchive::PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& J
     Entry.Offset = static_cast<int32_t>(Pos - Start);
     if (Job.Reused) {
         const TEntryOrigin& Origin = Plan.Origins[I];
-        const int64_t Stored = Origin.PackedSize > 0 ? Origin.PackedSize : Origin.Size;
-        Copies.Copy(*Plan.Source, Origin.Offset, Stream, Pos, Stored);
         Entry.Size = Origin.Size;
         Entry.PackedSize = Origin.PackedSize;
-        return Stored;
+        return CopyStoredData(*Plan.Source, Origin, Stream, Pos, Copies);
     }
     Copies.Finish(); // the unchanged entries before this one are in place first
     Entry.Size = static_cast<int32_t>(Job.Size);
@@ -640,6 +688,37 @@ void THMM3CustomArchive::RunAndTrimBuffers(TOrderedWork& Work) {
         throw;
     }
     Trim();
+}
+
+int64_t THMM3CustomArchive::CopyStoredData(TStream& Source, const TEntryOrigin& Origin,
+                                           TStream& To, int64_t Pos, TJoinedCopy& Copies) {
+    const int64_t Stored =
+        std::max<int64_t>(Origin.PackedSize > 0 ? Origin.PackedSize : Origin.Size, 0);
+    const int64_t First = std::clamp<int64_t>(Origin.Offset, 0, Source.Size());
+    const int64_t Last = std::clamp<int64_t>(Origin.Offset + Stored, First, Source.Size());
+    if (First == Origin.Offset && Last - First == Stored) {
+        Copies.Copy(Source, Origin.Offset, To, Pos, Stored);
+        return Stored;
+    }
+    // Damaged data kept as it is: what the file holds of it, zeros for the rest.
+    Copies.Finish();
+    static const uint8_t Zeros[4096] = {};
+    for (int64_t At = 0; At < Stored;) {
+        const int64_t Read = Origin.Offset + At;
+        if (Read >= First && Read < Last) {
+            if (CopyBetweenStreams(Source, Read, To, Pos + At, Last - Read, FWorkers[0].Scratch) !=
+                Last - Read)
+                throw EWriteError(kStreamWriteErrorText);
+            At += Last - Read;
+            continue;
+        }
+        const int64_t Gap = std::min<int64_t>(
+            {Stored - At, Read < First ? First - Read : Stored - At, sizeof Zeros});
+        To.SetPosition(Pos + At);
+        To.WriteBuffer(Zeros, Gap);
+        At += Gap;
+    }
+    return Stored;
 }
 
 int64_t THMM3CustomArchive::CopyEntryData(TFileStream& From, int64_t Size, TStream& To,

@@ -27,14 +27,23 @@ public:
     using Exception::Exception;
 };
 
+// Raised by a Make that would write over the damaged archive it read without leave.
+class EArchiveDamageError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // What the last read found missing from the file. The entries it lists are still read,
 // and the data the file does not hold unpacks as zeros, so that what is there can be saved.
 struct TArchiveDamage {
     int32_t ListedRecords = 0;  // the count the directory claims
     int32_t MissingRecords = 0; // directory records the file does not hold
     int32_t CutEntries = 0;     // entries whose data lies partly or wholly outside the file
+    // Bytes after the header of a file whose count is 0: a count that lost its records
+    // (a new archive holds nothing after its header), or no archive of the kind at all.
+    int64_t UnlistedBytes = 0;
 
-    bool Any() const { return MissingRecords > 0 || CutEntries > 0; }
+    bool Any() const { return MissingRecords > 0 || CutEntries > 0 || UnlistedBytes > 0; }
 };
 
 // One sentence or two naming the damage, for a window or a warning; empty without damage.
@@ -82,8 +91,13 @@ public:
     // FileName or the last Make into a file, as they are, and compresses only the others.
     virtual void LoadFromFile(const std::string& FileName);
     virtual void LoadFromStream(TStream& Stream);
-    // Replaces FileName only once the whole new archive is written.
+    // Replaces FileName only once the whole new archive is written. Refuses, with
+    // EArchiveDamageError, to write over the damaged archive it read (what the file holds
+    // beyond the directory's reach would be lost) unless ReplaceDamaged is set.
     virtual void SaveToFile(const std::string& FileName);
+    // Set once the user agreed that Make may replace the damaged archive that was read
+    // (the browser's question, the command line's --force); a Make clears it.
+    bool ReplaceDamaged = false;
     virtual void SaveToStream(TStream& Stream);
     virtual void LoadInfoFromFile(const std::string& FileName);
     virtual void LoadInfoFromStream(TStream& Stream);
@@ -106,8 +120,16 @@ public:
     // the change record's Changed tells), its workspace file looked up from one handle of
     // the workspace folder.
     std::vector<char> ChangedEntries() const;
-    // The workspace file of an entry; empty for a name that cannot be one.
+    // The workspace file of an entry; empty for a name that cannot be one, and for an
+    // entry whose content is in the archive only.
     std::string WorkspaceFileOf(const THMM3ArchiveEntry& Entry) const;
+    // True when the entry's content is not in the workspace, and Make copies its data from
+    // the archive as it is: an entry whose name a later entry shares (the one workspace
+    // file of that name holds the later entry's content), and, after LoadForEditing, every
+    // entry that no edit wrote. It has no workspace file: a window lists it, marked as
+    // such, but cannot open, preview, extract or drag it. Renaming keeps it in the
+    // archive; replacing its content (AddEntryFromFile) gives it a workspace file.
+    bool InArchiveOnly(const THMM3ArchiveEntry& Entry) const;
 
     // Without a workspace (the command-line tool): read the entry list and header fields
     // only; unpack every entry into Folder, which is created, where a file that cannot be
@@ -121,9 +143,10 @@ public:
     // ReadDirectoryFromFile holds for it keeps the archive's packed bytes.
     void SaveToFileFrom(const std::string& FileName, const std::string& Folder);
     // For an edit that rewrites the archive once (the command-line tool): reads the entry
-    // list into a fresh workspace without unpacking anything, so that an entry left alone
-    // is copied from the archive as it is. When an entry's data is not whole, every entry
-    // is unpacked as LoadFromFile does, and Make compresses what the workspace holds.
+    // list into a fresh workspace without unpacking anything, so that every entry is
+    // InArchiveOnly and one left alone is copied from the archive as it is, after a check
+    // only that its data lies inside the file (copying cannot make damaged data worse).
+    // When an entry's data does not, every entry is unpacked as LoadFromFile does.
     void LoadForEditing(const std::string& FileName);
 
 protected:
@@ -195,11 +218,13 @@ private:
     UnpackEntries(TStream& Stream, int64_t Start, int32_t Total, const std::string& Prefix,
                   bool ReportFailures,
                   const std::function<bool(const THMM3ArchiveEntry&)>& Wanted = {});
-    // Entries of one name share a file, which holds the last one's data: clears Whole for
-    // every earlier one.
-    void ClearEarlierDuplicates(std::vector<char>& Whole) const;
-    // For each entry in list order, whether the archive holds its data whole.
-    std::vector<char> CheckEntriesWhole(TStream& Stream, int64_t Start);
+    // For each entry in list order, whether a later entry with data has the same name, so
+    // that the one file of that name holds the later one's content.
+    std::vector<char> EarlierDuplicates() const;
+    // True when the file read at Start holds every byte of the entry's stored data.
+    bool StoredDataInside(int64_t Start, const THMM3ArchiveEntry& Entry) const;
+    // For each entry in list order, whether it is InArchiveOnly.
+    std::vector<char> EntriesInArchiveOnly() const;
     // Remembers FileName, as it is now, as the archive whose data the change record's
     // origins point at.
     void NoteSource(const std::string& FileName);
@@ -210,14 +235,15 @@ private:
     std::vector<TFileIdentity> CurrentWorkspaceIdentities() const;
     // Takes every entry as unchanged, as the workspace held it when Before was taken; an
     // entry whose file is otherwise Now is left changed. Whole tells, in list order, which
-    // entries' data the archive holds whole.
+    // entries' data the archive holds whole, ArchiveOnly which entries' content stays there.
     void RecordWorkspace(const std::vector<TFileIdentity>& Before,
-                         const std::vector<TFileIdentity>& Now, const std::vector<char>& Whole);
+                         const std::vector<TFileIdentity>& Now, const std::vector<char>& Whole,
+                         const std::vector<char>& ArchiveOnly);
 
     // How Make comes by an entry's data.
     enum class TReuse : uint8_t {
         ruNone,   // from its file: copied, or compressed
-        ruProven, // copied as it is from the source archive: proven unchanged
+        ruProven, // copied as it is from the source archive: proven unchanged, or kept there
         ruIfSame, // copied from the source archive when its file holds the same content
     };
     struct TMakePlan {
@@ -227,6 +253,9 @@ private:
     };
     // Every entry from its file.
     TMakePlan PlanWithoutSource() const;
+    // Entry I is copied from the source as it is, whatever its file holds: raises
+    // EFOpenError when there is no source to copy it from.
+    void KeepFromSource(TMakePlan& Plan, size_t I, const TEntryOrigin& Origin) const;
     // Opens the source archive when it is still the file that was read or written.
     TMakePlan OpenSourcePlan() const;
     // The workspace's plan: entries proven unchanged since the load or the last Make, by
@@ -249,6 +278,11 @@ private:
     void RunAndTrimBuffers(TOrderedWork& Work);
     // Copies a workspace file's Size bytes into the archive at Pos; returns the count.
     int64_t CopyEntryData(TFileStream& From, int64_t Size, TStream& To, int64_t Pos);
+    // Copies the stored data at Origin in the source into the archive at Pos, joined with
+    // the copies before it where it can; bytes the source does not hold are written as
+    // zeros, as a load reads them. Returns the count.
+    int64_t CopyStoredData(TStream& Source, const TEntryOrigin& Origin, TStream& To, int64_t Pos,
+                           TJoinedCopy& Copies);
     void PrepareWorkspace();
 
     std::vector<std::unique_ptr<THMM3ArchiveEntry>> FEntries;

@@ -29,8 +29,10 @@ THMM3CustomArchive::TDirectory THMM3DataFile::ReadDirectory(TStream& Stream, int
                 0};
     uint8_t Header[88] = {}; // a header cut short reads as zeros
     Stream.Read(Header, sizeof Header);
-    std::memcpy(HeaderValue.data(), Header, HeaderValue.size());
     const int32_t Count = ReadInt32LE(Header + 4);
+    if (Count < 0)
+        return {"The file's header holds a negative entry count, so it is not a LOD archive.", 0};
+    std::memcpy(HeaderValue.data(), Header, HeaderValue.size());
     std::memcpy(HeaderBlock.data(), Header + 8, HeaderBlock.size());
 
     TRecordReader Records(Stream, 32, Count);
@@ -38,8 +40,11 @@ THMM3CustomArchive::TDirectory THMM3DataFile::ReadDirectory(TStream& Stream, int
         uint8_t* Record = Records.Next();
         if (Record == nullptr)
             break; // the stream ends inside the directory
-        TrimAfterExtension(reinterpret_cast<char*>(Record), kNameFieldSize);
         THMM3ArchiveEntry* Entry = NewEntry();
+        Entry->KeepsRecord = true;
+        std::memcpy(Entry->RecordName, Record, kNameFieldSize);
+        std::memcpy(Entry->RecordSpare, Record + 24, sizeof Entry->RecordSpare);
+        TrimAfterExtension(reinterpret_cast<char*>(Record), kNameFieldSize);
         std::memcpy(Entry->Name, Record, kNameFieldSize);
         DoProgress(Entry->NameText(), psReadHeader, i, Count);
         Entry->PackedSize = ReadInt32LE(Record + 28);
@@ -118,7 +123,9 @@ void THMM3DataFile::PackEntryData(const uint8_t* Data, int64_t Size, std::vector
 }
 
 void THMM3DataFile::EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const {
-    std::memcpy(Record, Entry.Name, kNameFieldSize);
+    std::memcpy(Record, Entry.KeepsRecord ? Entry.RecordName : Entry.Name, kNameFieldSize);
+    if (Entry.KeepsRecord)
+        std::memcpy(Record + 24, Entry.RecordSpare, sizeof Entry.RecordSpare);
     WriteInt32LE(Record + 16, Entry.Offset);
     WriteInt32LE(Record + 20, Entry.Size);
     WriteInt32LE(Record + 28, Entry.PackedSize);

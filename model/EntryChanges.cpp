@@ -8,17 +8,19 @@ void TEntryChanges::Clear() {
 }
 
 void TEntryChanges::Record(const THMM3ArchiveEntry& Entry, const TFileIdentity& Written,
-                           bool Whole) {
+                           bool Whole, bool InArchiveOnly) {
     TEntryRecord& Item = FRecords[&Entry];
     Item = {};
     Item.HasOrigin = true;
     Item.Origin = {Entry.Offset, Entry.Size, Entry.PackedSize, Whole};
     Item.Written = Written;
+    Item.InArchiveOnly = InArchiveOnly;
 }
 
 void TEntryChanges::NoteReplaced(const THMM3ArchiveEntry& Entry, const std::string& File) {
     TEntryRecord& Item = FRecords[&Entry];
     Item.Replaced = true;
+    Item.InArchiveOnly = false; // the workspace holds its content now
     Item.Written = FileIdentityOf(File);
 }
 

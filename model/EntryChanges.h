@@ -29,6 +29,9 @@ struct TEntryRecord {
     TFileIdentity Written;  // the workspace file as the program left it
     bool Replaced = false;  // its content was written by an operation (added or replaced)
     bool Renamed = false;
+    // Its content is not in the workspace: Make copies it from the archive as it is (see
+    // THMM3CustomArchive::InArchiveOnly). Replacing the content ends that.
+    bool InArchiveOnly = false;
 };
 
 class TEntryChanges {
@@ -36,8 +39,10 @@ public:
     // Forgets every entry and the deletions.
     void Clear();
     // Takes Entry as unchanged: its data where its record now says (whole or not), its
-    // workspace file as Written (taken before that data was read or written).
-    void Record(const THMM3ArchiveEntry& Entry, const TFileIdentity& Written, bool Whole);
+    // workspace file as Written (taken before that data was read or written), or, with
+    // InArchiveOnly, no workspace file: its content stays in the archive.
+    void Record(const THMM3ArchiveEntry& Entry, const TFileIdentity& Written, bool Whole,
+                bool InArchiveOnly = false);
     // Forgets Entry: it counts as changed until the next record.
     void Forget(const THMM3ArchiveEntry& Entry) { FRecords.erase(&Entry); }
 

@@ -16,13 +16,17 @@ THMM3CustomArchive::TDirectory THMM3SoundFile::ReadDirectory(TStream& Stream, in
     if (!HasBytes(Stream, Start, 4))
         return {"The file is shorter than 4 bytes, too short for an SND archive.", 0};
     const int32_t Count = ReadInt32(Stream);
+    if (Count < 0)
+        return {"The file begins with a negative entry count, so it is not an SND archive.", 0};
     TRecordReader Records(Stream, 48, Count);
     for (int32_t i = 1; i <= Count; ++i) {
         uint8_t* Record = Records.Next();
         if (Record == nullptr)
             break; // the stream ends inside the directory
-        NulToDot(reinterpret_cast<char*>(Record), THMM3ArchiveEntry::NameSize);
         THMM3ArchiveEntry* Entry = NewEntry();
+        Entry->KeepsRecord = true;
+        std::memcpy(Entry->RecordName, Record, THMM3ArchiveEntry::NameSize);
+        NulToDot(reinterpret_cast<char*>(Record), THMM3ArchiveEntry::NameSize);
         std::memcpy(Entry->Name, Record, THMM3ArchiveEntry::NameSize);
         DoProgress(Entry->NameText(), psReadHeader, i, Count);
         Entry->PackedSize = 0;
@@ -33,8 +37,12 @@ THMM3CustomArchive::TDirectory THMM3SoundFile::ReadDirectory(TStream& Stream, in
 }
 
 void THMM3SoundFile::EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const {
-    std::memcpy(Record, Entry.Name, THMM3ArchiveEntry::NameSize);
-    DotToNul(reinterpret_cast<char*>(Record), THMM3ArchiveEntry::NameSize);
+    if (Entry.KeepsRecord) {
+        std::memcpy(Record, Entry.RecordName, THMM3ArchiveEntry::NameSize);
+    } else {
+        std::memcpy(Record, Entry.Name, THMM3ArchiveEntry::NameSize);
+        DotToNul(reinterpret_cast<char*>(Record), THMM3ArchiveEntry::NameSize);
+    }
     WriteInt32LE(Record + 40, Entry.Offset);
     WriteInt32LE(Record + 44, Entry.Size);
 }

@@ -25,6 +25,8 @@ THMM3CustomArchive::TDirectory THMM3VideoFile::ReadDirectory(TStream& Stream, in
         return {"The file is shorter than 4 bytes, too short for a VID archive.", 0};
     const int64_t Length = Stream.Size() - Start;
     const int32_t Count = ReadInt32(Stream);
+    if (Count < 0)
+        return {"The file begins with a negative entry count, so it is not a VID archive.", 0};
     // The directory read reports one more step than there are records.
     const int32_t HeaderTotal = SaturatedSize(static_cast<int64_t>(Count) + 1);
     TRecordReader Records(Stream, 44, Count);
@@ -35,6 +37,8 @@ THMM3CustomArchive::TDirectory THMM3VideoFile::ReadDirectory(TStream& Stream, in
             break; // the stream ends inside the directory
         THMM3ArchiveEntry* Entry = NewEntry();
         std::memcpy(Entry->Name, Record, THMM3ArchiveEntry::NameSize);
+        Entry->KeepsRecord = true;
+        std::memcpy(Entry->RecordName, Record, THMM3ArchiveEntry::NameSize);
         DoProgress(Entry->NameText(), psReadHeader, i, HeaderTotal);
         Entry->PackedSize = 0;
         const int32_t Offset = ReadInt32LE(Record + 40);
@@ -49,7 +53,8 @@ THMM3CustomArchive::TDirectory THMM3VideoFile::ReadDirectory(TStream& Stream, in
 }
 
 void THMM3VideoFile::EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const {
-    std::memcpy(Record, Entry.Name, THMM3ArchiveEntry::NameSize);
+    std::memcpy(Record, Entry.KeepsRecord ? Entry.RecordName : Entry.Name,
+                THMM3ArchiveEntry::NameSize);
     WriteInt32LE(Record + 40, Entry.Offset);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -116,6 +117,95 @@ TEST_F(ArchiveEditing, DeletingOneOfTwoEntriesOfOneNameKeepsTheirSharedFile) {
     EXPECT_EQ(Names(*Made), TNames{"x.wav"});
     EXPECT_EQ(WorkspaceFile(*Made, "x.wav"), BytesOf("two"));
 }
+
+// Two entries of one name share a workspace file, which shows the later one's content; the
+// earlier one's stays in the archive. No edit, of them or of another entry, gives either
+// the other's bytes, in the browser's workspace (a full load) or the command line's (a
+// load for editing, which unpacks nothing).
+struct TDuplicateCase {
+    const char* Label;
+    std::function<void(THMM3CustomArchive&, const std::string& NewFile)> Edit;
+    std::vector<TEntrySpec> Expected;
+};
+
+class DuplicateNames : public ArchiveEditing,
+                       public ::testing::WithParamInterface<TDuplicateCase> {};
+
+TEST_P(DuplicateNames, KeepEveryUntouchedEntrysBytes) {
+    const TDuplicateCase& Case = GetParam();
+    const TBytes Original = BuildSnd({{"x.wav", BytesOf("ONE-first")},
+                                      {"x.wav", BytesOf("TWO-second-longer")},
+                                      {"k.wav", BytesOf("keep")}});
+    const std::string NewFile = Source("new.wav", BytesOf("new"));
+    for (const bool ForEditing : {false, true}) {
+        SCOPED_TRACE(ForEditing ? "loaded for editing" : "loaded into the workspace");
+        WriteFileBytes(ArchivePath("dup.snd"), Original);
+        auto Archive = THMM3SoundFile::Create();
+        Archive->TempPath = TempRoot();
+        if (ForEditing)
+            Archive->LoadForEditing(ArchivePath("dup.snd"));
+        else
+            Archive->LoadFromFile(ArchivePath("dup.snd"));
+        // The earlier entry's content is not in the workspace, and shows as such.
+        EXPECT_TRUE(Archive->InArchiveOnly(*Archive->GetEntry(0)));
+        EXPECT_EQ(Archive->InArchiveOnly(*Archive->GetEntry(1)), ForEditing);
+        Case.Edit(*Archive, NewFile);
+        Archive->SaveToFile(ArchivePath("dup.snd"));
+        EXPECT_EQ(ReadFileBytes(ArchivePath("dup.snd")), BuildSnd(Case.Expected));
+        Now.Minute += 1;
+    }
+}
+
+const TEntrySpec One{"x.wav", BytesOf("ONE-first")};
+const TEntrySpec Two{"x.wav", BytesOf("TWO-second-longer")};
+const TEntrySpec Keep{"k.wav", BytesOf("keep")};
+
+INSTANTIATE_TEST_SUITE_P(
+    ArchiveEditing, DuplicateNames,
+    ::testing::Values(
+        TDuplicateCase{"Nothing", [](THMM3CustomArchive&, const std::string&) {}, {One, Two, Keep}},
+        TDuplicateCase{"AddAThird",
+                       [](THMM3CustomArchive& A, const std::string& File) {
+                           AddEntryFromFile(A, File, "z.wav");
+                       },
+                       {One, Two, Keep, {"z.wav", BytesOf("new")}}},
+        TDuplicateCase{"DeleteAThird",
+                       [](THMM3CustomArchive& A, const std::string&) {
+                           DeleteEntries(A, {A.GetEntry(2)});
+                       },
+                       {One, Two}},
+        TDuplicateCase{"RenameAThird",
+                       [](THMM3CustomArchive& A, const std::string&) {
+                           RenameEntry(A, *A.GetEntry(2), "m.wav");
+                       },
+                       {One, Two, {"m.wav", BytesOf("keep")}}},
+        TDuplicateCase{"RenameTheEarlier",
+                       [](THMM3CustomArchive& A, const std::string&) {
+                           RenameEntry(A, *A.GetEntry(0), "y.wav");
+                       },
+                       {{"y.wav", BytesOf("ONE-first")}, Two, Keep}},
+        TDuplicateCase{"RenameTheLater",
+                       [](THMM3CustomArchive& A, const std::string&) {
+                           RenameEntry(A, *A.GetEntry(1), "y.wav");
+                       },
+                       {One, {"y.wav", BytesOf("TWO-second-longer")}, Keep}},
+        TDuplicateCase{"DeleteTheEarlier",
+                       [](THMM3CustomArchive& A, const std::string&) {
+                           DeleteEntries(A, {A.GetEntry(0)});
+                       },
+                       {Two, Keep}},
+        TDuplicateCase{"DeleteTheLater",
+                       [](THMM3CustomArchive& A, const std::string&) {
+                           DeleteEntries(A, {A.GetEntry(1)});
+                       },
+                       {One, Keep}},
+        // The name's file is the later one's: adding it replaces that one.
+        TDuplicateCase{"AddTheirName",
+                       [](THMM3CustomArchive& A, const std::string& File) {
+                           AddEntryFromFile(A, File, "X.WAV");
+                       },
+                       {One, {"x.wav", BytesOf("new")}, Keep}}),
+    [](const auto& Info) { return std::string(Info.param.Label); });
 
 TEST_F(ArchiveEditing, RenamingToAChangeOfLetterCaseOnly) {
     auto Lod = LoadLod();

@@ -234,6 +234,43 @@ TEST_F(CliArchive, DamagedArchivesAreReadWithAWarningAndPackOverThemNeedsForce) 
     EXPECT_EQ(Int32At(ReadFileBytes(Path), 0), 20);
 }
 
+// Random files named .snd or .vid: a negative first value is no archive; a count of 0
+// with data after it is damage, warned about, and never replaced without --force.
+TEST_F(CliArchive, RandomFilesNamedAsArchivesAreNeverReplacedUnasked) {
+    const std::string Negative = Scratch / "neg.snd";
+    const TBytes NegativeBytes = BytesOf("\xff\xff\xff\xffrandom");
+    WriteFileBytes(Negative, NegativeBytes);
+    const TRun Refused = Run({"list", Negative});
+    EXPECT_EQ(Refused.Exit, 1);
+    EXPECT_EQ(Refused.Err, "Cannot open archive \"" + Negative +
+                               "\". The file begins with a negative entry count, so it is "
+                               "not an SND archive.\n");
+    ::mkdir((Scratch / "dir").c_str(), 0777);
+    EXPECT_EQ(Run({"pack", "--force", Negative, Scratch / "dir"}).Exit, 1);
+    EXPECT_EQ(ReadFileBytes(Negative), NegativeBytes);
+
+    const std::string Zero = Scratch / "zero.vid";
+    TBytes ZeroBytes(4, 0);
+    ZeroBytes.resize(600, 0x37);
+    WriteFileBytes(Zero, ZeroBytes);
+    const std::string Damage = "The archive is damaged: its header lists no entries, but 596 "
+                               "bytes follow it, which no entry holds.";
+    const TRun Listed = Run({"list", Zero});
+    EXPECT_EQ(Listed.Exit, 0);
+    EXPECT_EQ(Listed.Err, "warning: " + Zero + ": " + Damage + "\n");
+    const TRun Packed = Run({"pack", Zero, Scratch / "dir"});
+    EXPECT_EQ(Packed.Exit, 1);
+    EXPECT_EQ(Packed.Err, "Cannot pack over the damaged archive \"" + Zero + "\". " + Damage +
+                              " Give --force to replace it anyway.\n");
+    WriteFileBytes(Scratch / "x.bik", BytesOf("x"));
+    const TRun Added = Run({"add", Zero, Scratch / "x.bik"});
+    EXPECT_EQ(Added.Exit, 1);
+    EXPECT_EQ(Added.Err, "Cannot change the damaged archive \"" + Zero + "\". " + Damage + "\n");
+    EXPECT_EQ(ReadFileBytes(Zero), ZeroBytes);
+    EXPECT_EQ(Run({"pack", "--force", Zero, Scratch / "dir"}).Exit, 0);
+    EXPECT_EQ(ReadFileBytes(Zero), TBytes(4, 0));
+}
+
 // ---- names in the output ------------------------------------------------------------
 
 TEST_F(CliArchive, ListEscapesNamesSoThatOneEntryIsOneLine) {

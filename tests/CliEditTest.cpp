@@ -164,6 +164,35 @@ TEST_F(CliEdit, ListWithPatternsShowsOnlyTheMatches) {
     EXPECT_EQ(None.Err, "No entry matches \"*.wav\".\n");
 }
 
+// An archive that holds one name twice: each edit keeps both entries' bytes; one that names
+// them takes the later, whose content the name's file would show.
+TEST_F(CliEdit, EditsKeepBothEntriesOfOneName) {
+    const TEntrySpec One{"x.wav", BytesOf("ONE-first")}, Two{"x.wav", BytesOf("TWO-second-longer")},
+        Keep{"k.wav", BytesOf("keep")};
+    const std::string Added = File("z.wav", BytesOf("zz"));
+    const std::string Replacing = File("X.WAV", BytesOf("new"));
+    struct TCase {
+        std::vector<std::string> Args; // after the archive
+        std::vector<TEntrySpec> Expected;
+    };
+    const TCase Cases[] = {
+        {{"add", Added}, {One, Two, Keep, {"z.wav", BytesOf("zz")}}},
+        {{"delete", "k.*"}, {One, Two}},
+        {{"rename", "k.wav", "m.wav"}, {One, Two, {"m.wav", BytesOf("keep")}}},
+        {{"rename", "x.wav", "y.wav"}, {One, {"y.wav", BytesOf("TWO-second-longer")}, Keep}},
+        {{"add", Replacing}, {One, {"x.wav", BytesOf("new")}, Keep}},
+    };
+    for (const TCase& Case : Cases) {
+        std::vector<std::string> Args = Case.Args;
+        SCOPED_TRACE(::testing::PrintToString(Args));
+        const std::string Archive = File("dup.snd", BuildSnd({One, Two, Keep}));
+        Args.insert(Args.begin() + 1, Archive);
+        const TChildEnd R = Run(Args);
+        ASSERT_EQ(R.Exit, 0) << R.Err;
+        EXPECT_EQ(ReadFileBytes(Archive), BuildSnd(Case.Expected));
+    }
+}
+
 TEST_F(CliEdit, ADamagedArchiveIsNotChanged) {
     TBytes Cut = ThreeEntries();
     Cut.resize(Cut.size() - 50); // the last entry's data runs out of the file

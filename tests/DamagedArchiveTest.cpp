@@ -30,6 +30,16 @@ TBytes LodWithWrongMagic() {
     return Bytes;
 }
 
+// A LOD header with Count and Tail bytes after it.
+TBytes LodWithCount(int32_t Count, size_t Tail) {
+    TBytes Bytes = BuildLod({});
+    Bytes[8] = static_cast<uint8_t>(Count);
+    for (size_t i = 9; i < 12; ++i)
+        Bytes[i] = static_cast<uint8_t>(Count >> (8 * (i - 8)));
+    Bytes.resize(Bytes.size() + Tail, 0x42);
+    return Bytes;
+}
+
 class HeaderCheck : public ArchiveFixture, public ::testing::WithParamInterface<THeaderCase> {};
 
 TEST_P(HeaderCheck, RefusesTheFileNamingItAndTheReason) {
@@ -73,7 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
         THeaderCase{"ThreeByteVid",
                     &THMM3VideoFile::Create,
                     {7, 7, 7},
-                    "The file is shorter than 4 bytes, too short for a VID archive."}),
+                    "The file is shorter than 4 bytes, too short for a VID archive."},
+        // About half of all files begin with a negative 32-bit value.
+        THeaderCase{"CountNegativeSnd",
+                    &THMM3SoundFile::Create,
+                    {0xff, 0xff, 0xff, 0xff},
+                    "The file begins with a negative entry count, so it is not an SND archive."},
+        THeaderCase{"RandomBytesAsVid", &THMM3VideoFile::Create,
+                    BytesOf("\x93\x11\x00\x80random bytes, not an archive"s),
+                    "The file begins with a negative entry count, so it is not a VID archive."},
+        THeaderCase{"CountNegativeLod", &THMM3DataFile::Create, LodWithCount(-1, 10),
+                    "The file's header holds a negative entry count, so it is not a LOD "
+                    "archive."}),
     [](const auto& Info) { return std::string(Info.param.Label); });
 
 // ---- damage: records or data the file does not hold ----------------------------------
@@ -100,6 +121,7 @@ struct TDamageCase {
     int32_t Missing;
     int32_t Cut;
     std::string Text; // empty: no damage
+    int64_t Unlisted = 0;
 };
 
 class Damage : public ArchiveFixture, public ::testing::WithParamInterface<TDamageCase> {};
@@ -109,6 +131,7 @@ TEST_P(Damage, IsCountedAndNamedWhileWhatIsThereStillUnpacks) {
     auto Archive = Load(Case.Kind, Case.Bytes);
     EXPECT_EQ(Archive->Damage().MissingRecords, Case.Missing);
     EXPECT_EQ(Archive->Damage().CutEntries, Case.Cut);
+    EXPECT_EQ(Archive->Damage().UnlistedBytes, Case.Unlisted);
     EXPECT_EQ(ArchiveDamageText(Archive->Damage()), Case.Text);
     // Zero-filled to their full size, for salvaging.
     for (int i = 0; i < Archive->Count(); ++i) {
@@ -124,6 +147,7 @@ TEST_P(Damage, IsCountedAndNamedWhileWhatIsThereStillUnpacks) {
     Listed->ReadDirectoryFromFile(ArchivePath());
     EXPECT_EQ(Listed->Damage().MissingRecords, Case.Missing);
     EXPECT_EQ(Listed->Damage().CutEntries, Case.Cut);
+    EXPECT_EQ(Listed->Damage().UnlistedBytes, Case.Unlisted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,8 +174,47 @@ INSTANTIATE_TEST_SUITE_P(
         TDamageCase{"Intact", &THMM3DataFile::Create,
                     BuildLod({{"a.txt", BytesOf("a")}, {"p.pcx", TBytes(5000, 'p'), true}}), 0, 0,
                     ""},
-        TDamageCase{"CountNegative", &THMM3SoundFile::Create, {0xff, 0xff, 0xff, 0xff}, 0, 0, ""}),
+        // A count of 0 in a file that holds more than its header: lost records, or no
+        // archive at all; a bare header is a new, empty archive.
+        TDamageCase{"CountZeroWithData", &THMM3SoundFile::Create, BytesOf("\0\0\0\0RIFF"s), 0, 0,
+                    "The archive is damaged: its header lists no entries, but 4 bytes follow "
+                    "it, which no entry holds.",
+                    4},
+        TDamageCase{"CountZeroWithDataVid", &THMM3VideoFile::Create, TBytes(1000, 0), 0, 0,
+                    "The archive is damaged: its header lists no entries, but 996 bytes follow "
+                    "it, which no entry holds.",
+                    996},
+        TDamageCase{"CountZeroWithDataLod", &THMM3DataFile::Create, LodWithCount(0, 1), 0, 0,
+                    "The archive is damaged: its header lists no entries, but 1 byte follows it, "
+                    "which no entry holds.",
+                    1},
+        TDamageCase{"CountZeroAlone", &THMM3SoundFile::Create, TBytes(4, 0), 0, 0, ""}),
     [](const auto& Info) { return std::string(Info.param.Label); });
+
+// Make over the damaged archive it read would lose what the file holds beyond the
+// directory's reach: it needs leave, which one Make uses up.
+TEST_F(ArchiveFixture, MakeOverADamagedArchiveNeedsLeave) {
+    for (const TBytes& Bytes : {CutSnd(3, 3000), BytesOf("\0\0\0\0RIFF"s)}) {
+        auto Archive = Load(&THMM3SoundFile::Create, Bytes, "d.snd");
+        try {
+            Archive->SaveToFile(ArchivePath("d.snd"));
+            FAIL() << "replaced a damaged archive unasked";
+        } catch (const EArchiveDamageError& Error) {
+            EXPECT_EQ(std::string(Error.what()), "Cannot replace the damaged archive \"" +
+                                                     ArchivePath("d.snd") + "\". " +
+                                                     ArchiveDamageText(Archive->Damage()));
+        }
+        EXPECT_EQ(ReadFileBytes(ArchivePath("d.snd")), Bytes);
+        Archive->ReplaceDamaged = true;
+        Archive->SaveToFile(ArchivePath("d.snd"));
+        EXPECT_FALSE(Archive->ReplaceDamaged);
+        EXPECT_FALSE(Archive->Damage().Any()); // the file is whole now
+        auto Again = THMM3SoundFile::Create();
+        Again->ReadDirectoryFromFile(ArchivePath("d.snd"));
+        EXPECT_FALSE(Again->Damage().Any());
+        Now.Minute += 1;
+    }
+}
 
 // ---- entries of size 0 ------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // LOD archives: header, names, compressed entries, writing, and CompressStream.
 #include "ArchiveTestSupport.h"
 
+#include "model/ArchiveEditing.h"
 #include "model/Compression.h"
 #include "model/DataFile.h"
 
@@ -82,35 +83,64 @@ TEST_F(DataFileTest, MakeRecompressesExactlyThePackedEntriesAtTheDefaultLevel) {
                                          {"c.msk", psWriteHeader, 3, 3}}));
 }
 
-TEST_F(DataFileTest, NamesAreCutThreeBytesAfterTheDotAndUnusedFieldIsCleared) {
+// A LOD as the game's own writer leaves it: names with bytes after their terminator (or
+// none within the extension's three characters) and records whose bytes 24 to 27 are
+// filled. Built here field by field, not by the program's writer.
+TBytes ForeignLod(const std::vector<std::string>& Fields) {
+    const std::vector<TBytes> Data = {BytesOf("x"), Deflate(Compressible(900)), BytesOf("z")};
     TBytes Bytes;
     PutBytes(Bytes, "LOD\0"s);
-    PutInt32(Bytes, 0);
+    PutInt32(Bytes, 200);
     PutInt32(Bytes, 3);
     PutField(Bytes, "", 80);
-    const std::vector<std::string> Fields = {"A.BMPXJUNK\0\0\0\0\0\0"s, "SIXTEEN_CHARS.AB"s,
-                                             "NODOT\0garbage\0\0\0"s};
+    int32_t Offset = 92 + 32 * 3;
     for (size_t i = 0; i < Fields.size(); ++i) {
+        const bool Packed = i == 1;
         PutField(Bytes, Fields[i], 16);
-        PutInt32(Bytes, 188 + static_cast<int32_t>(i));
-        PutInt32(Bytes, 1);
-        PutInt32(Bytes, 0x55555555); // unused field
-        PutInt32(Bytes, 0);
+        PutInt32(Bytes, Offset);
+        PutInt32(Bytes, Packed ? 900 : 1);
+        PutInt32(Bytes, 0x55555550 + static_cast<int32_t>(i)); // unused by the readers
+        PutInt32(Bytes, Packed ? static_cast<int32_t>(Data[i].size()) : 0);
+        Offset += static_cast<int32_t>(Data[i].size());
     }
-    PutBytes(Bytes, "xyz");
-    THMM3DataFile& Lod = LoadLod(Bytes);
+    for (const TBytes& Entry : Data)
+        Bytes.insert(Bytes.end(), Entry.begin(), Entry.end());
+    return Bytes;
+}
+
+TEST_F(DataFileTest, NamesAreCutAfterTheExtensionButTheRecordIsWrittenBackAsRead) {
+    const std::vector<std::string> Fields = {"A.BMPXJUNK\0\0\0\0\0\0"s, "SIXTEEN_CHARS.AB"s,
+                                             "DOT.TXT\0garbage\0"s};
+    const TBytes Original = ForeignLod(Fields);
+    THMM3DataFile& Lod = LoadLod(Original);
     EXPECT_EQ(Lod.GetEntry(0)->NameText(), "A.BMP");
     EXPECT_EQ(Lod.GetEntry(1)->NameText(), "SIXTEEN_CHARS.AB");
-    EXPECT_EQ(Lod.GetEntry(2)->NameText(), "NODOT");
+    EXPECT_EQ(Lod.GetEntry(2)->NameText(), "DOT.TXT");
 
+    // Make without a change, twice, and pack of the unchanged folder: byte for byte.
+    Lod.SaveToFile(ArchivePath("data.lod"));
+    EXPECT_EQ(ReadFileBytes(ArchivePath("data.lod")), Original);
+    Lod.SaveToFile(ArchivePath("data.lod"));
+    EXPECT_EQ(ReadFileBytes(ArchivePath("data.lod")), Original);
+    THMM3DataFile Unpacker, Packer;
+    Unpacker.UnpackToFolder(ArchivePath("data.lod"), Scratch / "dir");
+    Packer.ReadDirectoryFromFile(ArchivePath("data.lod"));
+    Packer.SaveToFileFrom(ArchivePath("packed.lod"), Scratch / "dir");
+    EXPECT_EQ(ReadFileBytes(ArchivePath("packed.lod")), Original);
+
+    // An entry that keeps its name keeps its record's bytes, its content replaced or not;
+    // a renamed one gets its name alone and zeros.
+    WriteFileBytes(Lod.WorkPath() + "A.BMP", BytesOf("new"));
+    RenameEntry(Lod, *Lod.GetEntry(2), "OTHER.TXT");
     Lod.SaveToFile(ArchivePath("data.lod"));
     const TBytes Written = ReadFileBytes(ArchivePath("data.lod"));
-    EXPECT_EQ(std::string(Written.begin() + 92, Written.begin() + 108),
-              "A.BMP\0\0\0\0\0\0\0\0\0\0\0"s);
+    EXPECT_EQ(std::string(Written.begin() + 92, Written.begin() + 108), Fields[0]);
     EXPECT_EQ(std::string(Written.begin() + 124, Written.begin() + 140), Fields[1]);
-    EXPECT_EQ(std::string(Written.begin() + 156, Written.begin() + 172), Fields[2]);
-    for (size_t Record = 0; Record < 3; ++Record)
-        EXPECT_EQ(Int32At(Written, 92 + 32 * Record + 24), 0) << Record;
+    EXPECT_EQ(std::string(Written.begin() + 156, Written.begin() + 172),
+              "OTHER.TXT\0\0\0\0\0\0\0"s);
+    EXPECT_EQ(Int32At(Written, 92 + 24), 0x55555550);
+    EXPECT_EQ(Int32At(Written, 124 + 24), 0x55555551);
+    EXPECT_EQ(Int32At(Written, 156 + 24), 0);
 }
 
 struct TEmptyLodCase {

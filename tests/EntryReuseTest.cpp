@@ -150,8 +150,10 @@ TEST_F(EntryReuse, SameSizeEditsWithTheirTimeSetBackAreMadeAnew) {
 }
 
 // Packed data that inflates short, long or not at all is compressed anew from what the
-// workspace or the folder holds, never copied.
-TEST_F(EntryReuse, DamagedPackedDataIsNeverCopied) {
+// workspace or the folder holds, never copied. The editing commands check no entry they
+// leave alone beyond its place in the file: they copy it as it is, which cannot make it
+// worse.
+TEST_F(EntryReuse, DamagedPackedDataIsMadeAnewButEditsCopyItAsItIs) {
     const TBytes Data = Varied(3000, 1);
     struct TCase {
         const char* Name;
@@ -172,12 +174,13 @@ TEST_F(EntryReuse, DamagedPackedDataIsNeverCopied) {
         EXPECT_EQ(StoredBytesOf(Made, "c.def"), StoredBytesOf(Lod, "c.def"));
         Archive.reset();
 
-        // The editing commands unpack such an archive whole, and compress it anew.
         WriteFileBytes(ArchivePath("e.lod"), Lod);
         WriteFileBytes(Scratch / "new.txt", BytesOf("new"));
         const TChildEnd R = Cli({"add", ArchivePath("e.lod"), Scratch / "new.txt"});
         ASSERT_EQ(R.Exit, 0) << R.Err;
-        EXPECT_TRUE(InflatesWhole(ReadFileBytes(ArchivePath("e.lod")), "a.pcx"));
+        const TBytes Edited = ReadFileBytes(ArchivePath("e.lod"));
+        EXPECT_EQ(StoredBytesOf(Edited, "a.pcx"), StoredBytesOf(Lod, "a.pcx"));
+        EXPECT_EQ(ListedSizeOf(Edited, "a.pcx"), Case.Listed);
     }
     // pack compares with the folder's file, which may come from anywhere: the stream that
     // fails to inflate, or inflates to other bytes, is not copied.

@@ -96,9 +96,9 @@ TEST_F(SoundFileTest, MakeWritesContiguousDataThenTheDirectory) {
 
 struct TNameCase {
     const char* Label;
-    std::string Field;     // the 40-byte name field as stored
-    std::string Name;      // the name as read
-    std::string Rewritten; // the field as Make writes it back
+    std::string Field;   // the 40-byte name field as stored
+    std::string Name;    // the name as read
+    std::string Encoded; // the field as Make encodes it from the entry's Name
 };
 
 class SoundNames : public ArchiveFixture, public ::testing::WithParamInterface<TNameCase> {};
@@ -113,18 +113,22 @@ TEST_P(SoundNames, ReadAndWriteBack) {
     PutBytes(Bytes, "x");
     auto Archive = Load(&THMM3SoundFile::Create, Bytes, "n.snd");
     EXPECT_EQ(Archive->GetEntry(0)->NameText(), Case.Name);
+    // An entry that keeps its name keeps its field as it was.
+    Archive->SaveToFile(ArchivePath("n.snd"));
+    EXPECT_EQ(ReadFileBytes(ArchivePath("n.snd")), Bytes);
+    // Without the record as read (as after a rename), the field is encoded from Name.
+    Archive->GetEntry(0)->KeepsRecord = false;
     Archive->SaveToFile(ArchivePath("n.snd"));
     const TBytes Written = ReadFileBytes(ArchivePath("n.snd"));
-    EXPECT_EQ(std::string(Written.begin() + 4, Written.begin() + 44), Case.Rewritten);
+    EXPECT_EQ(std::string(Written.begin() + 4, Written.begin() + 44), Case.Encoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SoundFile, SoundNames,
     ::testing::Values(TNameCase{"Plain", "ABC\0XYZ"s + std::string(33, '\0'), "ABC.XYZ",
                                 "ABC\0XYZ"s + std::string(33, '\0')},
-                      TNameCase{"GarbageAfterTerminatorSurvives",
-                                "ab\0wav\0junk!"s + std::string(28, 'q'), "ab.wav",
-                                "ab\0wav\0junk!"s + std::string(28, 'q')},
+                      TNameCase{"GarbageAfterTerminator", "ab\0wav\0junk!"s + std::string(28, 'q'),
+                                "ab.wav", "ab\0wav\0junk!"s + std::string(28, 'q')},
                       TNameCase{"DotInBaseMovesTheSeparator", "A.B\0XYZ"s + std::string(33, '\0'),
                                 "A.B.XYZ", "A\0B.XYZ"s + std::string(33, '\0')},
                       TNameCase{"FortyCharactersWithoutNul", std::string(40, 'N'),
@@ -149,9 +153,7 @@ TEST_P(SoundEmpty, LoadsNoEntriesAndMakeWritesACountOfZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SoundFile, SoundEmpty,
-                         ::testing::Values(TEmptyCase{"CountZero", {0, 0, 0, 0}, true},
-                                           TEmptyCase{
-                                               "CountNegative", {0xff, 0xff, 0xff, 0xff}, true}),
+                         ::testing::Values(TEmptyCase{"CountZero", {0, 0, 0, 0}, true}),
                          [](const auto& Info) { return std::string(Info.param.Label); });
 
 TEST_F(SoundFileTest, DataBeyondTheEndIsFilledWithZeros) {
@@ -165,12 +167,24 @@ TEST_F(SoundFileTest, DataBeyondTheEndIsFilledWithZeros) {
     EXPECT_EQ(WorkspaceFile(*Archive, "cut.wav"), (TBytes{'a', 'b', 'c', 0, 0, 0, 0, 0}));
 }
 
-TEST_F(SoundFileTest, DuplicateNamesShareTheLaterData) {
-    auto Archive = LoadSnd(BuildSnd({{"same.wav", BytesOf("one")}, {"same.wav", BytesOf("two!")}}));
+// The one workspace file of a name that two entries share shows the later one's data; the
+// earlier one's stays in the archive, and Make copies it from there as it is.
+TEST_F(SoundFileTest, DuplicateNamesKeepTheirOwnData) {
+    const TBytes Original = BuildSnd({{"same.wav", BytesOf("one")}, {"same.wav", BytesOf("two!")}});
+    auto Archive = LoadSnd(Original);
     EXPECT_EQ(WorkspaceFile(*Archive, "same.wav"), BytesOf("two!"));
+    EXPECT_TRUE(Archive->InArchiveOnly(*Archive->GetEntry(0)));
+    EXPECT_EQ(Archive->WorkspaceFileOf(*Archive->GetEntry(0)), "");
+    EXPECT_FALSE(Archive->InArchiveOnly(*Archive->GetEntry(1)));
+    EXPECT_FALSE(Archive->HasChanges());
+    Archive->SaveToFile(ArchivePath("sounds.snd"));
+    EXPECT_EQ(ReadFileBytes(ArchivePath("sounds.snd")), Original);
+    // Still so from the archive that Make wrote; an edit of the file is the later one's.
+    WriteFileBytes(Archive->WorkPath() + "same.wav", BytesOf("TWO"));
+    EXPECT_EQ(Archive->ChangedEntries(), (std::vector<char>{0, 1}));
     Archive->SaveToFile(ArchivePath("sounds.snd"));
     const TBytes Written = ReadFileBytes(ArchivePath("sounds.snd"));
-    EXPECT_EQ(TBytes(Written.end() - 8, Written.end()), BytesOf("two!two!"));
+    EXPECT_EQ(TBytes(Written.end() - 6, Written.end()), BytesOf("oneTWO"));
 }
 
 TEST_F(SoundFileTest, MakeStopsAtAnEntryWithoutWorkspaceFileAndKeepsTheOldArchive) {
