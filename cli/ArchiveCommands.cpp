@@ -1,5 +1,6 @@
 // list, unpack and pack: the archive model driven from the command line.
 #include "ArchiveCommon.h"
+#include "Cancel.h"
 #include "Commands.h"
 #include "OutputText.h"
 #include "ProgressLine.h"
@@ -113,13 +114,14 @@ int Pack(const TArguments& Given) {
         // Packing over the damaged archive would replace what it still holds beyond the
         // directory's reach, and turn its missing data into zeros for good.
         if (!Forced && SameFile(Target, Args[0]))
-            throw Exception("Cannot pack over the damaged archive \"" + EscapedName(Args[0]) +
-                            "\". " + ArchiveDamageText(Archive->Damage()) +
+            throw Exception("Cannot pack over the damaged archive \"" + Args[0] + "\". " +
+                            ArchiveDamageText(Archive->Damage()) +
                             " Give --force to replace it anyway.");
         WarnAboutDamage(Args[0], *Archive);
     }
     TProgressLine Line("pack");
     ShowArchiveProgress(*Archive, Line);
+    StopArchiveOnRequests(*Archive);
     Archive->SaveToFileFrom(Target, Args[1]);
     return kExitOk;
 }

@@ -5,6 +5,7 @@
 // workspace goes. Only added files pass through the workspace: the entries left alone are
 // copied from the old archive as they are.
 #include "ArchiveCommon.h"
+#include "Cancel.h"
 #include "Commands.h"
 #include "OutputText.h"
 #include "ProgressLine.h"
@@ -84,26 +85,30 @@ struct TEditedArchive {
         Archive->LoadForEditing(FileName);
         // Writing over a damaged archive would turn its missing data into zeros for good.
         if (Archive->Damage().Any())
-            throw Exception("Cannot change the damaged archive \"" + EscapedName(FileName) +
-                            "\". " + ArchiveDamageText(Archive->Damage()));
+            throw Exception("Cannot change the damaged archive \"" + FileName + "\". " +
+                            ArchiveDamageText(Archive->Damage()));
     }
 };
 
 void AddFiles(THMM3CustomArchive& Archive, const TArguments& Files) {
-    for (const std::string& File : Files)
+    for (const std::string& File : Files) {
+        StopIfRequested();
         AddEntryFromFile(Archive, File, EntryNameOfFile(File));
+    }
 }
 
 int Create(const TArguments& Args) {
     const std::string& Target = Args[0];
     struct stat St {};
     if (::lstat(Target.c_str(), &St) == 0)
-        throw Exception("Cannot create \"" + EscapedName(Target) + "\": the file exists.");
+        throw Exception("Cannot create \"" + Target + "\": the file exists.");
+    CatchTerminationRequests(); // before the workspace exists
     TEditedArchive Edit(Target);
     Edit.Archive->StartEmpty();
     AddFiles(*Edit.Archive, TArguments(Args.begin() + 1, Args.end()));
     TProgressLine Line("create");
     ShowArchiveProgress(*Edit.Archive, Line);
+    StopArchiveOnRequests(*Edit.Archive);
     Edit.Archive->SaveToFile(Target);
     return kExitOk;
 }
@@ -113,9 +118,11 @@ int Create(const TArguments& Args) {
 // then fails (Change has named why on standard error).
 int EditArchive(const char* Command, const std::string& FileName,
                 const std::function<bool(THMM3CustomArchive&)>& Change) {
+    CatchTerminationRequests(); // before the workspace exists
     TEditedArchive Edit(FileName);
     TProgressLine Line(Command);
     ShowArchiveProgress(*Edit.Archive, Line);
+    StopArchiveOnRequests(*Edit.Archive);
     Edit.Load(FileName);
     if (!Change(*Edit.Archive))
         return kExitFailed;
@@ -150,8 +157,8 @@ int Rename(const TArguments& Args) {
     return EditArchive("rename", Args[0], [&](THMM3CustomArchive& Archive) {
         THMM3ArchiveEntry* Entry = FindEntry(Archive, Args[1]);
         if (Entry == nullptr)
-            throw Exception("Cannot rename \"" + EscapedName(Args[1]) + "\": \"" +
-                            EscapedName(Args[0]) + "\" holds no entry of that name.");
+            throw Exception("Cannot rename \"" + Args[1] + "\": \"" + Args[0] +
+                            "\" holds no entry of that name.");
         RenameEntry(Archive, *Entry, Args[2]);
         return true;
     });

@@ -1,6 +1,10 @@
 // varnholt-cli: the file model of Varnholt on the command line.
-// Exit codes: 0 success, 1 the operation failed, 2 usage error or a file of no known kind.
+// Exit codes: 0 success, 1 the operation failed, 2 usage error or a file of no known kind,
+// 128 plus the signal's number for a command that writes ended by Ctrl+C, SIGTERM or SIGHUP.
+// Messages pass names from files and the command line escaped, as list shows them.
+#include "Cancel.h"
 #include "Commands.h"
+#include "OutputText.h"
 
 #include "platform/Errors.h"
 #include "platform/VersionInfo.h"
@@ -39,8 +43,16 @@ const TCommand* FindCommand(const char* Name) {
     return nullptr;
 }
 
+// One line of text for standard error: a name in it may hold any byte.
+void PrintMessage(const char* Text) {
+    WriteName(stderr, Text);
+    std::fputc('\n', stderr);
+}
+
 int UnknownCommand(const char* Name) {
-    std::fprintf(stderr, "varnholt-cli: unknown command \"%s\"\n\n", Name);
+    std::fputs("varnholt-cli: unknown command \"", stderr);
+    WriteName(stderr, Name);
+    std::fputs("\"\n\n", stderr);
     PrintUsage(stderr);
     return kExitUsage;
 }
@@ -94,7 +106,10 @@ int Run(int Argc, char** Argv) {
         PrintCommandUsage(stderr, *Command);
         return kExitUsage;
     }
-    return Command->Run(TArguments(Argv + 2, Argv + Argc));
+    const int Code = Command->Run(TArguments(Argv + 2, Argv + Argc));
+    // A request that came once the work was done still ends the command as it asked.
+    const int Cancelled = CancelledExitCode();
+    return Cancelled != 0 ? Cancelled : Code;
 }
 
 } // namespace
@@ -102,14 +117,16 @@ int Run(int Argc, char** Argv) {
 int main(int Argc, char** Argv) {
     try {
         return Run(Argc, Argv);
+    } catch (const ECancelled& Cancelled) {
+        return 128 + Cancelled.Signal(); // what the command made is gone already
     } catch (const TUsageError& Error) {
-        std::fprintf(stderr, "%s\n", Error.what());
+        PrintMessage(Error.what());
         return kExitUsage;
     } catch (const varnholt::Exception& Error) {
-        std::fprintf(stderr, "%s\n", Error.what());
+        PrintMessage(Error.what());
         return kExitFailed;
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%s\n", varnholt::kOutOfMemoryText);
+        PrintMessage(varnholt::kOutOfMemoryText);
         return kExitFailed;
     }
 }

@@ -219,7 +219,7 @@ std::vector<TFileIdentity> THMM3CustomArchive::CurrentWorkspaceIdentities() cons
     for (const auto& Entry : FEntries) {
         std::string Name = Entry->NameText();
         Names.push_back(IsPlainFileName(Name) && !InArchiveOnly(*Entry) ? std::move(Name)
-                                                                         : std::string());
+                                                                        : std::string());
     }
     return FileIdentitiesIn(FWorkPath, Names);
 }
@@ -690,8 +690,8 @@ void THMM3CustomArchive::RunAndTrimBuffers(TOrderedWork& Work) {
     Trim();
 }
 
-int64_t THMM3CustomArchive::CopyStoredData(TStream& Source, const TEntryOrigin& Origin,
-                                           TStream& To, int64_t Pos, TJoinedCopy& Copies) {
+int64_t THMM3CustomArchive::CopyStoredData(TStream& Source, const TEntryOrigin& Origin, TStream& To,
+                                           int64_t Pos, TJoinedCopy& Copies) {
     const int64_t Stored =
         std::max<int64_t>(Origin.PackedSize > 0 ? Origin.PackedSize : Origin.Size, 0);
     const int64_t First = std::clamp<int64_t>(Origin.Offset, 0, Source.Size());

@@ -7,8 +7,8 @@ void TEntryChanges::Clear() {
     FDeleted = false;
 }
 
-void TEntryChanges::Record(const THMM3ArchiveEntry& Entry, const TFileIdentity& Written,
-                           bool Whole, bool InArchiveOnly) {
+void TEntryChanges::Record(const THMM3ArchiveEntry& Entry, const TFileIdentity& Written, bool Whole,
+                           bool InArchiveOnly) {
     TEntryRecord& Item = FRecords[&Entry];
     Item = {};
     Item.HasOrigin = true;

@@ -11,9 +11,11 @@ namespace varnholt {
 namespace {
 
 int WriteEnd = -1;
+volatile std::sig_atomic_t LastSignal = 0;
 
-void OnRequest(int) {
-    // Only what is safe in a signal handler: one write to a non-blocking pipe.
+void OnRequest(int Signal) {
+    // Only what is safe in a signal handler: a flag, and one write to a non-blocking pipe.
+    LastSignal = Signal;
     const int Saved = errno;
     const char Byte = 1;
     (void)!::write(WriteEnd, &Byte, 1);
@@ -38,6 +40,10 @@ int WatchTerminationRequests() {
     for (int Signal : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(Signal, &Action, nullptr);
     return ReadEnd;
+}
+
+int TerminationSignal() {
+    return LastSignal;
 }
 
 int TakeTerminationRequests(int Handle) {

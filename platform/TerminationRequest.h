@@ -13,4 +13,8 @@ int WatchTerminationRequests();
 // Empties the handle; returns how many requests had come (each signal is one).
 int TakeTerminationRequests(int Handle);
 
+// The signal of the last request since the handlers were installed; 0 when none came.
+// Cheap enough to ask between any two steps of a long operation, on any thread.
+int TerminationSignal();
+
 } // namespace varnholt

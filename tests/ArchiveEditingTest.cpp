@@ -169,11 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
                            AddEntryFromFile(A, File, "z.wav");
                        },
                        {One, Two, Keep, {"z.wav", BytesOf("new")}}},
-        TDuplicateCase{"DeleteAThird",
-                       [](THMM3CustomArchive& A, const std::string&) {
-                           DeleteEntries(A, {A.GetEntry(2)});
-                       },
-                       {One, Two}},
+        TDuplicateCase{
+            "DeleteAThird",
+            [](THMM3CustomArchive& A, const std::string&) { DeleteEntries(A, {A.GetEntry(2)}); },
+            {One, Two}},
         TDuplicateCase{"RenameAThird",
                        [](THMM3CustomArchive& A, const std::string&) {
                            RenameEntry(A, *A.GetEntry(2), "m.wav");
@@ -189,16 +188,14 @@ INSTANTIATE_TEST_SUITE_P(
                            RenameEntry(A, *A.GetEntry(1), "y.wav");
                        },
                        {One, {"y.wav", BytesOf("TWO-second-longer")}, Keep}},
-        TDuplicateCase{"DeleteTheEarlier",
-                       [](THMM3CustomArchive& A, const std::string&) {
-                           DeleteEntries(A, {A.GetEntry(0)});
-                       },
-                       {Two, Keep}},
-        TDuplicateCase{"DeleteTheLater",
-                       [](THMM3CustomArchive& A, const std::string&) {
-                           DeleteEntries(A, {A.GetEntry(1)});
-                       },
-                       {One, Keep}},
+        TDuplicateCase{
+            "DeleteTheEarlier",
+            [](THMM3CustomArchive& A, const std::string&) { DeleteEntries(A, {A.GetEntry(0)}); },
+            {Two, Keep}},
+        TDuplicateCase{
+            "DeleteTheLater",
+            [](THMM3CustomArchive& A, const std::string&) { DeleteEntries(A, {A.GetEntry(1)}); },
+            {One, Keep}},
         // The name's file is the later one's: adding it replaces that one.
         TDuplicateCase{"AddTheirName",
                        [](THMM3CustomArchive& A, const std::string& File) {

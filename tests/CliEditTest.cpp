@@ -110,6 +110,34 @@ TEST_F(CliEdit, AFailedEditLeavesTheArchiveAndTheFolderAsTheyWere) {
     }
 }
 
+// A name in a message is escaped as list shows it: a newline in it cannot fake a line.
+TEST_F(CliEdit, ErrorMessagesEscapeNamesAsListDoes) {
+    const std::string Archive = File("h3.lod", ThreeEntries());
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Err;
+    };
+    const TCase Cases[] = {
+        {{"rename", Archive, "no\nsuch.txt", "x.txt"},
+         "Cannot rename \"no\\x0asuch.txt\": \"" + Archive + "\" holds no entry of that name.\n"},
+        {{"add", Archive, File("tab\tlong-name.txt", BytesOf("t"))},
+         "The name \"tab\\x09long-name.txt\" cannot be used: a LOD archive holds names of at "
+         "most 15 bytes.\n"},
+        // Every backslash of a message shows doubled, the rule's own too.
+        {{"rename", Archive, "first.txt", "back\\slash\x1b.txt"},
+         "The name \"back\\\\slash\\x1b.txt\" cannot be used: an entry's name is one plain "
+         "file name, without \"/\" or \"\\\\\".\n"},
+    };
+    for (const TCase& Case : Cases) {
+        const TChildEnd R = Run(Case.Args);
+        EXPECT_EQ(R.Exit, 1);
+        EXPECT_EQ(R.Err, Case.Err);
+    }
+    EXPECT_EQ(
+        Run({"no\ncommand"}).Err.rfind("varnholt-cli: unknown command \"no\\x0acommand\"\n", 0),
+        0u);
+}
+
 TEST_F(CliEdit, DeleteRemovesEveryMatchIgnoringCase) {
     const std::string Archive = File("h3.lod", ThreeEntries());
     ASSERT_EQ(Run({"delete", Archive, "*.TXT", "m?d.*"}).Exit, 0);
