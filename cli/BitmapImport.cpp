@@ -1,7 +1,7 @@
 #include "BitmapImport.h"
 
-#include "imaging/Bitmap.h"
 #include "model/PCXImage.h"
+#include "imaging/Bitmap.h"
 #include "platform/Errors.h"
 
 #include <cstdio>
