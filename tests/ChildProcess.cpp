@@ -1,17 +1,21 @@
 #include "ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <fcntl.h>
 #include <grp.h>
+#include <iterator>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <stdexcept>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -112,6 +116,57 @@ TChildEnd TRunningProgram::Stop(int Signal, int TimeoutSeconds) {
     }
     FPid = -1;
     return Finish(Status, Usage, FOut, FErr);
+}
+
+std::vector<TSystemCall> RecordSystemCalls(const std::function<void()>& Body) {
+    std::vector<TSystemCall> Calls;
+#if defined(__x86_64__)
+    std::fflush(nullptr);
+    const pid_t Child = ::fork();
+    if (Child < 0)
+        throw std::runtime_error("cannot fork");
+    if (Child == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(126);
+        ::raise(SIGSTOP); // the tracer takes over here
+        Body();
+        ::_exit(0);
+    }
+    int Status = 0;
+    if (::waitpid(Child, &Status, 0) != Child || !WIFSTOPPED(Status) ||
+        ::ptrace(PTRACE_SETOPTIONS, Child, nullptr,
+                 reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)) != 0) {
+        ::kill(Child, SIGKILL);
+        ::waitpid(Child, &Status, 0);
+        return Calls;
+    }
+    bool InCall = false;
+    int Pass = 0; // a signal the child is to get
+    while (::ptrace(PTRACE_SYSCALL, Child, nullptr, reinterpret_cast<void*>(intptr_t{Pass})) == 0 &&
+           ::waitpid(Child, &Status, 0) == Child && WIFSTOPPED(Status)) {
+        Pass = 0;
+        if (WSTOPSIG(Status) != (SIGTRAP | 0x80)) {
+            Pass = WSTOPSIG(Status);
+            continue;
+        }
+        user_regs_struct Regs{};
+        ::ptrace(PTRACE_GETREGS, Child, nullptr, &Regs);
+        if (!InCall) {
+            TSystemCall Call;
+            Call.Number = static_cast<long>(Regs.orig_rax);
+            const unsigned long long Arguments[4] = {Regs.rdi, Regs.rsi, Regs.rdx, Regs.r10};
+            std::copy(std::begin(Arguments), std::end(Arguments), Call.Arguments);
+            Calls.push_back(Call);
+        } else if (!Calls.empty()) {
+            Calls.back().Result = static_cast<long long>(Regs.rax);
+        }
+        InCall = !InCall;
+    }
+    ::waitpid(Child, &Status, 0);
+#else
+    (void)Body;
+#endif
+    return Calls;
 }
 
 namespace {

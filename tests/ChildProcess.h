@@ -53,6 +53,18 @@ void LimitFileSizeQuietly(rlim_t Bytes);
 // For Prepare: the first write beyond Bytes ends the process with SIGXFSZ, mid-write and
 // without any clean-up, as a kill at that moment would.
 void LimitFileSizeFatally(rlim_t Bytes);
+// One system call a traced child made: its number, its first four arguments, its result.
+struct TSystemCall {
+    long Number = -1;
+    unsigned long long Arguments[4] = {};
+    long long Result = 0;
+};
+
+// Runs Body in a forked child under trace and returns the system calls its thread made, in
+// order. Returns nothing where the machine cannot be traced so (not x86-64, or tracing
+// forbidden).
+std::vector<TSystemCall> RecordSystemCalls(const std::function<void()>& Body);
+
 // For Prepare: runs as the unprivileged user "nobody" when started as root, so that file
 // permissions apply to the child.
 void DropRootPrivileges();

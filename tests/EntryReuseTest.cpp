@@ -195,6 +195,35 @@ TEST_F(EntryReuse, DamagedPackedDataIsMadeAnewButEditsCopyItAsItIs) {
     EXPECT_TRUE(InflatesWhole(ReadFileBytes(Scratch / "out.lod"), "a.pcx"));
 }
 
+// pack compares a file with the whole content its packed entry inflates to: a file that
+// begins as the entry does but goes on, or differs only past the first piece the inflater
+// hands over (256 KiB), is compressed anew.
+TEST_F(EntryReuse, PackReusesOnlyWhatHoldsTheWholeContent) {
+    struct TCase {
+        const char* Name;
+        int Size;
+        std::function<void(TBytes&)> Edit;
+    } Cases[] = {
+        {"bytes appended", 3000, [](TBytes& Data) { Data.push_back('+'); }},
+        {"a byte changed past the first piece", 600 << 10,
+         [](TBytes& Data) { Data[400 << 10] ^= 0x20; }},
+        {"the last byte changed", 600 << 10, [](TBytes& Data) { Data.back() ^= 0x20; }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TBytes Data = Varied(Case.Size, 5);
+        WriteFileBytes(ArchivePath("p.lod"), BuildLod({{"big.pcx", Data, true, 1}}));
+        TBytes Edited = Data;
+        Case.Edit(Edited);
+        const TBytes Packed = PackAgain(ArchivePath("p.lod"), [&](const std::string& Dir) {
+            WriteFileBytes(Dir + "big.pcx", Edited);
+        });
+        EXPECT_EQ(ListedSizeOf(Packed, "big.pcx"), static_cast<int32_t>(Edited.size()));
+        EXPECT_TRUE(Inflate(StoredBytesOf(Packed, "big.pcx"), Edited.size()) == Edited);
+        DeleteDirectory(Scratch / "dir/");
+    }
+}
+
 // The entries an edit leaves alone keep their packed bytes, through the command-line tool
 // and through the model's operations in a workspace.
 TEST_F(EntryReuse, EntriesLeftAloneKeepTheirBytesAfterAddDeleteAndRename) {

@@ -10,16 +10,19 @@
 #include "ChildProcess.h"
 #include "PCXTestImages.h"
 
+#include "imaging/Bitmap.h"
 #include "model/DataFile.h"
 #include "model/HiScoreFile.h"
 #include "model/PCXImage.h"
-#include "imaging/Bitmap.h"
+#include "platform/SaveFile.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 namespace varnholt::test {
 namespace {
@@ -404,6 +407,47 @@ INSTANTIATE_TEST_SUITE_P(EverySavePath, SaveFault, ::testing::ValuesIn(AllCases(
                              return std::string(Info.param.Path.Label) + "_" +
                                     FaultName(Info.param.Fault);
                          });
+
+#if defined(__x86_64__) // where RecordSystemCalls records
+// A save flushes the file before the rename that puts it in place, and the folder after
+// it, so that a power cut once the save returned finds the new file under the name.
+TEST(SaveFlush, TheFolderIsFlushedAfterTheRename) {
+    TScratchFolder Scratch;
+    const std::string Target = Scratch.Write("saved.bin", BytesOf("old"));
+    const std::vector<TSystemCall> Calls = RecordSystemCalls([&] {
+        TSaveFileStream Out(Target);
+        Out.WriteBuffer("new", 3);
+        Out.Commit();
+    });
+    if (Calls.empty())
+        GTEST_SKIP() << "the system calls of a child cannot be recorded here";
+    ASSERT_EQ(ReadFileBytes(Target), BytesOf("new"));
+    auto Is = [](const TSystemCall& Call, std::initializer_list<long> Numbers) {
+        return std::find(Numbers.begin(), Numbers.end(), Call.Number) != Numbers.end();
+    };
+    const auto Rename = std::find_if(Calls.rbegin(), Calls.rend(), [&](const TSystemCall& Call) {
+        return Is(Call, {SYS_rename, SYS_renameat, SYS_renameat2}) && Call.Result == 0;
+    });
+    ASSERT_NE(Rename, Calls.rend()) << "no rename";
+    const auto RenameAt = Rename.base() - 1;
+    EXPECT_TRUE(std::any_of(Calls.begin(), RenameAt, [&](const TSystemCall& Call) {
+        return Is(Call, {SYS_fsync, SYS_fdatasync}) && Call.Result == 0;
+    })) << "the file is not flushed before the rename";
+    bool FolderFlushed = false;
+    for (auto Open = RenameAt; Open != Calls.end() && !FolderFlushed; ++Open) {
+        const bool OpensFolder =
+            (Open->Number == SYS_openat && (Open->Arguments[2] & O_DIRECTORY) != 0) ||
+            (Open->Number == SYS_open && (Open->Arguments[1] & O_DIRECTORY) != 0);
+        if (!OpensFolder || Open->Result < 0)
+            continue;
+        FolderFlushed = std::any_of(Open, Calls.end(), [&](const TSystemCall& Call) {
+            return Is(Call, {SYS_fsync, SYS_fdatasync}) &&
+                   static_cast<long long>(Call.Arguments[0]) == Open->Result;
+        });
+    }
+    EXPECT_TRUE(FolderFlushed) << "the folder is not flushed after the rename";
+}
+#endif
 
 } // namespace
 } // namespace varnholt::test
