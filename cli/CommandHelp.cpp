@@ -40,8 +40,10 @@ const THelp kHelp[] = {
             "New LOD entries are compressed. A name must be one plain file name; a LOD\n"
             "holds names of at most 15 bytes with at most three characters after the\n"
             "first dot, and at most 10000 entries; SND names need a dot; SND and VID names\n"
-            "are at most 39 bytes. ARCHIVE is replaced only once the new archive is\n"
-            "complete; on any error it stays as it was.\n"},
+            "are at most 39 bytes. Of two entries with the same name, the later one is\n"
+            "replaced. The other entries are copied as they are. ARCHIVE is replaced only\n"
+            "once the new archive is complete; on any error, or Ctrl+C (exit code 130) or\n"
+            "SIGTERM (143), it stays as it was.\n"},
     {"delete", "Removes from ARCHIVE every entry whose name matches a PATTERN (see\n"
                "extract). A pattern that matches nothing is an error, and ARCHIVE stays as\n"
                "it was.\n"},

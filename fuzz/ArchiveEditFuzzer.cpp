@@ -59,9 +59,10 @@ void Check(bool Holds) {
         std::abort();
 }
 
-// The index of the first name equal to Name ignoring ASCII case; -1 when none is.
+// The index of the last name equal to Name ignoring ASCII case (the one that counts, which
+// adding replaces); -1 when none is.
 int IndexIgnoringCase(const TNames& Names, const std::string& Name) {
-    for (size_t i = 0; i < Names.size(); ++i)
+    for (size_t i = Names.size(); i-- > 0;)
         if (LowerCaseFileName(Names[i]) == LowerCaseFileName(Name))
             return static_cast<int>(i);
     return -1;

@@ -470,10 +470,9 @@ THMM3CustomArchive::TMakePlan THMM3CustomArchive::OpenSourcePlan() const {
 void THMM3CustomArchive::KeepFromSource(TMakePlan& Plan, size_t I,
                                         const TEntryOrigin& Origin) const {
     if (!Plan.Source)
-        throw EFOpenError("Cannot copy the entry \"" + FEntries[I]->NameText() + "\" from \"" +
-                          FSourceFile +
-                          "\": the archive has changed since it was read, and the entry's "
-                          "content is not in the workspace.");
+        throw EFOpenError("Cannot copy the entry \"" + FEntries[I]->NameText() +
+                          "\": its content is not in the workspace, and the archive it was "
+                          "read from is gone or has changed since.");
     Plan.Reuse[I] = TReuse::ruProven;
     Plan.Origins[I] = Origin;
 }

@@ -185,6 +185,17 @@ TEST_F(SoundFileTest, DuplicateNamesKeepTheirOwnData) {
     Archive->SaveToFile(ArchivePath("sounds.snd"));
     const TBytes Written = ReadFileBytes(ArchivePath("sounds.snd"));
     EXPECT_EQ(TBytes(Written.end() - 6, Written.end()), BytesOf("oneTWO"));
+    // Written over by another program: the earlier entry's data is nowhere to copy from.
+    WriteFileBytes(ArchivePath("sounds.snd"), Original);
+    try {
+        Archive->SaveToFile(ArchivePath("sounds.snd"));
+        FAIL() << "made without the earlier entry's data";
+    } catch (const EFOpenError& Error) {
+        EXPECT_STREQ(Error.what(), "Cannot copy the entry \"same.wav\": its content is not in "
+                                   "the workspace, and the archive it was read from is gone or "
+                                   "has changed since.");
+    }
+    EXPECT_EQ(ReadFileBytes(ArchivePath("sounds.snd")), Original);
 }
 
 TEST_F(SoundFileTest, MakeStopsAtAnEntryWithoutWorkspaceFileAndKeepsTheOldArchive) {

@@ -429,12 +429,14 @@ void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
 bool TfrmMDIChildFiles::MayReplaceDamagedArchive() {
     if (!FDamaged)
         return true;
-    return Dialogs().Confirm(
+    // The archive's Make refuses a damaged file without this leave.
+    FArchive->ReplaceDamaged = Dialogs().Confirm(
         this, TextFromBytes(ArchiveDamageText(FArchive->Damage())) +
                   QStringLiteral("\n\nMake replaces \"%1\" with an archive of the %2 entries "
                                  "listed here, their missing data as zeros. Replace it?")
                       .arg(TextFromBytes(FFileName))
                       .arg(FArchive->Count()));
+    return FArchive->ReplaceDamaged;
 }
 
 void TfrmMDIChildFiles::sbtnMakeClick() {
