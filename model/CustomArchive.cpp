@@ -417,6 +417,7 @@ THMM3CustomArchive::TMakePlan THMM3CustomArchive::PlanWithoutSource() const {
     TMakePlan Plan;
     Plan.Reuse.assign(FEntries.size(), TReuse::ruNone);
     Plan.Origins.resize(FEntries.size());
+    Plan.From.assign(FEntries.size(), nullptr);
     return Plan;
 }
 
@@ -438,8 +439,6 @@ THMM3CustomArchive::TMakePlan THMM3CustomArchive::OpenSourcePlan() const {
 THMM3CustomArchive::TMakePlan
 THMM3CustomArchive::WorkspacePlan(const std::vector<TFileIdentity>& Files) const {
     TMakePlan Plan = OpenSourcePlan();
-    if (!Plan.Source)
-        return Plan;
     for (size_t i = 0; i < FEntries.size(); ++i) {
         const THMM3ArchiveEntry& Entry = *FEntries[i];
         const TEntryRecord* Record = FChanges.Find(Entry);
@@ -447,10 +446,30 @@ THMM3CustomArchive::WorkspacePlan(const std::vector<TFileIdentity>& Files) const
             (Record->Origin.PackedSize > 0) != PacksEntry(Entry) ||
             !FChanges.ContentUnchanged(Entry, Files[i]))
             continue;
+        if (!Record->OriginFile.empty())
+            Plan.From[i] = Plan.OpenOther(Record->OriginFile, Record->OriginIdentity);
+        if (Record->OriginFile.empty() ? !Plan.Source : Plan.From[i] == nullptr)
+            continue; // the data comes from the entry's file
         Plan.Reuse[i] = TReuse::ruProven;
         Plan.Origins[i] = Record->Origin;
     }
     return Plan;
+}
+
+TStream* THMM3CustomArchive::TMakePlan::OpenOther(const std::string& File,
+                                                  const TFileIdentity& Identity) {
+    for (const auto& Other : Others)
+        if (Other->FileName() == File)
+            return Other.get();
+    try {
+        auto Stream = std::make_unique<TFileStream>(File, TFileMode::fmOpenReadUnshared);
+        if (FileIdentityOf(File) != Identity)
+            return nullptr; // written since: its offsets are not the ones noted
+        Others.push_back(std::move(Stream));
+        return Others.back().get();
+    } catch (const EFOpenError&) {
+        return nullptr;
+    }
 }
 
 THMM3CustomArchive::TMakePlan THMM3CustomArchive::FolderPlan() const {
@@ -531,7 +550,7 @@ int64_t THMM3CustomArchive::PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& J
     if (Job.Reused) {
         const TEntryOrigin& Origin = Plan.Origins[I];
         const int64_t Stored = Origin.PackedSize > 0 ? Origin.PackedSize : Origin.Size;
-        Copies.Copy(*Plan.Source, Origin.Offset, Stream, Pos, Stored);
+        Copies.Copy(Plan.ReusedFrom(I), Origin.Offset, Stream, Pos, Stored);
         Entry.Size = Origin.Size;
         Entry.PackedSize = Origin.PackedSize;
         return Stored;
