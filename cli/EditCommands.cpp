@@ -209,12 +209,11 @@ const TCommand kCommands[] = {
 
 void WritePatchArchive(const std::string& Out, const std::string& Source,
                        const std::function<bool(int Index)>& Wanted) {
-    TEditedArchive Edit(Out);
-    Edit.Archive->StartEmpty();
-    MergeArchive(*Edit.Archive, Source, Wanted);
+    TEditFolder Folder(Out);
+    const auto Patch = PatchArchive(Out, Source, Wanted, Folder.Path()); // goes before its folder
     TProgressLine Line("patch");
-    ShowArchiveProgress(*Edit.Archive, Line);
-    Edit.Archive->SaveToFile(Out);
+    ShowArchiveProgress(*Patch, Line);
+    Patch->SaveToFile(Out);
 }
 
 std::span<const TCommand> EditCommands() {

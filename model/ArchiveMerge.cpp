@@ -135,4 +135,18 @@ std::vector<THMM3ArchiveEntry*> MergeArchive(THMM3CustomArchive& Archive,
     return Added;
 }
 
+std::unique_ptr<THMM3CustomArchive> PatchArchive(const std::string& Out, const std::string& Source,
+                                                 const std::function<bool(int Index)>& Wanted,
+                                                 const std::string& TempPath) {
+    const THMM3CustomArchiveClass Class = ArchiveClassOf(FileKindOf(Out));
+    if (Class == nullptr)
+        throw Exception("Cannot write the archive \"" + Out +
+                        "\": its name ends in none of .lod, .snd and .vid.");
+    auto Patch = Class();
+    Patch->TempPath = TempPath;
+    Patch->StartEmpty();
+    MergeArchive(*Patch, Source, Wanted);
+    return Patch;
+}
+
 } // namespace varnholt

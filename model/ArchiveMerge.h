@@ -8,6 +8,7 @@
 #include "model/CustomArchive.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace varnholt {
@@ -21,5 +22,12 @@ namespace varnholt {
 std::vector<THMM3ArchiveEntry*> MergeArchive(THMM3CustomArchive& Archive,
                                              const std::string& SourceFile,
                                              const std::function<bool(int Index)>& Wanted = {});
+
+// A new archive of the kind Out's name ends in (an Exception for none), its workspace
+// under TempPath, holding the entries of the archive Source that Wanted chooses, merged into
+// it in Source's order: SaveToFile(Out) writes the patch.
+std::unique_ptr<THMM3CustomArchive> PatchArchive(const std::string& Out, const std::string& Source,
+                                                 const std::function<bool(int Index)>& Wanted,
+                                                 const std::string& TempPath);
 
 } // namespace varnholt

@@ -72,4 +72,13 @@ std::string TEntryDataReader::Fault(const THMM3ArchiveEntry& Entry, TEntryDataBu
     return std::string();
 }
 
+std::vector<uint8_t> EntryContentOf(const THMM3CustomArchive& Archive, const std::string& File,
+                                    int Index) {
+    TFileStream Stream(File, TFileMode::fmOpenReadShareDenyWrite);
+    TEntryDataReader Reader(Archive, Stream);
+    TEntryDataBuffers Buffers;
+    Reader.ReadContent(*Archive.GetEntry(Index), Buffers);
+    return std::move(Buffers.Content);
+}
+
 } // namespace varnholt

@@ -55,4 +55,9 @@ private:
     bool FPacks;
 };
 
+// The content of entry Index of Archive, whose directory ReadDirectoryFromFile read from
+// File, as an unpack gives it.
+std::vector<uint8_t> EntryContentOf(const THMM3CustomArchive& Archive, const std::string& File,
+                                    int Index);
+
 } // namespace varnholt

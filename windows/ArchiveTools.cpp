@@ -3,6 +3,7 @@
 #include "model/ArchiveTest.h"
 #include "model/CustomArchive.h"
 #include "model/FileKind.h"
+#include "windows/ArchiveCompare.h"
 #include "windows/DialogSeam.h"
 #include "windows/EntryTransfer.h"
 #include "windows/ErrorDisplay.h"
@@ -22,6 +23,7 @@ namespace varnholt {
 namespace {
 
 constexpr int kListedDamage = 20; // the message names at most this many entries
+const QString kArchiveFilter = QStringLiteral("Archives (*.lod *.snd *.vid);;All files (*)");
 
 // The archive's entry that the test's entry Tested is: the one of its name whose data lies
 // where the file says (an entry left alone since the load or the last Make).
@@ -57,6 +59,10 @@ public:
 TArchiveTools::TArchiveTools(const TBrowser& Browser) : QObject(Browser.Form), FBrowser(Browser) {
     setObjectName(QStringLiteral("ArchiveTools"));
     FBrowser.Menu->addSeparator();
+    CompareWith1 = FBrowser.Menu->addAction(QStringLiteral("Compare with..."));
+    CompareWith1->setObjectName(QStringLiteral("CompareWith1"));
+    connect(CompareWith1, &QAction::triggered, this,
+            Guarded(FBrowser.Form, [this](bool) { CompareWith1Click(); }));
     MergeArchive1 = FBrowser.Menu->addAction(QStringLiteral("Merge archive..."));
     MergeArchive1->setObjectName(QStringLiteral("MergeArchive1"));
     connect(MergeArchive1, &QAction::triggered, this,
@@ -71,8 +77,10 @@ TArchiveTools::TArchiveTools(const TBrowser& Browser) : QObject(Browser.Form), F
 
 void TArchiveTools::UpdateActions() {
     const bool MayEdit = FBrowser.MayEdit();
+    const bool HasFile = !FBrowser.FileName().empty();
+    CompareWith1->setEnabled(MayEdit && HasFile);
     MergeArchive1->setEnabled(MayEdit);
-    TestArchive1->setEnabled(MayEdit && !FBrowser.FileName().empty());
+    TestArchive1->setEnabled(MayEdit && HasFile);
 }
 
 QColor TArchiveTools::DamagedMarkColor() {
@@ -83,12 +91,31 @@ void TArchiveTools::ClearMarks() {
     FDamaged.clear();
 }
 
+void TArchiveTools::CompareWith1Click() {
+    if (!FBrowser.MayEdit() || FBrowser.FileName().empty())
+        return;
+    TFileDialogOptions Options;
+    Options.Title = QStringLiteral("Compare with");
+    Options.Filter = kArchiveFilter;
+    const QString File = Dialogs().GetOpenFileName(FBrowser.Form, Options);
+    if (!File.isEmpty())
+        CompareWithFile(File);
+}
+
+void TArchiveTools::CompareWithFile(const QString& File) {
+    if (FBrowser.FileName().empty())
+        return;
+    auto* Window = new TfrmArchiveCompare(FBrowser.Form, FBrowser.FileName(), BytesFromText(File),
+                                          FBrowser.Archive->TempPath);
+    Window->show();
+}
+
 void TArchiveTools::MergeArchive1Click() {
     if (!FBrowser.MayEdit())
         return;
     TFileDialogOptions Options;
     Options.Title = QStringLiteral("Merge archive");
-    Options.Filter = QStringLiteral("Archives (*.lod *.snd *.vid);;All files (*)");
+    Options.Filter = kArchiveFilter;
     const QString File = Dialogs().GetOpenFileName(FBrowser.Form, Options);
     if (!File.isEmpty())
         MergeArchiveFile(File);

@@ -1,4 +1,5 @@
-// The archive tools of the browser's Command menu: "Merge archive..." adds every entry of
+// The archive tools of the browser's Command menu: "Compare with..." opens the comparison
+// of the archive file with another (windows/ArchiveCompare), "Merge archive..." adds every entry of
 // another archive (name clashes ask, as adding files does; "Make" writes the result), and
 // "Test archive" checks every entry of the archive file with the progress window, lists the
 // damaged ones in a message (or says that all N entries are whole) and marks them in the
@@ -38,6 +39,10 @@ public:
 
     explicit TArchiveTools(const TBrowser& Browser);
 
+    void CompareWith1Click();
+    // Opens the comparison of the archive file with the archive File (full name), as
+    // "Compare with..." does after its dialog.
+    void CompareWithFile(const QString& File);
     void MergeArchive1Click();
     void TestArchive1Click();
     // Merges the archive File (full name) as "Merge archive..." does after its dialog.
@@ -53,6 +58,7 @@ public:
 
 private:
     TBrowser FBrowser;
+    QAction* CompareWith1;
     QAction* MergeArchive1;
     QAction* TestArchive1;
     std::unordered_set<const THMM3ArchiveEntry*> FDamaged;

@@ -1,4 +1,5 @@
-// The archive tools of the browser's Command menu: Merge archive... (with the name-clash
+// The archive tools of the browser's Command menu: Compare with... (the states, the filter,
+// the patch and the two versions side by side), Merge archive... (with the name-clash
 // question, and Make writing the result) and Test archive (the message and the marks).
 #include "ArchiveImages.h"
 #include "BrowserRows.h"
@@ -6,12 +7,17 @@
 #include "TestFiles.h"
 
 #include "model/DataFile.h"
+#include "windows/ArchiveCompare.h"
 #include "windows/ArchiveTools.h"
+#include "windows/PreviewPane.h"
 #include "windows/ufrmChildWindowFiles.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -62,6 +68,8 @@ private slots:
     void commandsJoinTheCommandMenu() {
         TfrmMDIChildFiles* Browser = LoadedBrowser(ThreeEntries());
         const QList<QAction*> Actions = Child<QMenu>(Browser, "pmCommand")->actions();
+        QCOMPARE(Actions.at(Actions.size() - 3), Child<QAction>(Browser, "CompareWith1"));
+        QCOMPARE(Actions.at(Actions.size() - 3)->text(), QStringLiteral("Compare with..."));
         QCOMPARE(Actions.at(Actions.size() - 2), Child<QAction>(Browser, "MergeArchive1"));
         QCOMPARE(Actions.last(), Child<QAction>(Browser, "TestArchive1"));
         QCOMPARE(Actions.last()->text(), QStringLiteral("Test archive"));
@@ -74,7 +82,67 @@ private slots:
         FBrowser->StartNewArchive(TFileKind::fkData);
         Child<QMenu>(FBrowser.get(), "pmCommand")->aboutToShow();
         QVERIFY(!Child<QAction>(FBrowser.get(), "TestArchive1")->isEnabled());
+        QVERIFY(!Child<QAction>(FBrowser.get(), "CompareWith1")->isEnabled());
         QVERIFY(Child<QAction>(FBrowser.get(), "MergeArchive1")->isEnabled());
+    }
+
+    void compareShowsStatesFiltersAndMakesThePatch() {
+        TfrmMDIChildFiles* Browser = LoadedBrowser(ThreeEntries());
+        const std::string Other =
+            FFolder->Write("mod.lod", BuildLod({{"ALPHA.TXT", BytesOf("old alpha")},
+                                                {"gamma.txt", BytesOf("new gamma"), true, 9},
+                                                {"delta.def", BytesOf("delta"), true}}));
+        TTestDialogs Dialogs;
+        Dialogs.OpenAnswers = {QString::fromStdString(Other)};
+        Child<QAction>(Browser, "CompareWith1")->trigger();
+        QVERIFY(Dialogs.Errors.isEmpty());
+        auto* Compare = Child<TfrmArchiveCompare>(Browser, "frmArchiveCompare");
+        auto* Rows = Child<QTreeWidget>(Compare, "tvEntries");
+        auto Shown = [&] {
+            QStringList Texts;
+            for (int i = 0; i < Rows->topLevelItemCount(); ++i)
+                if (!Rows->topLevelItem(i)->isHidden())
+                    Texts << Rows->topLevelItem(i)->text(0) + "=" + Rows->topLevelItem(i)->text(1);
+            return Texts;
+        };
+        QCOMPARE(Shown(), (QStringList{"beta.pcx=only here", "ALPHA.TXT=same", "gamma.txt=changed",
+                                       "delta.def=only there"}));
+        QCOMPARE(Child<QLabel>(Compare, "lbSummary")->text(),
+                 QStringLiteral("3 of 4 entries differ"));
+        Child<QCheckBox>(Compare, "cbDifferencesOnly")->setChecked(true);
+        QCOMPARE(Shown(),
+                 (QStringList{"beta.pcx=only here", "gamma.txt=changed", "delta.def=only there"}));
+
+        const QString Patch = QString::fromStdString(*FFolder / "patch.lod");
+        Dialogs.SaveAnswers = {Patch};
+        Child<QPushButton>(Compare, "btnMakePatch")->click();
+        QVERIFY(Dialogs.Errors.isEmpty());
+        auto Made = THMM3DataFile::Create();
+        Made->TempPath = *FFolder / "Check/";
+        Made->LoadFromFile(*FFolder / "patch.lod");
+        QCOMPARE(EntryNames(*Made), (QStringList{"gamma.txt", "delta.def"}));
+        QCOMPARE(ReadFileBytes(Made->WorkPath() + "gamma.txt"), BytesOf("new gamma"));
+    }
+
+    void aChangedPictureShowsBothVersionsSideBySide() {
+        TfrmMDIChildFiles* Browser = LoadedBrowser(ThreeEntries());
+        const std::string Other = FFolder->Write(
+            "mod.lod", BuildLod({{"beta.pcx", BytesOf("new beta")}, {"alpha.txt", BytesOf("x")}}));
+        TTestDialogs Dialogs;
+        Child<TArchiveTools>(Browser, "ArchiveTools")
+            ->CompareWithFile(QString::fromStdString(Other));
+        auto* Compare = Child<TfrmArchiveCompare>(Browser, "frmArchiveCompare");
+        auto* Rows = Child<QTreeWidget>(Compare, "tvEntries");
+        QTreeWidgetItem* Beta = Rows->findItems(QStringLiteral("beta.pcx"), Qt::MatchExactly)[0];
+        QTreeWidgetItem* Alpha = Rows->findItems(QStringLiteral("alpha.txt"), Qt::MatchExactly)[0];
+        QCOMPARE(Compare->tvEntriesDoubleClick(Alpha), nullptr); // a text: no pictures
+        QWidget* Both = Compare->tvEntriesDoubleClick(Beta);
+        QVERIFY(Both != nullptr);
+        const auto* Here = Child<TPreviewPane>(Both, "pnlHere");
+        const auto* There = Child<TPreviewPane>(Both, "pnlThere");
+        QCOMPARE(ReadFileBytes(Here->FileName()), BytesOf("old beta"));
+        QCOMPARE(ReadFileBytes(There->FileName()), BytesOf("new beta"));
+        QTRY_VERIFY(Here->mapTo(Both, QPoint(0, 0)).x() < There->mapTo(Both, QPoint(0, 0)).x());
     }
 
     void testSaysAllEntriesAreWhole() {
