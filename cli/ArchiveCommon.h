@@ -4,6 +4,7 @@
 
 #include "model/CustomArchive.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,5 +25,11 @@ void WarnAboutUnsafeNames(const THMM3CustomArchive& Archive, const std::vector<b
 // matches no entry is named on standard error; Unmatched says whether any did not.
 std::vector<bool> EntriesMatching(const THMM3CustomArchive& Archive,
                                   const std::vector<std::string>& Patterns, bool& Unmatched);
+
+// Writes the archive Out, of the kind its extension names, holding the entries of the
+// archive Source that Wanted chooses (by list position), in Source's order; stored bytes
+// are kept where both kinds store data alike. Out is replaced only once it is complete.
+void WritePatchArchive(const std::string& Out, const std::string& Source,
+                       const std::function<bool(int Index)>& Wanted);
 
 } // namespace varnholt::cli

@@ -56,6 +56,31 @@ const THelp kHelp[] = {
                 "letters match in either case. Quote them so that the shell leaves them\n"
                 "alone. A pattern that matches nothing is named on standard error; the exit\n"
                 "code is then 1, after the other entries are written.\n"},
+    {"merge", "Adds every entry of each SOURCE archive to TARGET, in order, as add adds a\n"
+              "file: a name that TARGET has in any letter case is replaced in place and\n"
+              "keeps TARGET's spelling; a new one is appended. Between LOD archives packed\n"
+              "data is copied as it is. Every name is checked first; TARGET is replaced only\n"
+              "once the new archive is complete, and on any error (a SOURCE missing, refused,\n"
+              "damaged, or with a name TARGET's kind cannot hold) it stays as it was.\n"},
+    {"test", "Checks every entry of ARCHIVE, or those whose names match a PATTERN (see\n"
+             "extract): its data lies inside the file, and packed data inflates to exactly\n"
+             "its size with its check value verified. Prints one line per damaged entry,\n"
+             "NAME and REASON separated by a tab (the reasons include \"data outside the\n"
+             "file\", \"bad check value\", \"stream short\" and \"stream long\"); nothing for\n"
+             "a whole one. Names are escaped as list escapes them. Exit code 0 when every\n"
+             "entry is whole, 1 when any is damaged or the archive is refused. Shows a\n"
+             "progress line on standard error when that is a terminal.\n"},
+    {"diff", "Compares the entries of the archives A and B by content (the unpacked bytes),\n"
+             "matching them by name with ASCII letter case ignored; of two entries of one\n"
+             "archive whose names match, the later one counts. Prints one line each, a mark\n"
+             "and the name separated by a tab: \"-\" only in A (the name as A spells it),\n"
+             "\"+\" only in B, \"M\" content differs (both as B spells them); first the \"-\"\n"
+             "lines in A's order, then the others in B's order. Exit code 0 without lines, 1\n"
+             "with lines, 2 on an error, as diff and cmp have it.\n"
+             "With --patch OUT, also writes the archive OUT, of the kind its extension\n"
+             "names, holding the \"+\" and \"M\" entries in B's order with B's content\n"
+             "(packed data copied as it is when OUT and B are LOD archives); apply it with\n"
+             "merge.\n"},
     {"pcx-info", "Prints the image's size and pixel format: \"WxH 8 bits\", \"WxH 24 bits\", or\n"
                  "\"0x0 unknown pixel format\" when FILE is missing or no valid image.\n"},
     {"pcx-to-bmp", "Exports the image IN as the Windows bitmap OUT: 8 bits with its palette, or\n"

@@ -32,6 +32,7 @@ std::span<const TCommand> ArchiveCommands();
 std::span<const TCommand> ImageCommands();
 std::span<const TCommand> DefCommands();
 std::span<const TCommand> EditCommands();
+std::span<const TCommand> ToolCommands();
 
 // What the command Name does, in lines of text; null when there is no text for it.
 const char* CommandHelp(const char* Name);

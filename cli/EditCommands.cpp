@@ -1,4 +1,4 @@
-// create, add, delete, rename and extract: editing archives from the command line. Each
+// create, add, delete, rename, merge and extract: editing archives from the command line. Each
 // command that changes an archive reads its entry list into a private workspace beside it,
 // edits that with the model's operations and writes the archive, which is replaced only
 // once the new one is complete; on any error the old file stays as it was and the
@@ -11,6 +11,7 @@
 #include "ProgressLine.h"
 
 #include "model/ArchiveEditing.h"
+#include "model/ArchiveMerge.h"
 #include "model/FileKind.h"
 #include "model/FileRoutines.h"
 #include "model/NamePattern.h"
@@ -164,6 +165,14 @@ int Rename(const TArguments& Args) {
     });
 }
 
+int Merge(const TArguments& Args) {
+    return EditArchive("merge", Args[0], [&](THMM3CustomArchive& Archive) {
+        for (auto Source = Args.begin() + 1; Source != Args.end(); ++Source)
+            MergeArchive(Archive, *Source);
+        return true;
+    });
+}
+
 int Extract(const TArguments& Args) {
     auto Archive = ArchiveFor(Args[0]);
     Archive->ReadDirectoryFromFile(Args[0]);
@@ -200,9 +209,19 @@ const TCommand kCommands[] = {
     {"delete", "ARCHIVE PATTERN...", 2, INT_MAX, Delete},
     {"rename", "ARCHIVE OLD NEW", 3, 3, Rename},
     {"extract", "ARCHIVE DIR PATTERN...", 3, INT_MAX, Extract},
+    {"merge", "TARGET SOURCE...", 2, INT_MAX, Merge},
 };
 
 } // namespace
+
+void WritePatchArchive(const std::string& Out, const std::string& Source,
+                       const std::function<bool(int Index)>& Wanted) {
+    TEditFolder Folder(Out);
+    const auto Patch = PatchArchive(Out, Source, Wanted, Folder.Path()); // goes before its folder
+    TProgressLine Line("patch");
+    ShowArchiveProgress(*Patch, Line);
+    Patch->SaveToFile(Out);
+}
 
 std::span<const TCommand> EditCommands() {
     return kCommands;

@@ -18,7 +18,7 @@ using namespace varnholt::cli;
 namespace {
 
 std::vector<std::span<const TCommand>> CommandGroups() {
-    return {ArchiveCommands(), EditCommands(), ImageCommands(), DefCommands()};
+    return {ArchiveCommands(), EditCommands(), ToolCommands(), ImageCommands(), DefCommands()};
 }
 
 void PrintUsage(std::FILE* To) {

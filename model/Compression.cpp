@@ -183,6 +183,7 @@ void TBoundedInflater::Begin(int64_t Limit, TSink Sink) {
     FProduced = 0;
     FInflated = 0;
     FDone = false;
+    FFault.clear();
 }
 
 bool TBoundedInflater::Feed(const uint8_t* Data, int64_t Count) {
@@ -208,8 +209,10 @@ bool TBoundedInflater::Feed(const uint8_t* Data, int64_t Count) {
                 FDone = true;
             else if (Result == Z_BUF_ERROR && Made == 0)
                 break; // needs more input than this piece holds
-            else if (Result != Z_OK)
+            else if (Result != Z_OK) {
+                FFault = Z.msg != nullptr ? Z.msg : "invalid data";
                 throw EZDecompressionError(); // invalid data or a failed check value
+            }
         }
         const int64_t Used = Slice - Z.avail_in;
         Data += Used;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace varnholt {
@@ -105,6 +106,9 @@ public:
     int64_t Inflated() const { return FInflated; }
     // True once the stream has ended, its check value verified.
     bool Ended() const { return FDone; }
+    // Why the last Feed raised EZDecompressionError, as zlib tells it ("incorrect data
+    // check" for a check value that does not match); empty before any failure.
+    const std::string& FaultText() const { return FFault; }
 
 private:
     struct TState;
@@ -114,6 +118,7 @@ private:
     int64_t FProduced = 0;
     int64_t FInflated = 0;
     bool FDone = false;
+    std::string FFault;
 };
 
 } // namespace varnholt

@@ -449,6 +449,7 @@ THMM3CustomArchive::TMakePlan THMM3CustomArchive::PlanWithoutSource() const {
     TMakePlan Plan;
     Plan.Reuse.assign(FEntries.size(), TReuse::ruNone);
     Plan.Origins.resize(FEntries.size());
+    Plan.From.assign(FEntries.size(), nullptr);
     return Plan;
 }
 
@@ -487,14 +488,34 @@ THMM3CustomArchive::WorkspacePlan(const std::vector<TFileIdentity>& Files) const
             KeepFromSource(Plan, i, Record->Origin);
             continue;
         }
-        if (!Plan.Source || Record == nullptr || !Record->Origin.Whole ||
+        if (Record == nullptr || !Record->Origin.Whole ||
             (Record->Origin.PackedSize > 0) != PacksEntry(Entry) ||
             !FChanges.ContentUnchanged(Entry, Files[i]))
             continue;
+        if (!Record->OriginFile.empty())
+            Plan.From[i] = Plan.OpenOther(Record->OriginFile, Record->OriginIdentity);
+        if (Record->OriginFile.empty() ? !Plan.Source : Plan.From[i] == nullptr)
+            continue; // the data comes from the entry's file
         Plan.Reuse[i] = TReuse::ruProven;
         Plan.Origins[i] = Record->Origin;
     }
     return Plan;
+}
+
+TStream* THMM3CustomArchive::TMakePlan::OpenOther(const std::string& File,
+                                                  const TFileIdentity& Identity) {
+    for (const auto& Other : Others)
+        if (Other->FileName() == File)
+            return Other.get();
+    try {
+        auto Stream = std::make_unique<TFileStream>(File, TFileMode::fmOpenReadUnshared);
+        if (FileIdentityOf(File) != Identity)
+            return nullptr; // written since: its offsets are not the ones noted
+        Others.push_back(std::move(Stream));
+        return Others.back().get();
+    } catch (const EFOpenError&) {
+        return nullptr;
+    }
 }
 
 THMM3CustomArchive::TMakePlan THMM3CustomArchive::FolderPlan() const {
@@ -581,7 +602,7 @@ int64_t THMM3CustomArchive::PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& J
         const TEntryOrigin& Origin = Plan.Origins[I];
         Entry.Size = Origin.Size;
         Entry.PackedSize = Origin.PackedSize;
-        return CopyStoredData(*Plan.Source, Origin, Stream, Pos, Copies);
+        return CopyStoredData(Plan.ReusedFrom(I), Origin, Stream, Pos, Copies);
     }
     Copies.Finish(); // the unchanged entries before this one are in place first
     Entry.Size = static_cast<int32_t>(Job.Size);

@@ -250,6 +250,12 @@ private:
         std::unique_ptr<TFileStream> Source; // the archive the origins lie in; may be none
         std::vector<TReuse> Reuse;           // for each entry, in list order
         std::vector<TEntryOrigin> Origins;   // for each entry with a reuse
+        // For each entry with a reuse: the archive its origin lies in when not Source.
+        std::vector<TStream*> From;
+        std::vector<std::unique_ptr<TFileStream>> Others; // those archives, opened once
+        TStream& ReusedFrom(size_t I) const { return From[I] != nullptr ? *From[I] : *Source; }
+        // The other archive File when it is still as Identity shows it; else nullptr.
+        TStream* OpenOther(const std::string& File, const TFileIdentity& Identity);
     };
     // Every entry from its file.
     TMakePlan PlanWithoutSource() const;

@@ -33,6 +33,18 @@ void TEntryChanges::NoteRenamed(const THMM3ArchiveEntry& Entry, const std::strin
     WaitPastFileTime(Item.Written.Changed);
 }
 
+void TEntryChanges::NoteCopied(const THMM3ArchiveEntry& Entry, const std::string& Archive,
+                               const TFileIdentity& Identity, const TEntryOrigin& Origin,
+                               const TFileIdentity& Written) {
+    TEntryRecord& Item = FRecords[&Entry];
+    Item = {};
+    Item.HasOrigin = true;
+    Item.Origin = Origin;
+    Item.Written = Written;
+    Item.OriginFile = Archive;
+    Item.OriginIdentity = Identity;
+}
+
 void TEntryChanges::NoteDeleted(const THMM3ArchiveEntry& Entry) {
     FRecords.erase(&Entry);
     FDeleted = true;
@@ -56,7 +68,7 @@ bool TEntryChanges::Changed(const THMM3ArchiveEntry& Entry, const std::string& F
 bool TEntryChanges::Changed(const THMM3ArchiveEntry& Entry, const TFileIdentity& FileNow) const {
     const TEntryRecord* Item = Find(Entry);
     return Item == nullptr || !Item->HasOrigin || Item->Replaced || Item->Renamed ||
-           FileNow != Item->Written;
+           !Item->OriginFile.empty() || FileNow != Item->Written;
 }
 
 bool TEntryChanges::ContentUnchanged(const THMM3ArchiveEntry& Entry,

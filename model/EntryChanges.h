@@ -32,6 +32,10 @@ struct TEntryRecord {
     // Its content is not in the workspace: Make copies it from the archive as it is (see
     // THMM3CustomArchive::InArchiveOnly). Replacing the content ends that.
     bool InArchiveOnly = false;
+    // For an entry copied from another archive: that archive, where Origin lies, and its
+    // identity then. Empty for an origin in the archive last read or written.
+    std::string OriginFile;
+    TFileIdentity OriginIdentity;
 };
 
 class TEntryChanges {
@@ -49,6 +53,12 @@ public:
     // The program wrote the entry's content into File: a new entry, or a replaced one.
     void NoteReplaced(const THMM3ArchiveEntry& Entry, const std::string& File);
     void NoteRenamed(const THMM3ArchiveEntry& Entry, const std::string& File);
+    // The program copied the entry's content from the archive Archive (as Identity shows
+    // it), where its data lies at Origin, into the workspace file now Written: Make may
+    // copy that data as it is while the file stays as written. The entry counts as changed.
+    void NoteCopied(const THMM3ArchiveEntry& Entry, const std::string& Archive,
+                    const TFileIdentity& Identity, const TEntryOrigin& Origin,
+                    const TFileIdentity& Written);
     // The entry left the list (its record goes with it).
     void NoteDeleted(const THMM3ArchiveEntry& Entry);
 

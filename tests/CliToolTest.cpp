@@ -262,7 +262,8 @@ TEST(CliTool, LongCommandsShowProgressOnATerminalOnly) {
     };
     for (const TCase& Case :
          {TCase{{"unpack", Scratch / "s.snd", Scratch / "dir"}, "unpack"},
-          TCase{{"pack", Scratch / "s.snd", Scratch / "dir", Scratch / "new.snd"}, "pack"}}) {
+          TCase{{"pack", Scratch / "s.snd", Scratch / "dir", Scratch / "new.snd"}, "pack"},
+          TCase{{"test", Scratch / "s.snd"}, "test"}}) {
         const TTerminal Terminal;
         const TChildEnd OnTerminal = RunCli(Case.Args, Terminal.AsStandardError());
         ASSERT_EQ(OnTerminal.Exit, 0) << Case.Label;

@@ -1,7 +1,9 @@
 #include "EntryTransfer.h"
 
 #include "model/ArchiveEditing.h"
+#include "model/ArchiveMerge.h"
 #include "model/EntryExtract.h"
+#include "model/FileKind.h"
 #include "platform/FileSystem.h"
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
@@ -73,6 +75,40 @@ TTransferResult AddFilesToArchive(QWidget* Parent, THMM3CustomArchive& Archive,
         }
         RunStep(Result, [&] { Result.Done.push_back(AddEntryFromFile(Archive, Source, Name)); });
     }
+    return Result;
+}
+
+TTransferResult MergeArchiveInto(QWidget* Parent, THMM3CustomArchive& Archive,
+                                 const QString& SourceFile) {
+    TTransferResult Result;
+    const std::string Source = BytesFromText(SourceFile);
+    RunStep(Result, [&] {
+        const THMM3CustomArchiveClass Class = ArchiveClassOf(FileKindOf(Source));
+        std::vector<bool> Wanted;
+        if (Class != nullptr) { // else the merge names the fault
+            auto Listed = Class();
+            Listed->ReadDirectoryFromFile(Source);
+            TClashQuestions Questions(Parent);
+            for (int i = 0; i < Listed->Count(); ++i) {
+                const std::string Name = Listed->GetEntry(i)->NameText();
+                const THMM3ArchiveEntry* Existing = FindEntry(Archive, Name);
+                auto Answer = TClashQuestions::TAnswer::aReplace;
+                if (Existing != nullptr)
+                    Answer = Questions.Ask(
+                        QStringLiteral("The archive holds an entry named \"%1\" already.\n"
+                                       "Replace its content with the entry \"%2\" of \"%3\"?")
+                            .arg(TextFromBytes(Existing->NameText()), TextFromBytes(Name),
+                                 SourceFile));
+                if (Answer == TClashQuestions::TAnswer::aStop)
+                    break;
+                Wanted.push_back(Answer == TClashQuestions::TAnswer::aReplace);
+            }
+        }
+        Result.Done = MergeArchive(Archive, Source, [&](int Index) {
+            return Class == nullptr || (static_cast<size_t>(Index) < Wanted.size() &&
+                                        Wanted[static_cast<size_t>(Index)]);
+        });
+    });
     return Result;
 }
 

@@ -27,6 +27,13 @@ struct TTransferResult {
 TTransferResult AddFilesToArchive(QWidget* Parent, THMM3CustomArchive& Archive,
                                   const QStringList& Files);
 
+// Adds the entries of the archive SourceFile, in its order, as AddFilesToArchive adds files:
+// each name the archive holds already (in any letter case) is replaced when the user agrees;
+// Cancel leaves out that entry and every later one. Nothing changes when the source cannot
+// be read or holds a name the archive cannot take: the message is the one failure.
+TTransferResult MergeArchiveInto(QWidget* Parent, THMM3CustomArchive& Archive,
+                                 const QString& SourceFile);
+
 // Writes Entries into Folder as plain files of their names, replacing a file there when the
 // user agrees.
 TTransferResult ExtractEntriesToFolder(QWidget* Parent, const THMM3CustomArchive& Archive,

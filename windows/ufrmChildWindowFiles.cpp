@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "windows/ArchiveTools.h"
 #include "windows/BrowserState.h"
 #include "windows/DialogSeam.h"
 #include "windows/EntryCommands.h"
@@ -186,6 +187,11 @@ TfrmMDIChildFiles::TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass Arc
     connect(SpeedButton2, &QPushButton::clicked, this, [this](bool) {
         FCommands->PopUp(SpeedButton2->mapToGlobal(QPoint(0, SpeedButton2->height())));
     });
+    FTools = new TArchiveTools(
+        {this, FArchive.get(), findChild<QMenu*>(QStringLiteral("pmCommand")),
+         [this] { return FLoaded && !FBusy; },
+         [this] { return FNewKind == TFileKind::fkNone ? FFileName : std::string(); },
+         [this] { EntriesEdited(); }, [this] { ListBox1->viewport()->update(); }});
     FitControls();
     FControlsBuilt = true;
     FormCreate();
@@ -368,6 +374,8 @@ void TfrmMDIChildFiles::UpdateCommands() {
     sbtnMake->setEnabled(!FBusy && FLoaded);
     if (FCommands != nullptr)
         FCommands->UpdateActions();
+    if (FTools != nullptr)
+        FTools->UpdateActions();
 }
 
 void TfrmMDIChildFiles::EntriesEdited() {
@@ -409,6 +417,7 @@ void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
     FDamaged = false;
     SetWarning(lbWarning, QString());
     FRows->Clear(); // a new load frees the entries that earlier rows refer to
+    FTools->ClearMarks();
     bool Completed = false;
     try {
         Completed = RunArchiveOperation([this] { FArchive->LoadFromFile(FFileName); },
@@ -460,6 +469,7 @@ void TfrmMDIChildFiles::sbtnMakeClick() {
                                         [this] {
                                             // The file is whole now.
                                             FDamaged = false;
+                                            FTools->ClearMarks();
                                             SetWarning(lbWarning, QString());
                                         });
         if (Completed)
@@ -600,7 +610,9 @@ void TfrmMDIChildFiles::ListBox1DrawItem(QPainter& Canvas, int Index, const QRec
         Canvas.restore();
     }
     if (!Text.isEmpty()) {
-        Canvas.setPen(Row.TextColor);
+        // An entry the last test found damaged shows its name in red.
+        const bool Damaged = FTools->Damaged(EntryOfRow(Index)) && !Selected;
+        Canvas.setPen(Damaged ? TArchiveTools::DamagedMarkColor() : Row.TextColor);
         Canvas.drawText(Row.NameRect, Qt::AlignLeft | kTextFlags, Text);
     }
     if (Row.ShowPacked) {

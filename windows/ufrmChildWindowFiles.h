@@ -33,6 +33,7 @@ class QSplitter;
 
 namespace varnholt {
 
+class TArchiveTools;
 class TEntryCommands;
 class TfrmMDIChildFiles;
 class TfrmProgress;
@@ -224,6 +225,8 @@ private:
     bool ChooseNewArchiveFile();
     // The editing commands: the Command menu, the list's context menu, keys and dragging.
     TEntryCommands* FCommands = nullptr;
+    // Merge archive... and Test archive, with the marks of damaged entries.
+    TArchiveTools* FTools = nullptr;
     // After every change of the entry list: the rows, the count and the commands follow it.
     void EntriesEdited();
     // The preview pane beside the list, and the tool button that shows or hides it; the

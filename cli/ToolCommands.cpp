@@ -1,0 +1,135 @@
+// test and diff: looking at archives as they lie on the disk, without unpacking them.
+#include "ArchiveCommon.h"
+#include "Commands.h"
+#include "OutputText.h"
+#include "ProgressLine.h"
+
+#include "model/ArchiveDiff.h"
+#include "model/ArchiveTest.h"
+#include "model/FileKind.h"
+#include "platform/Errors.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <new>
+#include <unordered_set>
+
+namespace varnholt::cli {
+
+namespace {
+
+// The archive FileName with its directory read; nullptr, with the reason on standard
+// error, when it is of no archive kind.
+std::unique_ptr<THMM3CustomArchive> ReadArchive(const std::string& FileName) {
+    const THMM3CustomArchiveClass Class = ArchiveClassOf(FileKindOf(FileName));
+    if (Class == nullptr)
+        throw Exception("Cannot open archive \"" + EscapedName(FileName) +
+                        "\". Its name ends in none of .lod, .snd and .vid.");
+    auto Archive = Class();
+    Archive->ReadDirectoryFromFile(FileName);
+    return Archive;
+}
+
+void PrintEntryLine(const char* Mark, const THMM3ArchiveEntry& Entry) {
+    std::fputs(Mark, stdout);
+    std::fputc('\t', stdout);
+    WriteName(stdout, Entry.NameText());
+    std::fputc('\n', stdout);
+}
+
+int Test(const TArguments& Args) {
+    const auto Archive = ReadArchive(Args[0]);
+    bool Unmatched = false;
+    const std::vector<bool> Chosen =
+        Args.size() > 1
+            ? EntriesMatching(*Archive, TArguments(Args.begin() + 1, Args.end()), Unmatched)
+            : std::vector<bool>();
+    struct TLine {
+        int Index;
+        std::string Reason;
+    };
+    std::vector<TLine> Damaged;
+    TArchiveTestEvents Events;
+    Events.Damaged = [&](int Index, const std::string& Reason) {
+        Damaged.push_back({Index, Reason});
+    };
+    {
+        TProgressLine Line("test");
+        Events.Progress = [&](int Done, int Total, int64_t Bytes) {
+            Line.Update(Done, Total, Bytes);
+        };
+        TestArchiveEntries(*Archive, Args[0], Chosen, Events);
+        Line.Complete();
+    }
+    // Printed once the progress line has ended, so that the two never share a line.
+    for (const TLine& Item : Damaged) {
+        WriteName(stdout, Archive->GetEntry(Item.Index)->NameText());
+        std::printf("\t%s\n", Item.Reason.c_str());
+    }
+    const TArchiveDamage& Damage = Archive->Damage();
+    if (Damage.MissingRecords > 0) {
+        std::fputs("varnholt-cli: ", stderr);
+        WriteName(stderr, Args[0]);
+        std::fprintf(stderr, ": the directory lists %d entries, but the file holds only %d.\n",
+                     Damage.ListedRecords, Damage.ListedRecords - Damage.MissingRecords);
+    }
+    return Damaged.empty() && Damage.MissingRecords == 0 && !Unmatched ? kExitOk : kExitFailed;
+}
+
+int CompareArchives(const std::string& Here, const std::string& There, const std::string& Patch) {
+    const auto A = ReadArchive(Here);
+    const auto B = ReadArchive(There);
+    WarnAboutDamage(Here, *A);
+    WarnAboutDamage(There, *B);
+    const std::vector<TEntryComparison> Comparisons = CompareArchiveFiles(*A, Here, *B, There);
+    std::unordered_set<int> Differing; // of There, by list position
+    for (const TEntryComparison& Item : Comparisons) {
+        if (Item.State == TEntryState::esOnlyHere)
+            PrintEntryLine("-", *A->GetEntry(Item.Here));
+        else if (Item.State == TEntryState::esOnlyThere)
+            PrintEntryLine("+", *B->GetEntry(Item.There));
+        else if (Item.State == TEntryState::esChanged)
+            PrintEntryLine("M", *B->GetEntry(Item.There));
+        if (Item.State != TEntryState::esSame && Item.There >= 0)
+            Differing.insert(Item.There);
+    }
+    if (!Patch.empty())
+        WritePatchArchive(Patch, There, [&](int Index) { return Differing.count(Index) != 0; });
+    const bool Lines = std::any_of(Comparisons.begin(), Comparisons.end(), [](const auto& Item) {
+        return Item.State != TEntryState::esSame;
+    });
+    return Lines ? kExitFailed : kExitOk;
+}
+
+// Exits as diff and cmp do: 0 without differences, 1 with, 2 on any error.
+int Diff(const TArguments& Args) {
+    const bool Patching = Args[0] == "--patch";
+    if (Args.size() != (Patching ? 4u : 2u))
+        throw TUsageError("usage: varnholt-cli diff [--patch OUT] A B");
+    try {
+        std::fflush(stdout);
+        return Patching ? CompareArchives(Args[2], Args[3], Args[1])
+                        : CompareArchives(Args[0], Args[1], std::string());
+    } catch (const Exception& Error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", Error.what());
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", kOutOfMemoryText);
+    }
+    return kExitUsage;
+}
+
+const TCommand kCommands[] = {
+    {"test", "ARCHIVE [PATTERN...]", 1, INT_MAX, Test},
+    {"diff", "[--patch OUT] A B", 2, 4, Diff},
+};
+
+} // namespace
+
+std::span<const TCommand> ToolCommands() {
+    return kCommands;
+}
+
+} // namespace varnholt::cli

@@ -1,0 +1,47 @@
+#include "ArchiveTest.h"
+
+#include "model/EntryData.h"
+#include "model/OrderedWork.h"
+
+#include <algorithm>
+
+namespace varnholt {
+
+int TestArchiveEntries(const THMM3CustomArchive& Archive, const std::string& FileName,
+                       const std::vector<bool>& Chosen, const TArchiveTestEvents& Events) {
+    TFileStream File(FileName, TFileMode::fmOpenReadShareDenyWrite);
+    TEntryDataReader Reader(Archive, File);
+    std::vector<int> Jobs;
+    for (int i = 0; i < Archive.Count(); ++i)
+        if (Chosen.empty() || Chosen[static_cast<size_t>(i)])
+            Jobs.push_back(i);
+    std::vector<std::string> Reasons(Jobs.size());
+    TEntryDataBuffers Buffers[2];
+    int Damaged = 0;
+    int64_t Bytes = 0;
+
+    TOrderedWork Work;
+    Work.Count = static_cast<int>(Jobs.size());
+    Work.MaxAhead = 32;
+    Work.Work = [&](int I, int Worker) {
+        const auto J = static_cast<size_t>(I);
+        Reasons[J] = Reader.Fault(*Archive.GetEntry(Jobs[J]), Buffers[Worker]);
+    };
+    Work.Deliver = [&](int I, std::exception_ptr Failure) {
+        if (Failure)
+            std::rethrow_exception(Failure);
+        const auto J = static_cast<size_t>(I);
+        if (!Reasons[J].empty()) {
+            ++Damaged;
+            if (Events.Damaged)
+                Events.Damaged(Jobs[J], Reasons[J]);
+        }
+        Bytes += std::max(Archive.GetEntry(Jobs[J])->Size, 0);
+        if (Events.Progress)
+            Events.Progress(I + 1, Work.Count, Bytes);
+    };
+    Work.Run();
+    return Damaged;
+}
+
+} // namespace varnholt

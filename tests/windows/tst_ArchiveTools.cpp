@@ -1,0 +1,226 @@
+// The archive tools of the browser's Command menu: Compare with... (the states, the filter,
+// the patch and the two versions side by side), Merge archive... (with the name-clash
+// question, and Make writing the result) and Test archive (the message and the marks).
+#include "ArchiveImages.h"
+#include "BrowserRows.h"
+#include "TestDialogs.h"
+#include "TestFiles.h"
+
+#include "model/DataFile.h"
+#include "windows/ArchiveCompare.h"
+#include "windows/ArchiveTools.h"
+#include "windows/PreviewPane.h"
+#include "windows/ufrmChildWindowFiles.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace varnholt;
+using namespace varnholt::test;
+
+namespace {
+
+QStringList EntryNames(const THMM3CustomArchive& Archive) {
+    QStringList Names;
+    for (int i = 0; i < Archive.Count(); ++i)
+        Names.append(QString::fromStdString(Archive.GetEntry(i)->NameText()));
+    return Names;
+}
+
+} // namespace
+
+class TArchiveToolsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TScratchFolder> FFolder;
+    std::unique_ptr<TfrmMDIChildFiles> FBrowser;
+
+    TfrmMDIChildFiles* LoadedBrowser(const TBytes& Bytes) {
+        const std::string Path = FFolder->Write("h3.lod", Bytes);
+        FBrowser = std::make_unique<TfrmMDIChildFiles>(nullptr, &THMM3DataFile::Create);
+        FBrowser->Archive()->TempPath = *FFolder / "Temp/";
+        FBrowser->resize(400, 400);
+        FBrowser->show();
+        FBrowser->LoadArchive(Path);
+        return FBrowser.get();
+    }
+
+    static TBytes ThreeEntries() {
+        return BuildLod({{"alpha.txt", BytesOf("old alpha"), true},
+                         {"beta.pcx", BytesOf("old beta")},
+                         {"gamma.txt", BytesOf("old gamma"), true}});
+    }
+
+private slots:
+    void init() { FFolder = std::make_unique<TScratchFolder>(); }
+    void cleanup() {
+        FBrowser.reset();
+        FFolder.reset();
+    }
+
+    void commandsJoinTheCommandMenu() {
+        TfrmMDIChildFiles* Browser = LoadedBrowser(ThreeEntries());
+        const QList<QAction*> Actions = Child<QMenu>(Browser, "pmCommand")->actions();
+        QCOMPARE(Actions.at(Actions.size() - 3), Child<QAction>(Browser, "CompareWith1"));
+        QCOMPARE(Actions.at(Actions.size() - 3)->text(), QStringLiteral("Compare with..."));
+        QCOMPARE(Actions.at(Actions.size() - 2), Child<QAction>(Browser, "MergeArchive1"));
+        QCOMPARE(Actions.last(), Child<QAction>(Browser, "TestArchive1"));
+        QCOMPARE(Actions.last()->text(), QStringLiteral("Test archive"));
+        QCOMPARE(Actions.at(Actions.size() - 2)->text(), QStringLiteral("Merge archive..."));
+        QVERIFY(Actions.last()->isEnabled());
+
+        // A new archive has no file to test yet, but takes a merge.
+        FBrowser = std::make_unique<TfrmMDIChildFiles>(nullptr, &THMM3DataFile::Create);
+        FBrowser->Archive()->TempPath = *FFolder / "Temp/";
+        FBrowser->StartNewArchive(TFileKind::fkData);
+        Child<QMenu>(FBrowser.get(), "pmCommand")->aboutToShow();
+        QVERIFY(!Child<QAction>(FBrowser.get(), "TestArchive1")->isEnabled());
+        QVERIFY(!Child<QAction>(FBrowser.get(), "CompareWith1")->isEnabled());
+        QVERIFY(Child<QAction>(FBrowser.get(), "MergeArchive1")->isEnabled());
+    }
+
+    void compareShowsStatesFiltersAndMakesThePatch() {
+        TfrmMDIChildFiles* Browser = LoadedBrowser(ThreeEntries());
+        const std::string Other =
+            FFolder->Write("mod.lod", BuildLod({{"ALPHA.TXT", BytesOf("old alpha")},
+                                                {"gamma.txt", BytesOf("new gamma"), true, 9},
+                                                {"delta.def", BytesOf("delta"), true}}));
+        TTestDialogs Dialogs;
+        Dialogs.OpenAnswers = {QString::fromStdString(Other)};
+        Child<QAction>(Browser, "CompareWith1")->trigger();
+        QVERIFY(Dialogs.Errors.isEmpty());
+        auto* Compare = Child<TfrmArchiveCompare>(Browser, "frmArchiveCompare");
+        auto* Rows = Child<QTreeWidget>(Compare, "tvEntries");
+        auto Shown = [&] {
+            QStringList Texts;
+            for (int i = 0; i < Rows->topLevelItemCount(); ++i)
+                if (!Rows->topLevelItem(i)->isHidden())
+                    Texts << Rows->topLevelItem(i)->text(0) + "=" + Rows->topLevelItem(i)->text(1);
+            return Texts;
+        };
+        QCOMPARE(Shown(), (QStringList{"beta.pcx=only here", "ALPHA.TXT=same", "gamma.txt=changed",
+                                       "delta.def=only there"}));
+        QCOMPARE(Child<QLabel>(Compare, "lbSummary")->text(),
+                 QStringLiteral("3 of 4 entries differ"));
+        Child<QCheckBox>(Compare, "cbDifferencesOnly")->setChecked(true);
+        QCOMPARE(Shown(),
+                 (QStringList{"beta.pcx=only here", "gamma.txt=changed", "delta.def=only there"}));
+
+        const QString Patch = QString::fromStdString(*FFolder / "patch.lod");
+        Dialogs.SaveAnswers = {Patch};
+        Child<QPushButton>(Compare, "btnMakePatch")->click();
+        QVERIFY(Dialogs.Errors.isEmpty());
+        auto Made = THMM3DataFile::Create();
+        Made->TempPath = *FFolder / "Check/";
+        Made->LoadFromFile(*FFolder / "patch.lod");
+        QCOMPARE(EntryNames(*Made), (QStringList{"gamma.txt", "delta.def"}));
+        QCOMPARE(ReadFileBytes(Made->WorkPath() + "gamma.txt"), BytesOf("new gamma"));
+    }
+
+    void aChangedPictureShowsBothVersionsSideBySide() {
+        TfrmMDIChildFiles* Browser = LoadedBrowser(ThreeEntries());
+        const std::string Other = FFolder->Write(
+            "mod.lod", BuildLod({{"beta.pcx", BytesOf("new beta")}, {"alpha.txt", BytesOf("x")}}));
+        TTestDialogs Dialogs;
+        Child<TArchiveTools>(Browser, "ArchiveTools")
+            ->CompareWithFile(QString::fromStdString(Other));
+        auto* Compare = Child<TfrmArchiveCompare>(Browser, "frmArchiveCompare");
+        auto* Rows = Child<QTreeWidget>(Compare, "tvEntries");
+        QTreeWidgetItem* Beta = Rows->findItems(QStringLiteral("beta.pcx"), Qt::MatchExactly)[0];
+        QTreeWidgetItem* Alpha = Rows->findItems(QStringLiteral("alpha.txt"), Qt::MatchExactly)[0];
+        QCOMPARE(Compare->tvEntriesDoubleClick(Alpha), nullptr); // a text: no pictures
+        QWidget* Both = Compare->tvEntriesDoubleClick(Beta);
+        QVERIFY(Both != nullptr);
+        const auto* Here = Child<TPreviewPane>(Both, "pnlHere");
+        const auto* There = Child<TPreviewPane>(Both, "pnlThere");
+        QCOMPARE(ReadFileBytes(Here->FileName()), BytesOf("old beta"));
+        QCOMPARE(ReadFileBytes(There->FileName()), BytesOf("new beta"));
+        QTRY_VERIFY(Here->mapTo(Both, QPoint(0, 0)).x() < There->mapTo(Both, QPoint(0, 0)).x());
+    }
+
+    void testSaysAllEntriesAreWhole() {
+        TfrmMDIChildFiles* Browser = LoadedBrowser(ThreeEntries());
+        TTestDialogs Dialogs;
+        Child<QAction>(Browser, "TestArchive1")->trigger();
+        QCOMPARE(Dialogs.Messages.size(), 1);
+        QCOMPARE(Dialogs.Messages.first().Text, QStringLiteral("All 3 entries are whole."));
+        QVERIFY(Dialogs.Errors.isEmpty());
+    }
+
+    void testListsAndMarksTheDamagedEntries() {
+        // beta.pcx runs past the end of the file; gamma.txt inflates to fewer bytes than
+        // its directory lists. Both load (their missing bytes as zeros).
+        TBytes Lod = BuildLod({{"alpha.txt", BytesOf("old alpha"), true},
+                               {"gamma.txt", BytesOf("old gamma"), true, 6, 20},
+                               {"beta.pcx", BytesOf("old beta")}});
+        Lod.resize(Lod.size() - 3);
+        TfrmMDIChildFiles* Browser = LoadedBrowser(Lod);
+        TTestDialogs Dialogs;
+        Child<QAction>(Browser, "TestArchive1")->trigger();
+        QCOMPARE(Dialogs.Messages.size(), 1);
+        QCOMPARE(Dialogs.Messages.first().Text,
+                 QStringLiteral("2 of 3 entries are damaged:\n"
+                                "gamma.txt: stream short: inflates to 9 of 20 bytes\n"
+                                "beta.pcx: data outside the file"));
+        const auto* Tools = Child<TArchiveTools>(Browser, "ArchiveTools");
+        const THMM3CustomArchive& Archive = *Browser->Archive();
+        QVERIFY(!Tools->Damaged(Archive.GetEntry(0)));
+        QVERIFY(Tools->Damaged(Archive.GetEntry(1)));
+        QVERIFY(Tools->Damaged(Archive.GetEntry(2)));
+
+        // Make writes every entry whole: the marks go.
+        Dialogs.Confirms = {true}; // replace the damaged archive
+        Child<QPushButton>(Browser, "sbtnMake")->click();
+        QVERIFY(!Tools->Damaged(Browser->Archive()->GetEntry(1)));
+    }
+
+    void mergeAsksAboutClashesAndMakeWritesIt() {
+        TfrmMDIChildFiles* Browser = LoadedBrowser(ThreeEntries());
+        const std::string Source =
+            FFolder->Write("mod.lod", BuildLod({{"ALPHA.TXT", BytesOf("mod alpha"), true},
+                                                {"delta.def", BytesOf("mod delta"), true},
+                                                {"Gamma.txt", BytesOf("mod gamma")}}));
+        TTestDialogs Dialogs;
+        Dialogs.OpenAnswers = {QString::fromStdString(Source)};
+        Dialogs.ClashChoices = {TClashChoice::ccSkip, TClashChoice::ccReplace};
+        Child<QAction>(Browser, "MergeArchive1")->trigger();
+        QCOMPARE(Dialogs.ClashRequests.size(), 2);
+        QVERIFY(Dialogs.ClashRequests.first().Text.contains(QStringLiteral("\"alpha.txt\"")));
+        QVERIFY(Dialogs.Errors.isEmpty());
+        QCOMPARE(EntryNames(*Browser->Archive()),
+                 (QStringList{"alpha.txt", "beta.pcx", "gamma.txt", "delta.def"}));
+        QCOMPARE(RowCount(Browser), 4);
+
+        Child<QPushButton>(Browser, "sbtnMake")->click();
+        auto Made = THMM3DataFile::Create();
+        Made->TempPath = *FFolder / "Check/";
+        Made->LoadFromFile(*FFolder / "h3.lod");
+        QCOMPARE(ReadFileBytes(Made->WorkPath() + "alpha.txt"), BytesOf("old alpha"));
+        QCOMPARE(ReadFileBytes(Made->WorkPath() + "gamma.txt"), BytesOf("mod gamma"));
+        QCOMPARE(ReadFileBytes(Made->WorkPath() + "delta.def"), BytesOf("mod delta"));
+        QCOMPARE(Made->GetEntry(2)->PackedSize, 0); // stored, as the source holds it
+    }
+
+    void aRefusedMergeChangesNothing() {
+        TfrmMDIChildFiles* Browser = LoadedBrowser(ThreeEntries());
+        const std::string Source = FFolder->Write(
+            "mod.snd", BuildSnd({{"fine.wav", BytesOf("f")}, {"far-too-long-name.wav", {}}}));
+        TTestDialogs Dialogs;
+        Dialogs.OpenAnswers = {QString::fromStdString(Source)};
+        Child<QAction>(Browser, "MergeArchive1")->trigger();
+        QCOMPARE(Dialogs.Errors.size(), 1);
+        QVERIFY(Dialogs.Errors.first().Text.contains(QStringLiteral("far-too-long-name.wav")));
+        QCOMPARE(EntryNames(*Browser->Archive()),
+                 (QStringList{"alpha.txt", "beta.pcx", "gamma.txt"}));
+    }
+};
+
+QTEST_MAIN(TArchiveToolsTest)
+#include "tst_ArchiveTools.moc"

@@ -1,0 +1,67 @@
+// The archive tools of the browser's Command menu: "Compare with..." opens the comparison
+// of the archive file with another (windows/ArchiveCompare), "Merge archive..." adds every entry of
+// another archive (name clashes ask, as adding files does; "Make" writes the result), and
+// "Test archive" checks every entry of the archive file with the progress window, lists the
+// damaged ones in a message (or says that all N entries are whole) and marks them in the
+// list until the next "Make" or load.
+#pragma once
+
+#include "model/ArchiveEntry.h"
+
+#include <QColor>
+#include <QObject>
+
+#include <functional>
+#include <string>
+#include <unordered_set>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace varnholt {
+
+class THMM3CustomArchive;
+
+class TArchiveTools : public QObject {
+    Q_OBJECT
+
+public:
+    struct TBrowser {
+        QWidget* Form;
+        THMM3CustomArchive* Archive;
+        QMenu* Menu;                           // the Command menu the items join
+        std::function<bool()> MayEdit;         // loaded, and no load or "Make" runs
+        std::function<std::string()> FileName; // the archive's file; empty before its first Make
+        std::function<void()> Edited;          // after every change of the entry list
+        std::function<void()> Repaint;         // after the marks changed
+    };
+
+    explicit TArchiveTools(const TBrowser& Browser);
+
+    void CompareWith1Click();
+    // Opens the comparison of the archive file with the archive File (full name), as
+    // "Compare with..." does after its dialog.
+    void CompareWithFile(const QString& File);
+    void MergeArchive1Click();
+    void TestArchive1Click();
+    // Merges the archive File (full name) as "Merge archive..." does after its dialog.
+    void MergeArchiveFile(const QString& File);
+    // Enables the commands that can apply now.
+    void UpdateActions();
+
+    // True when the last test found Entry damaged.
+    bool Damaged(const THMM3ArchiveEntry* Entry) const { return FDamaged.count(Entry) != 0; }
+    // Forgets the marks: the archive file was written or loaded anew.
+    void ClearMarks();
+    static QColor DamagedMarkColor();
+
+private:
+    TBrowser FBrowser;
+    QAction* CompareWith1;
+    QAction* MergeArchive1;
+    QAction* TestArchive1;
+    std::unordered_set<const THMM3ArchiveEntry*> FDamaged;
+};
+
+} // namespace varnholt
