@@ -202,26 +202,6 @@ TEST(PngRead, RefusesAHugeDeclaredSizeBeforeTakingMemory) {
     }
 }
 
-// The chunks of a PNG file image in order, type and data; checks every CRC.
-std::vector<std::pair<std::string, TBytes>> Chunks(const TBytes& Png) {
-    EXPECT_EQ(TBytes(Png.begin(), Png.begin() + 8), PngSignature());
-    std::vector<std::pair<std::string, TBytes>> List;
-    for (size_t Pos = 8; Pos + 12 <= Png.size();) {
-        const uint32_t Length =
-            uint32_t{Png[Pos]} << 24 | Png[Pos + 1] << 16 | Png[Pos + 2] << 8 | Png[Pos + 3];
-        const TBytes Body(Png.begin() + Pos + 4, Png.begin() + Pos + 8 + Length);
-        const uint32_t Crc = static_cast<uint32_t>(crc32(0, Body.data(), Body.size()));
-        TBytes CrcBytes;
-        PutUInt32BE(CrcBytes, Crc);
-        EXPECT_EQ(TBytes(Png.begin() + Pos + 8 + Length, Png.begin() + Pos + 12 + Length),
-                  CrcBytes);
-        List.emplace_back(std::string(Body.begin(), Body.begin() + 4),
-                          TBytes(Body.begin() + 4, Body.end()));
-        Pos += 12 + Length;
-    }
-    return List;
-}
-
 TEST(PngWrite, AnEightBitImageBecomesAnIndexedPngOfItsWholePaletteAndIndices) {
     const int32_t W = 700, H = 500; // more pixel data than one IDAT chunk holds
     TBytes Indices(static_cast<size_t>(W * H));
@@ -232,7 +212,7 @@ TEST(PngWrite, AnEightBitImageBecomesAnIndexedPngOfItsWholePaletteAndIndices) {
     WriteIndexedPng(Out, W, H, Indices.data(), RampPalette());
     const TBytes Png(Out.Memory(), Out.Memory() + Out.Size());
 
-    const auto List = Chunks(Png);
+    const auto List = PngChunks(Png);
     ASSERT_GE(List.size(), 5u);
     EXPECT_EQ(List.front().first, "IHDR");
     EXPECT_EQ(List.front().second, PngIhdr(W, H, 8, 3));
