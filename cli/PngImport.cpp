@@ -26,12 +26,7 @@ extern "C" int VarnholtPngToPcx(const char* In, const char* Out, char* Message,
         THMM3PCXImage Image;
         CopyFromPng(Image, Picture);
         Image.SaveToFile(Out);
-        const std::string Warning =
-            Picture.Opaque() ? ""
-                             : "\"" + std::string(In) +
-                                   "\" has pixels that are not opaque; the image keeps their "
-                                   "colours without their transparency";
-        return Report(0, Warning, Message, MessageSize);
+        return Report(0, Picture.Opaque() ? "" : DroppedTransparencyText(In), Message, MessageSize);
     } catch (const Exception& Error) {
         return Report(1, Error.what(), Message, MessageSize);
     } catch (const std::bad_alloc&) {

@@ -231,6 +231,12 @@ TPngPicture ReadPng(const uint8_t* Data, size_t Size) {
     return Picture;
 }
 
+std::string DroppedTransparencyText(const std::string& FileName) {
+    return "\"" + FileName +
+           "\" has pixels that are not opaque; the image keeps their colours without their "
+           "transparency.";
+}
+
 TPngPicture LoadPngFile(const std::string& FileName) {
     TMemoryStream Memory;
     Memory.LoadFromFile(FileName);

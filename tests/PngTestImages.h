@@ -5,12 +5,12 @@
 
 #include "TestFiles.h"
 
-#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -139,18 +139,24 @@ inline std::vector<uint16_t> PngSamples(const TPngSpec& S, int Seed = 0) {
     return Samples;
 }
 
-// The chunks of a PNG file image in order, type and data; checks the signature and every
-// CRC.
+// The chunks of a PNG file image in order, type and data. Raises std::runtime_error for
+// a wrong signature, a chunk cut short or a CRC that does not match.
 inline std::vector<std::pair<std::string, TBytes>> PngChunks(const TBytes& Png) {
-    EXPECT_EQ(TBytes(Png.begin(), Png.begin() + std::min<size_t>(8, Png.size())), PngSignature());
+    if (Png.size() < 8 || TBytes(Png.begin(), Png.begin() + 8) != PngSignature())
+        throw std::runtime_error("no PNG signature");
     std::vector<std::pair<std::string, TBytes>> List;
-    for (size_t Pos = 8; Pos + 12 <= Png.size();) {
+    for (size_t Pos = 8; Pos < Png.size();) {
+        if (Png.size() - Pos < 12)
+            throw std::runtime_error("a chunk cut short");
         const uint32_t Length =
             uint32_t{Png[Pos]} << 24 | Png[Pos + 1] << 16 | Png[Pos + 2] << 8 | Png[Pos + 3];
+        if (Png.size() - Pos - 12 < Length)
+            throw std::runtime_error("a chunk cut short");
         const TBytes Body(Png.begin() + Pos + 4, Png.begin() + Pos + 8 + Length);
         TBytes Crc;
         PutUInt32BE(Crc, static_cast<uint32_t>(crc32(0, Body.data(), Body.size())));
-        EXPECT_EQ(TBytes(Png.begin() + Pos + 8 + Length, Png.begin() + Pos + 12 + Length), Crc);
+        if (TBytes(Png.begin() + Pos + 8 + Length, Png.begin() + Pos + 12 + Length) != Crc)
+            throw std::runtime_error("a CRC does not match");
         List.emplace_back(std::string(Body.begin(), Body.begin() + 4),
                           TBytes(Body.begin() + 4, Body.end()));
         Pos += 12 + Length;
