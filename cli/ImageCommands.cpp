@@ -57,11 +57,17 @@ TImport ImportFunction(const char* Symbol) {
     return Import;
 }
 
-int BmpToPcx(const TArguments& Args) {
+// Runs the import Symbol from IN to OUT: its error is raised, its warning returned (empty
+// when there is none).
+std::string RunImport(const char* Symbol, const TArguments& Args) {
     char Message[1024] = {};
-    if (ImportFunction(kBitmapImportSymbol)(Args[0].c_str(), Args[1].c_str(), Message,
-                                            sizeof Message) != 0)
+    if (ImportFunction(Symbol)(Args[0].c_str(), Args[1].c_str(), Message, sizeof Message) != 0)
         throw Exception(Message);
+    return Message;
+}
+
+int BmpToPcx(const TArguments& Args) {
+    RunImport(kBitmapImportSymbol, Args);
     return kExitOk;
 }
 
@@ -74,12 +80,9 @@ int PcxToPng(const TArguments& Args) {
 }
 
 int PngToPcx(const TArguments& Args) {
-    char Message[1024] = {};
-    if (ImportFunction(kPngImportSymbol)(Args[0].c_str(), Args[1].c_str(), Message,
-                                         sizeof Message) != 0)
-        throw Exception(Message);
-    if (Message[0] != '\0')
-        std::fprintf(stderr, "warning: %s\n", Message);
+    const std::string Warning = RunImport(kPngImportSymbol, Args);
+    if (!Warning.empty())
+        std::fprintf(stderr, "warning: %s\n", Warning.c_str());
     return kExitOk;
 }
 

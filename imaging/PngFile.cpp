@@ -1,10 +1,7 @@
 #include "PngFile.h"
 
+#include "imaging/QtImageRead.h"
 #include "platform/Streams.h"
-
-#include <QBuffer>
-#include <QByteArray>
-#include <QImageReader>
 
 #include <cstring>
 
@@ -106,21 +103,6 @@ void RefuseHugePicture(const TPngHeader& Header) {
         throw EInvalidGraphic("PNG image is too large: " + std::to_string(Header.Width) + "x" +
                               std::to_string(Header.Height) + " pixels would take more than " +
                               std::to_string(kBitmapAllocationLimitMB) + " MB.");
-}
-
-QImage Decode(const uint8_t* Data, size_t Size) {
-    const QByteArray Bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
-    QBuffer Device;
-    Device.setData(Bytes);
-    Device.open(QIODevice::ReadOnly);
-    QImageReader Reader(&Device, "png");
-    Reader.setAllocationLimit(kBitmapAllocationLimitMB);
-    QImage Loaded;
-    if (!Reader.read(&Loaded) || Loaded.isNull())
-        throw EInvalidGraphic(kInvalidPngText);
-    Loaded.detach(); // the picture must not share the caller's bytes
-    return Loaded;
 }
 
 QImage Converted(const QImage& Source, QImage::Format Format) {
@@ -248,7 +230,7 @@ TPngPicture ReadPng(const uint8_t* Data, size_t Size) {
         throw EInvalidGraphic(kInvalidPngText);
     RefuseHugePicture(*Header);
     CheckChunks(*Header, Data, Size);
-    const QImage Loaded = Decode(Data, Size);
+    const QImage Loaded = ReadWithQt(Data, Size, "png", kInvalidPngText);
     TPngPicture Picture;
     Picture.Header = *Header;
     Picture.Width = Loaded.width();
