@@ -260,14 +260,9 @@ TEST_F(CliImageTest, PngToPcxFailsOnWhatIsNoPngOrIsDamagedAndLeavesTheOutputAlon
     const TBytes Good = PngBytes(S);
     TBytes Damaged = Good;
     Damaged[45] ^= 1; // within the first IDAT chunk
-    TBytes Huge = PngSignature();
-    PutChunk(Huge, "IHDR", PngIhdr(200000, 200000, 16, 6));
-    PutChunk(Huge, "IDAT", Deflate(TBytes(100, 0)));
-    PutChunk(Huge, "IEND", {});
-    TBytes Nonsense = PngSignature(); // whole chunks, but data that does not inflate
-    PutChunk(Nonsense, "IHDR", PngIhdr(4, 4, 8, 2));
-    PutChunk(Nonsense, "IDAT", TBytes(30, 0xEE));
-    PutChunk(Nonsense, "IEND", {});
+    const TBytes Huge = PngOf(PngIhdr(200000, 200000, 16, 6), Deflate(TBytes(100, 0)));
+    // Whole chunks, but data that does not inflate.
+    const TBytes Nonsense = PngOf(PngIhdr(4, 4, 8, 2), TBytes(30, 0xEE));
     for (const std::string& In :
          {Put("text.png", BytesOf("not a PNG at all, just some text")), Put("in.pcx", Old),
           Folder / "missing.png", Put("damaged.png", Damaged), Put("huge.png", Huge),

@@ -125,13 +125,7 @@ TEST(PngRead, RefusesWhatIsNoPngOrIsDamagedWithAClearText) {
         B[Pos] ^= 0x40;
         return B;
     };
-    auto WithIdat = [&](const TBytes& Data) {
-        TBytes B = PngSignature();
-        PutChunk(B, "IHDR", PngIhdr(5, 3, 8, 2));
-        PutChunk(B, "IDAT", Data);
-        PutChunk(B, "IEND", {});
-        return B;
-    };
+    auto WithIdat = [&](const TBytes& Data) { return PngOf(PngIhdr(5, 3, 8, 2), Data); };
     TBytes Lines = PngScanLines(S);
     const struct {
         const char* What;
@@ -149,31 +143,11 @@ TEST(PngRead, RefusesWhatIsNoPngOrIsDamagedWithAClearText) {
         {"deflate data of no sense", WithIdat(TBytes(40, 0xEE)), kInvalidPngText},
         {"too few rows in IDAT", WithIdat(Deflate(TBytes(Lines.begin(), Lines.begin() + 16))),
          kInvalidPngText},
-        {"no IDAT",
-         [] {
-             TBytes B = PngSignature();
-             PutChunk(B, "IHDR", PngIhdr(1, 1, 8, 0));
-             PutChunk(B, "IEND", {});
-             return B;
-         }(),
-         kInvalidPngText},
-        {"4-bit RGB",
-         [] {
-             TBytes B = PngSignature();
-             PutChunk(B, "IHDR", PngIhdr(1, 1, 4, 2));
-             PutChunk(B, "IDAT", Deflate({0, 0, 0}));
-             PutChunk(B, "IEND", {});
-             return B;
-         }(),
-         kInvalidPngText},
-        {"width 0",
-         [] {
-             TBytes B = PngSignature();
-             PutChunk(B, "IHDR", PngIhdr(0, 1, 8, 0));
-             PutChunk(B, "IEND", {});
-             return B;
-         }(),
-         kInvalidPngText},
+        {"no IDAT", PngOf(PngIhdr(1, 1, 8, 0), std::nullopt), kInvalidPngText},
+        {"4-bit RGB", PngOf(PngIhdr(1, 1, 4, 2), Deflate({0, 0, 0})), kInvalidPngText},
+        {"width 0", PngOf(PngIhdr(0, 1, 8, 0), Deflate({0, 0})), kInvalidPngText},
+        {"far more pixels than its data can hold",
+         PngOf(PngIhdr(8000, 8000, 8, 6), Deflate(TBytes(8001, 0))), kPngCutShortText},
     };
     for (const auto& Case : Cases) {
         try {
@@ -188,12 +162,8 @@ TEST(PngRead, RefusesWhatIsNoPngOrIsDamagedWithAClearText) {
 TEST(PngRead, RefusesAHugeDeclaredSizeBeforeTakingMemory) {
     for (const auto& [W, H] : std::initializer_list<std::pair<uint32_t, uint32_t>>{
              {100000, 100000}, {0x7FFFFFFF, 0x7FFFFFFF}, {0x7FFFFFFF, 1}}) {
-        TBytes B = PngSignature();
-        PutChunk(B, "IHDR", PngIhdr(W, H, 8, 6));
-        PutChunk(B, "IDAT", Deflate(TBytes(64, 0)));
-        PutChunk(B, "IEND", {});
         try {
-            ReadPngBytes(B);
+            ReadPngBytes(PngOf(PngIhdr(W, H, 8, 6), Deflate(TBytes(64, 0))));
             ADD_FAILURE() << W << "x" << H << " read without an error";
         } catch (const EInvalidGraphic& Error) {
             EXPECT_NE(std::string(Error.what()).find("too large"), std::string::npos)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,6 +68,16 @@ inline TBytes PngIhdr(uint32_t W, uint32_t H, int BitDepth, int ColourType) {
     Ihdr.insert(Ihdr.end(),
                 {static_cast<uint8_t>(BitDepth), static_cast<uint8_t>(ColourType), 0, 0, 0});
     return Ihdr;
+}
+
+// Signature, IHDR, one IDAT chunk of Idat (none when it is absent) and IEND.
+inline TBytes PngOf(const TBytes& Ihdr, const std::optional<TBytes>& Idat) {
+    TBytes Png = PngSignature();
+    PutChunk(Png, "IHDR", Ihdr);
+    if (Idat)
+        PutChunk(Png, "IDAT", *Idat);
+    PutChunk(Png, "IEND", {});
+    return Png;
 }
 
 // The filtered scan lines: each row's samples packed most significant bits first (16-bit
