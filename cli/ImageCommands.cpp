@@ -1,12 +1,14 @@
-// pcx-info, pcx-to-bmp, bmp-to-pcx, pcx-convert, hiscore and hiscore-set: the PCX image
-// and high-score models driven from the command line.
+// pcx-info, pcx-to-bmp, bmp-to-pcx, pcx-to-png, png-to-pcx, pcx-convert, hiscore and
+// hiscore-set: the PCX image and high-score models driven from the command line.
 #include "BitmapImport.h"
 #include "Commands.h"
 #include "OutputText.h"
+#include "PngImport.h"
 
 #include "model/HiScoreFile.h"
 #include "model/NumberText.h"
 #include "model/PCXImage.h"
+#include "model/PngWriter.h"
 #include "platform/Errors.h"
 #include "platform/SaveFile.h"
 
@@ -41,18 +43,46 @@ int PcxToBmp(const TArguments& Args) {
     return kExitOk;
 }
 
-int BmpToPcx(const TArguments& Args) {
+// The picture imports need QtGui: they are looked up in their library only when run.
+using TImport = int (*)(const char*, const char*, char*, size_t);
+
+TImport ImportFunction(const char* Symbol) {
     const std::string Library = BitmapImportLibraryPath();
     void* Handle = ::dlopen(Library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (Handle == nullptr)
         throw Exception(std::string("Cannot load the bitmap import: ") + ::dlerror());
-    using TImport = int (*)(const char*, const char*, char*, size_t);
-    const auto Import = reinterpret_cast<TImport>(::dlsym(Handle, kBitmapImportSymbol));
+    const auto Import = reinterpret_cast<TImport>(::dlsym(Handle, Symbol));
     if (Import == nullptr)
         throw Exception(std::string("Cannot load the bitmap import: ") + ::dlerror());
+    return Import;
+}
+
+// Runs the import Symbol from IN to OUT: its error is raised, its warning returned (empty
+// when there is none).
+std::string RunImport(const char* Symbol, const TArguments& Args) {
     char Message[1024] = {};
-    if (Import(Args[0].c_str(), Args[1].c_str(), Message, sizeof Message) != 0)
+    if (ImportFunction(Symbol)(Args[0].c_str(), Args[1].c_str(), Message, sizeof Message) != 0)
         throw Exception(Message);
+    return Message;
+}
+
+int BmpToPcx(const TArguments& Args) {
+    RunImport(kBitmapImportSymbol, Args);
+    return kExitOk;
+}
+
+int PcxToPng(const TArguments& Args) {
+    THMM3PCXImage Image;
+    Image.LoadFromFile(Args[0]);
+    RequireImage(Image, Args[0]);
+    SaveImagePngFile(Image, Args[1]);
+    return kExitOk;
+}
+
+int PngToPcx(const TArguments& Args) {
+    const std::string Warning = RunImport(kPngImportSymbol, Args);
+    if (!Warning.empty())
+        std::fprintf(stderr, "warning: %s\n", Warning.c_str());
     return kExitOk;
 }
 
@@ -119,6 +149,8 @@ const TCommand kCommands[] = {
     {"pcx-info", "FILE", 1, 1, PcxInfo},
     {"pcx-to-bmp", "IN OUT", 2, 2, PcxToBmp},
     {"bmp-to-pcx", "IN OUT", 2, 2, BmpToPcx},
+    {"pcx-to-png", "IN OUT", 2, 2, PcxToPng},
+    {"png-to-pcx", "IN OUT", 2, 2, PngToPcx},
     {"pcx-convert", "IN OUT", 2, 2, PcxConvert},
     {"hiscore", "FILE", 1, 1, HiScore},
     {"hiscore-set", "FILE TABLE INDEX PLAYER MAP DAYS HISCORE HEROES", 8, 8, HiScoreSet},

@@ -1,10 +1,7 @@
 #include "Bitmap.h"
 
+#include "imaging/QtImageRead.h"
 #include "platform/SaveFile.h"
-
-#include <QBuffer>
-#include <QByteArray>
-#include <QImageReader>
 
 #include <cstring>
 
@@ -92,18 +89,7 @@ QImage ToIndexed8(const QImage& Source) {
 QImage ReadDirectColourBmp(const TBmpHeader& Header, const uint8_t* Data, size_t Size) {
     if (MissesPixelData(Header, Size))
         throw EInvalidGraphic(kBitmapCutShortText);
-    const QByteArray Bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
-    QBuffer Device;
-    Device.setData(Bytes);
-    Device.open(QIODevice::ReadOnly);
-    QImageReader Reader(&Device, "bmp");
-    Reader.setAllocationLimit(kBitmapAllocationLimitMB);
-    QImage Loaded;
-    if (!Reader.read(&Loaded) || Loaded.isNull())
-        throw EInvalidGraphic(kInvalidBitmapText);
-    // The picture must not share the caller's bytes.
-    Loaded.detach();
+    QImage Loaded = ReadWithQt(Data, Size, "bmp", kInvalidBitmapText);
     if (Header.BitCount == 16 || Header.BitCount == 32)
         WidenChannels(Loaded, Header.ChannelBits);
     if (Loaded.isNull())
