@@ -6,6 +6,7 @@
 #include "windows/FormSupport.h"
 #include "windows/Settings.h"
 #include "windows/TextCodec.h"
+#include "windows/UserFolders.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -250,7 +251,7 @@ QString TfrmChildPCXImage::ProposedBitmapName() const {
 
 void TfrmChildPCXImage::sbtnSaveAsBitmapClick() {
     TFileDialogOptions Options;
-    Options.InitialDir = FSaveDialogDir;
+    Options.InitialDir = DialogStartFolder(FSaveDialogDir);
     Options.FileName = ProposedBitmapName();
     Options.Filter = BitmapFilter;
     Options.DefaultSuffix = QStringLiteral("bmp");
@@ -258,6 +259,8 @@ void TfrmChildPCXImage::sbtnSaveAsBitmapClick() {
     const QString Chosen = Dialogs().GetSaveFileName(this, Options);
     if (Chosen.isEmpty())
         return;
+    CheckOutsideWorkspaces(Chosen);
+    NoteChosenFile(Chosen);
     FOpenDialogDir = FolderOf(Chosen);
     const QString Name = ForceBitmapExtension(Chosen);
     // The dialog asked about the chosen name only; the forced one may be another file.
@@ -271,11 +274,12 @@ void TfrmChildPCXImage::sbtnSaveAsBitmapClick() {
 
 void TfrmChildPCXImage::sbtnAssignBitmapClick() {
     TFileDialogOptions Options;
-    Options.InitialDir = FOpenDialogDir;
+    Options.InitialDir = DialogStartFolder(FOpenDialogDir);
     Options.Filter = BitmapFilter;
     const QString Chosen = Dialogs().GetOpenFileName(this, Options);
     if (Chosen.isEmpty())
         return;
+    NoteChosenFile(Chosen);
     TWaitCursor Wait;
     TBitmap& Bitmap = Image1->Bitmap();
     Bitmap.LoadFromFile(BytesFromText(Chosen)); // a failed load keeps the picture and the image
