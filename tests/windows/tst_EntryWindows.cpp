@@ -12,8 +12,10 @@
 
 #include "model/DataFile.h"
 #include "platform/FileSystem.h"
+#include "platform/TerminationRequest.h"
 #include "windows/CloseQuery.h"
 #include "windows/EntryListModel.h"
+#include "windows/TerminationClose.h"
 #include "windows/ufrmChildPCXImage.h"
 #include "windows/ufrmChildWindow.h"
 #include "windows/ufrmChildWindowFiles.h"
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <csignal>
 #include <fstream>
 #include <memory>
 
@@ -139,7 +142,14 @@ private slots:
 
     // The entry window is asked before its browser, so that its Save reaches the workspace
     // before the browser's "Make"; without that the edit was lost.
+    void exitAsksEntryWindowsFirst_data() {
+        QTest::addColumn<bool>("Termination"); // the system asks the program to end
+        QTest::newRow("File > Exit") << false;
+        QTest::newRow("termination") << true;
+    }
+
     void exitAsksEntryWindowsFirst() {
+        QFETCH(bool, Termination);
         TTestDialogs Dialogs;
         TfrmMDIChildFiles* Browser = OpenBrowser();
         auto* Image = qobject_cast<TfrmChildPCXImage*>(OpenEntry(Browser, 1));
@@ -150,7 +160,13 @@ private slots:
         Area()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(Browser->parentWidget()));
         Dialogs.SaveChoices = {TSaveChoice::scSave, TSaveChoice::scSave};
 
-        Child<QAction>(&Main(), "FileExit1")->trigger();
+        if (Termination) {
+            CloseAtTerminationRequests(Main(), WatchTerminationRequests());
+            std::raise(SIGTERM);
+            QTRY_VERIFY(!Main().isVisible());
+        } else {
+            Child<QAction>(&Main(), "FileExit1")->trigger();
+        }
 
         QCOMPARE(Dialogs.SaveChangesRequests.size(), 2);
         QCOMPARE(Dialogs.SaveChangesRequests[0].Parent.data(), Image);
