@@ -6,8 +6,10 @@
 #include "windows/EntryListModel.h"
 #include "windows/EntryTransfer.h"
 #include "windows/EntryUrls.h"
+#include "windows/EntryWindows.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/UserFolders.h"
 
 #include <QAction>
 #include <QDropEvent>
@@ -52,6 +54,10 @@ TEntryCommands::TEntryCommands(const TBrowser& Browser) : QObject(Browser.Form),
         FBrowser.Rows, &TEntryListModel::RenameRefused, this,
         [this](const QString& Message) { ShowError(FBrowser.Form, Message); },
         Qt::QueuedConnection);
+    connect(FBrowser.Rows, &TEntryListModel::EntryFileMoved, this,
+            [this](const std::string& OldFile, const THMM3ArchiveEntry* Entry) {
+                FollowRenamedEntry(FBrowser.Form, *FBrowser.Archive, OldFile, *Entry);
+            });
     connect(FBrowser.Rows, &TEntryListModel::EntryRenamed, this, [this] { FBrowser.Edited(); });
     connect(List->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { UpdateActions(); });
@@ -97,7 +103,9 @@ void TEntryCommands::AddFiles1Click() {
     TFileDialogOptions Options;
     Options.Title = QStringLiteral("Add files");
     Options.Filter = QStringLiteral("All files (*)");
+    Options.InitialDir = DialogStartFolder(QString());
     const QStringList Files = Dialogs().GetOpenFileNames(FBrowser.Form, Options);
+    NoteChosenFile(Files.value(0));
     if (!Files.isEmpty())
         AddFiles(Files);
 }
@@ -117,9 +125,12 @@ void TEntryCommands::ExtractSelected1Click() {
         return;
     TFileDialogOptions Options;
     Options.Title = QStringLiteral("Extract selected entries to");
+    Options.InitialDir = DialogStartFolder(QString());
     const QString Folder = Dialogs().GetExistingDirectory(FBrowser.Form, Options);
     if (Folder.isEmpty())
         return;
+    CheckOutsideWorkspaces(Folder);
+    NoteChosenFolder(Folder);
     const TTransferResult Result =
         ExtractEntriesToFolder(FBrowser.Form, *FBrowser.Archive, Entries, Folder);
     ShowStatusText(FBrowser.Form, QStringLiteral("Extracted %1 of %2 entries to %3")
@@ -138,6 +149,9 @@ void TEntryCommands::Delete1Click() {
             .arg(Entries.size())
             .arg(Entries.size() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"));
     if (!Dialogs().Confirm(FBrowser.Form, Question))
+        return;
+    // The windows of the entries go with them; one that keeps its changes keeps the entries.
+    if (!CloseWindowsAsking(EntryWindows(FBrowser.Form, *FBrowser.Archive, Entries)))
         return;
     // The row that takes the place of the first deleted one becomes the current row.
     const QModelIndexList Rows = FBrowser.List->selectionModel()->selectedRows();

@@ -2,9 +2,9 @@
 
 #include "model/ArchiveEditing.h"
 #include "model/CustomArchive.h"
+#include "windows/EntryNames.h"
 #include "windows/EntryUrls.h"
 #include "windows/ErrorDisplay.h"
-#include "windows/TextCodec.h"
 
 #include <QMimeData>
 
@@ -33,7 +33,7 @@ void TEntryListModel::ShowEntries(const THMM3CustomArchive& Archive) {
     for (int i = 0; i < Archive.Count(); ++i) {
         THMM3ArchiveEntry* Entry = Archive.GetEntry(i);
         std::string Name = Entry->NameText();
-        FEntries.push_back({Entry, TextFromBytes(Name), std::move(Name)});
+        FEntries.push_back({Entry, NameText(Name), std::move(Name)});
     }
     FOrder.resize(FEntries.size());
     std::iota(FOrder.begin(), FOrder.end(), 0);
@@ -91,7 +91,7 @@ void TEntryListModel::RefreshEntries(const THMM3CustomArchive& Archive) {
         THMM3ArchiveEntry* Entry = Archive.GetEntry(i);
         Places.emplace(Entry, i);
         std::string Name = Entry->NameText();
-        Entries.push_back({Entry, TextFromBytes(Name), std::move(Name)});
+        Entries.push_back({Entry, NameText(Name), std::move(Name)});
     }
     // The pointers of entries that left are only compared, never followed.
     std::vector<int> Order;
@@ -119,7 +119,7 @@ void TEntryListModel::RefreshEntries(const THMM3CustomArchive& Archive) {
 void TEntryListModel::RenewNames() {
     for (TEntryRow& Row : FEntries) {
         Row.Name = Row.Entry->NameText();
-        Row.Text = TextFromBytes(Row.Name);
+        Row.Text = NameText(Row.Name);
     }
     RankNames();
     std::vector<int> Rows = FilteredRows();
@@ -134,8 +134,13 @@ void TEntryListModel::RenewNames() {
 
 Qt::ItemFlags TEntryListModel::flags(const QModelIndex& Index) const {
     Qt::ItemFlags Flags = QAbstractListModel::flags(Index);
-    if (Index.isValid() && FArchive != nullptr)
-        Flags |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
+    const THMM3ArchiveEntry* Entry = Index.isValid() ? EntryOfRow(Index.row()) : nullptr;
+    if (Entry == nullptr || FArchive == nullptr)
+        return Flags;
+    // A name that is no plain file name has no workspace file to drag; it can be renamed.
+    Flags |= Qt::ItemIsEditable;
+    if (!FArchive->WorkspaceFileOf(*Entry).empty())
+        Flags |= Qt::ItemIsDragEnabled;
     return Flags;
 }
 
@@ -143,15 +148,17 @@ bool TEntryListModel::setData(const QModelIndex& Index, const QVariant& Value, i
     THMM3ArchiveEntry* Entry = Index.isValid() ? EntryOfRow(Index.row()) : nullptr;
     if (Role != Qt::EditRole || Entry == nullptr || FArchive == nullptr)
         return false;
-    const std::string NewName = BytesFromText(Value.toString());
+    const std::string NewName = NameBytes(Value.toString());
     if (NewName == Entry->NameText())
         return true; // nothing to rename
+    const std::string OldFile = FArchive->WorkspaceFileOf(*Entry);
     try {
         RenameEntry(*FArchive, *Entry, NewName);
     } catch (...) {
         emit RenameRefused(ErrorText(std::current_exception()));
         return false;
     }
+    emit EntryFileMoved(OldFile, Entry);
     emit EntryRenamed();
     return true;
 }

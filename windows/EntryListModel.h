@@ -69,6 +69,8 @@ public:
 signals:
     void RenameRefused(const QString& Message);
     void EntryRenamed();
+    // Entry's workspace file was OldFile before the rename (empty when it had none).
+    void EntryFileMoved(const std::string& OldFile, const THMM3ArchiveEntry* Entry);
 
 public:
     // Re-orders the rows by Kind; any other value does nothing. Rows of equal size follow

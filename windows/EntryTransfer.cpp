@@ -6,6 +6,7 @@
 #include "model/FileKind.h"
 #include "platform/FileSystem.h"
 #include "windows/DialogSeam.h"
+#include "windows/EntryNames.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/TextCodec.h"
 
@@ -67,7 +68,7 @@ TTransferResult AddFilesToArchive(QWidget* Parent, THMM3CustomArchive& Archive,
             const auto Answer =
                 Questions.Ask(QStringLiteral("The archive holds an entry named \"%1\" already.\n"
                                              "Replace its content with the file \"%2\"?")
-                                  .arg(TextFromBytes(Existing->NameText()), File));
+                                  .arg(EntryNameText(*Existing), File));
             if (Answer == TClashQuestions::TAnswer::aStop)
                 break;
             if (Answer == TClashQuestions::TAnswer::aSkip)
@@ -127,7 +128,7 @@ TTransferResult ExtractEntriesToFolder(QWidget* Parent, const THMM3CustomArchive
             const auto Answer = Questions.Ask(
                 QStringLiteral("The folder \"%1\" holds a file named \"%2\" already.\n"
                                "Replace it with the entry?")
-                    .arg(Folder, TextFromBytes(Entry->NameText())));
+                    .arg(Folder, EntryNameText(*Entry)));
             if (Answer == TClashQuestions::TAnswer::aStop)
                 break;
             if (Answer == TClashQuestions::TAnswer::aSkip)

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace varnholt {
 
 TDroppedFiles FilesOfUrls(const QList<QUrl>& Urls) {
@@ -21,14 +23,30 @@ TDroppedFiles FilesOfUrls(const QList<QUrl>& Urls) {
     return Dropped;
 }
 
+QUrl UrlOfFile(const std::string& File) {
+    // A file manager takes only absolute URLs; the workspace may lie in a relative folder.
+    const QString Text = TextFromBytes(File);
+    if (BytesFromText(Text) == File)
+        return QUrl::fromLocalFile(QFileInfo(Text).absoluteFilePath());
+    // Bytes that are no text in the system's encoding: the URL carries them percent-encoded,
+    // as they are, so that it names the very file.
+    std::string Absolute = File;
+    if (Absolute.empty() || Absolute.front() != '/') {
+        char Current[4096];
+        if (::getcwd(Current, sizeof Current) != nullptr)
+            Absolute = std::string(Current) + "/" + Absolute;
+    }
+    return QUrl::fromEncoded("file://" + QByteArray::fromStdString(Absolute).toPercentEncoding("/"),
+                             QUrl::StrictMode);
+}
+
 QList<QUrl> UrlsOfEntries(const THMM3CustomArchive& Archive,
                           const std::vector<const THMM3ArchiveEntry*>& Entries) {
     QList<QUrl> Urls;
     for (const THMM3ArchiveEntry* Entry : Entries) {
         const std::string File = Archive.WorkspaceFileOf(*Entry);
         if (!File.empty())
-            // A file manager takes only absolute URLs; the workspace may lie in a relative folder.
-            Urls.append(QUrl::fromLocalFile(QFileInfo(TextFromBytes(File)).absoluteFilePath()));
+            Urls.append(UrlOfFile(File));
     }
     return Urls;
 }

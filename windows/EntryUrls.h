@@ -22,6 +22,10 @@ struct TDroppedFiles {
 };
 TDroppedFiles FilesOfUrls(const QList<QUrl>& Urls);
 
+// The file URL of File (the model's bytes; a relative name is taken from the current
+// folder): it names that very file, also when its bytes are no text.
+QUrl UrlOfFile(const std::string& File);
+
 // The file URLs of the entries' workspace files, in the order given; an entry whose name
 // cannot be a file has none and is left out.
 QList<QUrl> UrlsOfEntries(const THMM3CustomArchive& Archive,

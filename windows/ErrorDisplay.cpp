@@ -30,6 +30,8 @@ bool RunGuarded(QWidget* Parent, const std::function<void()>& Handler) {
     try {
         Handler();
         return true;
+    } catch (const EAbort&) {
+        return false; // the user knows: nothing to show
     } catch (...) {
         Text = ErrorText(std::current_exception());
     }

@@ -18,6 +18,12 @@ namespace varnholt {
 // standard library, "Out of memory" for an allocation failure.
 QString ErrorText(const std::exception_ptr& Error);
 
+// Raised to end a command that the user stopped (a question answered with Cancel): it
+// ends the handler as any error does, but the error display shows nothing.
+struct EAbort : std::exception {
+    const char* what() const noexcept override { return "The command was cancelled."; }
+};
+
 // Shows Text in the error display, over Parent (which may be null).
 void ShowError(QWidget* Parent, const QString& Text);
 

@@ -1,5 +1,8 @@
 #include "WorkspaceWatch.h"
 
+#include "windows/UserFolders.h"
+
+#include <QDir>
 #include <QFileSystemWatcher>
 #include <QTimer>
 
@@ -14,17 +17,47 @@ TWorkspaceWatch::TWorkspaceWatch(QObject* Parent, std::function<void()> Changed)
       FChanged(std::move(Changed)) {
     FSettle->setSingleShot(true);
     FSettle->setInterval(kSettleMilliseconds);
-    connect(FWatcher, &QFileSystemWatcher::directoryChanged, FSettle,
+    connect(FWatcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+        FFolderChanged = true;
+        FSettle->start();
+    });
+    connect(FWatcher, &QFileSystemWatcher::fileChanged, FSettle,
             static_cast<void (QTimer::*)()>(&QTimer::start));
-    connect(FSettle, &QTimer::timeout, this, [this] { FChanged(); });
+    connect(FSettle, &QTimer::timeout, this, [this] {
+        if (FFolderChanged)
+            WatchFiles();
+        FChanged();
+    });
 }
 
 void TWorkspaceWatch::Watch(const QString& Folder) {
     FSettle->stop();
-    if (const QStringList Watched = FWatcher->directories(); !Watched.isEmpty())
-        FWatcher->removePaths(Watched);
-    if (!Folder.isEmpty())
-        FWatcher->addPath(Folder);
+    if (!FWatcher->directories().isEmpty())
+        FWatcher->removePaths(FWatcher->directories());
+    FFolder = Folder;
+    WatchFiles();
+    if (Folder.isEmpty())
+        return;
+    NoteWorkspaceFolder(Folder);
+    FWatcher->addPath(Folder);
+}
+
+void TWorkspaceWatch::WatchFiles() {
+    FFolderChanged = false;
+    // A file replaced under its name is a new file: every watch is made anew.
+    if (!FWatcher->files().isEmpty())
+        FWatcher->removePaths(FWatcher->files());
+    if (FFolder.isEmpty())
+        return;
+    const QDir Folder(FFolder);
+    QStringList Files;
+    for (const QString& Name : Folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (Files.size() == MaxWatchedFiles)
+            break;
+        Files.append(Folder.filePath(Name));
+    }
+    if (!Files.isEmpty())
+        FWatcher->addPaths(Files);
 }
 
 } // namespace varnholt

@@ -5,8 +5,10 @@
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/UserFolders.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,6 +20,8 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace varnholt {
 
@@ -92,12 +96,32 @@ TfrmChildDefSprite::TfrmChildDefSprite(QWidget* Owner)
             Guarded(this, [this](bool) { sbtnExportClick(); }));
 
     FDef = std::make_unique<THMM3DefFile>();
+    FitControls();
+    FControlsBuilt = true;
 
     if (auto* Area = qobject_cast<QMdiArea*>(Owner))
         Area->addSubWindow(this)->show();
 }
 
 TfrmChildDefSprite::~TfrmChildDefSprite() = default;
+
+void TfrmChildDefSprite::FitControls() {
+    const int ToolsRight = PlaceToolRow(pnlTools, ToolBarHeight,
+                                        {{sbtnPlay, {7, 2, 50, 22}},
+                                         {Bevel1, {64, 2, 9, 21}},
+                                         {cbZoom, {72, 2, 50, 22}},
+                                         {Bevel2, {129, 2, 9, 21}},
+                                         {sbtnExport, {137, 2, 95, 22}}});
+    StatusBar1->setFixedHeight(std::max(StatusBarHeight, StatusBar1->fontMetrics().height() + 6));
+    // Every button in reach, and room for the lists and a few rows of the frame.
+    setMinimumSize(ToolsRight + sbtnPlay->x(), pnlTools->height() + StatusBar1->height() + 120);
+}
+
+void TfrmChildDefSprite::changeEvent(QEvent* Event) {
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange && FControlsBuilt)
+        FitControls();
+}
 
 QSize TfrmChildDefSprite::sizeHint() const {
     return QSize(640, 446).expandedTo(minimumSize());
@@ -205,6 +229,7 @@ void TfrmChildDefSprite::SetPlaying(bool Playing) {
     else
         tmrPlay->stop();
     sbtnPlay->setText(Playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    FitControls(); // "Pause" may need more room than "Play"
 }
 
 void TfrmChildDefSprite::sbtnPlayClick() {
@@ -228,10 +253,12 @@ void TfrmChildDefSprite::sbtnExportClick() {
         return;
     TFileDialogOptions Options;
     Options.Title = QStringLiteral("Export frames");
-    Options.InitialDir = FExportDir;
+    Options.InitialDir = DialogStartFolder(FExportDir);
     const QString Folder = Dialogs().GetExistingDirectory(this, Options);
     if (Folder.isEmpty())
         return;
+    CheckOutsideWorkspaces(Folder);
+    NoteChosenFolder(Folder);
     FExportDir = Folder;
     TWaitCursor Wait;
     ExportDefFrames(*FDef, QFile::encodeName(Folder).toStdString());

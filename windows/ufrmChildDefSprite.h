@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/DefFile.h"
+#include "windows/FileWindow.h"
 #include "windows/ZoomView.h"
 
 #include <QImage>
@@ -42,7 +43,7 @@ private:
     QImage FPicture;
 };
 
-class TfrmChildDefSprite : public QWidget {
+class TfrmChildDefSprite : public QWidget, public TFileWindow {
     Q_OBJECT
 
 public:
@@ -57,6 +58,10 @@ public:
     // The designed size, or more where the controls need it: the sub-window opens at it.
     QSize sizeHint() const override;
 
+protected:
+    void changeEvent(QEvent* Event) override;
+
+public:
     // A new window in Area on the DEF file Name, titled Caption, made only once the file
     // has loaded: a file that is not a readable DEF raises its error and leaves no window.
     static TfrmChildDefSprite* Open(QMdiArea* Area, const std::string& Name,
@@ -64,9 +69,10 @@ public:
 
     // Loads the DEF file and shows its first group's first frame. A file that fails to
     // load raises its error (run it inside RunGuarded) and leaves the window as it was.
-    void OpenFile(const std::string& Name);
+    void OpenFile(const std::string& Name) override;
 
-    const std::string& FileName() const { return FFileName; }
+    const std::string& FileName() const override { return FFileName; }
+    void FileMoved(const std::string& Name) override { FFileName = Name; }
     const THMM3DefFile& Def() const { return *FDef; }
     // The shown frame at its place on the canvas, at 1x; null when no frame is chosen.
     const QImage& FrameImage() const;
@@ -96,6 +102,10 @@ private:
     void sbtnExportClick();
     void SetPlaying(bool Playing);
     const TDefGroup* ChosenGroup() const;
+    // Grows the tool bar's buttons and the status bar to the font, and the minimum size
+    // so that every button stays in reach.
+    void FitControls();
+    bool FControlsBuilt = false; // font changes during construction come before the controls
 
     std::string FFileName;
     std::unique_ptr<THMM3DefFile> FDef;

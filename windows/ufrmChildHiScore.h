@@ -5,6 +5,7 @@
 
 #include "model/HiScoreFile.h"
 #include "windows/CloseQuery.h"
+#include "windows/FileWindow.h"
 
 #include <QString>
 #include <QTableWidget>
@@ -65,7 +66,7 @@ private:
 };
 
 // An edit of a cell marks the window modified until "Make" writes the grids.
-class TfrmMDIHiScore : public QWidget, public TCloseQueryWindow {
+class TfrmMDIHiScore : public QWidget, public TCloseQueryWindow, public TFileWindow {
     Q_OBJECT
 
 public:
@@ -82,12 +83,13 @@ public:
     // Loads the file and fills both grids. An error in opening the file passes on to the
     // caller (run it inside RunGuarded); the grids then keep what they showed and "Make"
     // is not offered until a load succeeds.
-    void OpenFile(const std::string& FileName);
+    void OpenFile(const std::string& FileName) override;
     void OpenFile(const QString& FileName);
     void OpenFile(const char* FileName) { OpenFile(std::string(FileName)); }
 
     // The file's full name as the model's bytes, as passed to OpenFile.
-    const std::string& FileName() const { return FFileName; }
+    const std::string& FileName() const override { return FFileName; }
+    void FileMoved(const std::string& Name) override { FFileName = Name; }
     const THHM3HiScoreFile& HiScoreFile() const { return *FHiScoreFile; }
 
     // Wide and high enough for every column and row of the grids.

@@ -8,6 +8,7 @@
 #include "windows/FormSupport.h"
 #include "windows/Settings.h"
 #include "windows/TextCodec.h"
+#include "windows/UserFolders.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -260,7 +261,7 @@ QString TfrmChildPCXImage::ProposedName(const char* Extension) const {
 
 QString TfrmChildPCXImage::ChooseExportName(const QString& Filter, const char* Extension) {
     TFileDialogOptions Options;
-    Options.InitialDir = FSaveDialogDir;
+    Options.InitialDir = DialogStartFolder(FSaveDialogDir);
     Options.FileName = ProposedName(Extension);
     Options.Filter = Filter;
     Options.DefaultSuffix = QString::fromLatin1(Extension + 1);
@@ -268,6 +269,8 @@ QString TfrmChildPCXImage::ChooseExportName(const QString& Filter, const char* E
     const QString Chosen = Dialogs().GetSaveFileName(this, Options);
     if (Chosen.isEmpty())
         return QString();
+    CheckOutsideWorkspaces(Chosen);
+    NoteChosenFile(Chosen);
     FOpenDialogDir = FolderOf(Chosen);
     const QString Name = ForceExtension(Chosen, Extension);
     // The dialog asked about the chosen name only; the forced one may be another file.
@@ -298,11 +301,12 @@ void TfrmChildPCXImage::sbtnSaveAsPngClick() {
 
 void TfrmChildPCXImage::sbtnAssignBitmapClick() {
     TFileDialogOptions Options;
-    Options.InitialDir = FOpenDialogDir;
+    Options.InitialDir = DialogStartFolder(FOpenDialogDir);
     Options.Filter = PictureFilter;
     const QString Chosen = Dialogs().GetOpenFileName(this, Options);
     if (Chosen.isEmpty())
         return;
+    NoteChosenFile(Chosen);
     TWaitCursor Wait;
     TMemoryStream File;
     File.LoadFromFile(BytesFromText(Chosen));

@@ -9,6 +9,7 @@
 #include "imaging/PngFile.h"
 #include "model/PCXImage.h"
 #include "windows/CloseQuery.h"
+#include "windows/FileWindow.h"
 #include "windows/ZoomView.h"
 
 #include <QPointer>
@@ -45,7 +46,7 @@ private:
 };
 
 // Changing the pixel format and assigning a bitmap mark the window modified until "Save".
-class TfrmChildPCXImage : public QWidget, public TCloseQueryWindow {
+class TfrmChildPCXImage : public QWidget, public TCloseQueryWindow, public TFileWindow {
     Q_OBJECT
 
 public:
@@ -58,7 +59,7 @@ public:
     // zoom unless it is maximized (a magnified picture only as far as the room allows). A missing
     // or invalid file leaves the window empty without a message; an error in opening or reading the
     // file passes on to the caller (run it inside RunGuarded) with the window empty.
-    void OpenFile(const std::string& Name);
+    void OpenFile(const std::string& Name) override;
     void OpenFile(const QString& Name);
     void OpenFile(const char* Name) { OpenFile(std::string(Name)); }
 
@@ -68,7 +69,8 @@ public:
     void UpdateStatus();
 
     // The PCX file's full name as the model's bytes, as passed to OpenFile.
-    const std::string& FileName() const { return FFileName; }
+    const std::string& FileName() const override { return FFileName; }
+    void FileMoved(const std::string& Name) override { FFileName = Name; }
     const THMM3PCXImage& PCXImage() const { return *FPCXImage; }
     QString StatusText() const;
 

@@ -6,6 +6,7 @@
 #include "platform/Streams.h"
 #include "windows/DialogSeam.h"
 #include "windows/TextCodec.h"
+#include "windows/UserFolders.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace varnholt {
 
@@ -45,6 +48,39 @@ std::string MostUsedLineBreak(const std::string& Bytes) {
     if (CRLF >= LF && CRLF >= CR)
         return "\r\n";
     return LF >= CR ? "\n" : "\r";
+}
+
+// A line's own break, kept as the state of its block in the editor: a line the user adds
+// has none (-1), and gets the file's most used one.
+enum TLineBreak : int { lbCRLF = 1, lbLF = 2, lbCR = 3 };
+
+const char* BreakBytes(int Break) {
+    switch (Break) {
+    case lbCRLF:
+        return "\r\n";
+    case lbLF:
+        return "\n";
+    case lbCR:
+        return "\r";
+    default:
+        return nullptr;
+    }
+}
+
+// The break that ends each line of Bytes, in order (the last line ends without one).
+std::vector<int> LineBreaksOf(const std::string& Bytes) {
+    std::vector<int> Breaks;
+    for (size_t i = 0; i < Bytes.size(); ++i) {
+        if (Bytes[i] == '\r' && i + 1 < Bytes.size() && Bytes[i + 1] == '\n') {
+            Breaks.push_back(lbCRLF);
+            ++i;
+        } else if (Bytes[i] == '\n') {
+            Breaks.push_back(lbLF);
+        } else if (Bytes[i] == '\r') {
+            Breaks.push_back(lbCR);
+        }
+    }
+    return Breaks;
 }
 
 } // namespace
@@ -87,6 +123,10 @@ void TfrmMDIChild::OpenFile(const std::string& Name) {
     FLineBreak = MostUsedLineBreak(Bytes);
     FFileName = Name;
     Memo1->setPlainText(Text);
+    const std::vector<int> Breaks = LineBreaksOf(Bytes);
+    QTextBlock Block = Memo1->document()->begin();
+    for (size_t i = 0; i < Breaks.size() && Block.isValid(); ++i, Block = Block.next())
+        Block.setUserState(Breaks[i]);
     Memo1->document()->setModified(false);
 }
 
@@ -109,8 +149,17 @@ std::string TfrmMDIChild::EncodedText(const QString& Target) const {
                                  QString::number(Text.left(Missing).count(QLatin1Char('\n')) + 1))
                             .toStdString());
     }
-    return Windows1252FromText(
-        QString(Text).replace(QLatin1Char('\n'), QString::fromLatin1(FLineBreak)));
+    // Each line ends with its own break, as read; a line the user added with the most used.
+    const QString Added = QString::fromLatin1(FLineBreak);
+    std::string Bytes;
+    for (QTextBlock Block = Memo1->document()->begin(); Block.isValid(); Block = Block.next()) {
+        Bytes += Windows1252FromText(Block.text().replace(QChar::LineSeparator, Added));
+        if (Block.next().isValid()) {
+            const char* Own = BreakBytes(Block.userState());
+            Bytes += Own != nullptr ? std::string(Own) : FLineBreak;
+        }
+    }
+    return Bytes;
 }
 
 void TfrmMDIChild::WriteFile(const std::string& Name) {
@@ -130,13 +179,15 @@ bool TfrmMDIChild::Save() {
 
 bool TfrmMDIChild::SaveAs() {
     TFileDialogOptions Options;
-    Options.InitialDir = TextFromBytes(ExtractFilePath(FFileName));
+    Options.InitialDir = DialogStartFolder(TextFromBytes(ExtractFilePath(FFileName)));
     Options.Filter = TextFilter;
     Options.DefaultSuffix = QStringLiteral("txt");
     Options.ConfirmOverwrite = true;
     const QString Chosen = Dialogs().GetSaveFileName(this, Options);
     if (Chosen.isEmpty())
         return false;
+    CheckOutsideWorkspaces(Chosen);
+    NoteChosenFile(Chosen);
     const std::string Name = QFile::encodeName(Chosen).toStdString();
     WriteFile(Name);
     FFileName = Name;

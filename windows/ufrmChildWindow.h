@@ -5,6 +5,7 @@
 #pragma once
 
 #include "windows/CloseQuery.h"
+#include "windows/FileWindow.h"
 
 #include <QString>
 #include <QWidget>
@@ -15,7 +16,7 @@ class QPlainTextEdit;
 
 namespace varnholt {
 
-class TfrmMDIChild : public QWidget, public TCloseQueryWindow {
+class TfrmMDIChild : public QWidget, public TCloseQueryWindow, public TFileWindow {
     Q_OBJECT
 
 public:
@@ -29,11 +30,13 @@ public:
     // Shows the text of the file Name (the game's Windows-1252, with any line breaks) and
     // makes Name the file that Save writes. An error in reading passes on and leaves the
     // window as it was.
-    void OpenFile(const std::string& Name);
+    void OpenFile(const std::string& Name) override;
 
     // The file that Save writes, as the model's bytes; empty for a new text.
-    const std::string& FileName() const { return FFileName; }
-    // The line break that saving writes: the one the file uses most, CRLF for a new text.
+    const std::string& FileName() const override { return FFileName; }
+    void FileMoved(const std::string& Name) override { FFileName = Name; }
+    // The line break that saving writes after a line the user added: the one the file uses
+    // most, CRLF for a new text. Every line read keeps the break it had.
     const std::string& LineBreak() const { return FLineBreak; }
 
     // Save writes the text to FileName, or asks for a name like SaveAs when there is none;

@@ -7,6 +7,8 @@
 #include "windows/BrowserState.h"
 #include "windows/DialogSeam.h"
 #include "windows/EntryCommands.h"
+#include "windows/EntryNames.h"
+#include "windows/EntryWindows.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
 #include "windows/PreviewPane.h"
@@ -660,7 +662,10 @@ void TfrmMDIChildFiles::ListBox1DblClick() {
     THMM3ArchiveEntry* Entry = EntryOfRow(Selected.constFirst().row());
     if (Entry == nullptr)
         return;
-    DoOpenEntry(FArchive->WorkPath() + Entry->NameText(), *Entry);
+    const std::string File = FArchive->WorkspaceFileOf(*Entry);
+    if (File.empty())
+        throw Exception(UnopenableEntryText(*Entry).toStdString());
+    DoOpenEntry(File, *Entry);
 }
 
 void TfrmMDIChildFiles::ListBox1KeyPress(int Key) {
@@ -706,6 +711,8 @@ void TfrmMDIChildFiles::closeEvent(QCloseEvent* Event) {
 
 void TfrmMDIChildFiles::FormClose() {
     TWaitCursor Wait;
+    // Their files go with the workspace; what they held unsaved was saved or discarded.
+    CloseWindowsUnasked(EntryWindows(this, *FArchive));
     FWorkspaceWatch->Watch(QString());
     FLoaded = false;
     UpdateCommands();
@@ -729,7 +736,7 @@ void TfrmMDIChildFiles::BuildFilterBox() {
 
 void TfrmMDIChildFiles::edFilterChange(const QString& Text) {
     TListUpdate Update(ListBox1);
-    FRows->SetFilter(TEntryFilter(BytesFromText(Text)));
+    FRows->SetFilter(TEntryFilter(NameBytes(Text))); // typed as names are shown
     if (FLoaded)
         SetCountText();
 }
@@ -811,9 +818,11 @@ bool TfrmMDIChildFiles::CloseQuery() {
     if (FBusy)
         return false;
     RefreshChangeMarks();
-    if (!isWindowModified())
+    const int Unsaved = UnsavedEntryWindowCount(this, *FArchive);
+    if (!isWindowModified() && Unsaved == 0)
         return true;
-    const QString Question = MakeChangesQuestion(UnmarkedCaption(this, kMarkGap));
+    const QString Question =
+        MakeChangesQuestion(UnmarkedCaption(this, kMarkGap)) + UnsavedEntryWindowsText(Unsaved);
     return AskToSaveChanges(this, Question, MakeButtonText(), [this] { sbtnMakeClick(); });
 }
 
@@ -871,8 +880,11 @@ void TfrmMDIChildFiles::ShowPreview() {
     const QModelIndexList Selected = ListBox1->selectionModel()->selectedRows();
     const THMM3ArchiveEntry* Entry =
         Selected.size() == 1 ? EntryOfRow(Selected.constFirst().row()) : nullptr;
-    if (Entry != nullptr)
-        pnlPreview->ShowFile(FArchive->WorkPath() + Entry->NameText());
+    const std::string File = Entry != nullptr ? FArchive->WorkspaceFileOf(*Entry) : std::string();
+    if (!File.empty())
+        pnlPreview->ShowFile(File);
+    else if (Entry != nullptr)
+        pnlPreview->ShowMessage(UnopenableEntryText(*Entry));
     else if (Selected.size() > 1)
         pnlPreview->ShowMessage(QStringLiteral("%1 entries selected.").arg(Selected.size()));
     else

@@ -8,12 +8,15 @@
 #include "windows/ActionImages.h"
 #include "windows/CloseQuery.h"
 #include "windows/DialogSeam.h"
+#include "windows/EntryWindows.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/ExternalOpen.h"
+#include "windows/FileChangeWatch.h"
 #include "windows/FormSupport.h"
 #include "windows/KindWindows.h"
 #include "windows/RecentFiles.h"
 #include "windows/TextCodec.h"
+#include "windows/UserFolders.h"
 #include "windows/ufrmAbout.h"
 #include "windows/ufrmChildDefSprite.h"
 #include "windows/ufrmChildHiScore.h"
@@ -395,6 +398,7 @@ void TfrmMain::OpenFileByName(const std::string& FileName) {
     if (ActivateWindowOf(FileName))
         return;
     Open(*this, FileName, TextFromBytes(LowerCaseFileName(ExtractFileName(FileName))));
+    WatchOpenedFile(FileName);
     RecentFiles->Add(FileName);
     UpdateActions();
 }
@@ -405,14 +409,8 @@ QMdiSubWindow* TfrmMain::WindowOfFile(const std::string& FileName) const {
         std::string Open;
         if (auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Shown))
             Open = Browser->FileName();
-        else if (auto* Image = qobject_cast<TfrmChildPCXImage*>(Shown))
-            Open = Image->FileName();
-        else if (auto* HiScore = qobject_cast<TfrmMDIHiScore*>(Shown))
-            Open = HiScore->FileName();
-        else if (auto* Text = qobject_cast<TfrmMDIChild*>(Shown))
-            Open = Text->FileName();
-        else if (auto* Sprite = qobject_cast<TfrmChildDefSprite*>(Shown))
-            Open = Sprite->FileName();
+        else if (const TFileWindow* File = FileWindowOf(Shown))
+            Open = File->FileName();
         if (SameFile(Open, FileName))
             return Window;
     }
@@ -447,16 +445,28 @@ TfrmMDIChild* TfrmMain::ActiveTextWindow() const {
     return Active != nullptr ? qobject_cast<TfrmMDIChild*>(Active->widget()) : nullptr;
 }
 
-void TfrmMain::OpenArchiveEntry(THMM3CustomArchive&, const std::string& FileName,
-                                THMM3ArchiveEntry&) {
+void TfrmMain::OpenArchiveEntry(THMM3CustomArchive& Archive, const std::string& FileName,
+                                THMM3ArchiveEntry& Entry) {
     const TKindOpener Open = KindWindow(EntryKindOf(FileName)).OpenEntry;
     if (Open == nullptr || ActivateWindowOf(FileName))
         return;
-    Open(*this, FileName, TextFromBytes(FileName));
+    Open(*this, FileName, EntryWindowCaption(Archive, Entry));
+    WatchOpenedFile(FileName);
     UpdateActions();
 }
 
-void TfrmMain::ArchiveBeforeMake(QObject*) {}
+void TfrmMain::WatchOpenedFile(const std::string& FileName) {
+    if (QMdiSubWindow* Window = WindowOfFile(FileName))
+        WatchOutsideChanges(Window->widget());
+}
+
+// What the browser's entry windows hold unsaved goes into the archive too, when their
+// users want it: each is asked to save first. A cancel stops the "Make".
+void TfrmMain::ArchiveBeforeMake(QObject* Sender) {
+    auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Sender);
+    if (Browser != nullptr && !AskEntryWindowsToSave(Browser, *Browser->Archive()))
+        throw EAbort();
+}
 
 // ---- commands ----------------------------------------------------------------------
 
@@ -471,7 +481,9 @@ void TfrmMain::FileOpen1Execute() {
     Options.Filter = Filters.join(QStringLiteral(";;"));
     Options.SelectedFilter = Filters.value(OpenDialogFilterIndex - 1);
     Options.FileMustExist = false;
+    Options.InitialDir = DialogStartFolder(QString());
     const QString Chosen = Dialogs().GetOpenFileName(this, Options);
+    NoteChosenFile(Chosen);
     // Without a window manager the closed dialog leaves no window active, and the
     // commands' shortcuts would not reach the frame.
     if (QApplication::activeWindow() == nullptr)
@@ -503,20 +515,7 @@ void TfrmMain::closeEvent(QCloseEvent* Event) {
 }
 
 bool TfrmMain::CloseQueryChildren() {
-    // Each window with unsaved changes comes to the front and asks; one that must stay
-    // keeps the program running, and the windows asked before it stay open as they are.
-    for (QMdiSubWindow* Window : MDIClient->subWindowList()) {
-        auto* Query = dynamic_cast<TCloseQueryWindow*>(Window->widget());
-        if (Query == nullptr)
-            continue;
-        Query->RefreshModified();
-        if (!Window->widget()->isWindowModified())
-            continue;
-        MDIClient->setActiveSubWindow(Window);
-        if (!Query->CloseQuery())
-            return false;
-    }
-    return true;
+    return AskWindowsBeforeFrameCloses(*MDIClient);
 }
 
 void TfrmMain::EditCommand(const char* Slot) {

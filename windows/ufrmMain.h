@@ -60,6 +60,7 @@ public:
     QMdiSubWindow* WindowOfFile(const std::string& FileName) const;
     void OpenArchiveEntry(THMM3CustomArchive& Archive, const std::string& FileName,
                           THMM3ArchiveEntry& Entry);
+    // Asks the entry windows of Sender (a browser) with unsaved changes to save them.
     void ArchiveBeforeMake(QObject* Sender);
 
     void FileNew1Execute();
@@ -119,6 +120,8 @@ private:
     void FocusChanged(QWidget* Now);
     // Brings the window in which FileName is open to the front; false when there is none.
     bool ActivateWindowOf(const std::string& FileName);
+    // The window just opened on FileName notices when another program changes the file.
+    void WatchOpenedFile(const std::string& FileName);
     TfrmMDIChild* AddTextWindow(std::unique_ptr<TfrmMDIChild> Window, const QString& Caption);
     TfrmMDIChild* ActiveTextWindow() const;
     // Asks every window with unsaved changes; false when one of them must stay open.

@@ -611,6 +611,132 @@ private slots:
         }
     }
 
+    // ---- names that are no plain text ---------------------------------------------
+
+    // A name shows as its UTF-8 text, other bytes and control characters as "\xNN", a
+    // backslash doubled; renaming it to what it shows changes nothing, and dragging it out
+    // or extracting it reaches the file of its very bytes.
+    void namesKeepTheirBytes_data() {
+        QTest::addColumn<QByteArray>("Name");
+        QTest::addColumn<QString>("Shown");
+        QTest::addColumn<bool>("Plain"); // a plain file name: it has a workspace file
+        QTest::newRow("Latin-1 bytes") << QByteArray("\xe9t\xe9.txt") << "\\xe9t\\xe9.txt" << true;
+        QTest::newRow("UTF-8") << QByteArray("\xc3\xa9t\xc3\xa9.txt")
+                               << QString::fromUtf8("\xc3\xa9t\xc3\xa9.txt") << true;
+        QTest::newRow("cut UTF-8") << QByteArray("\xc3.txt") << "\\xc3.txt" << true;
+        QTest::newRow("control") << QByteArray("a\x01z.txt") << "a\\x01z.txt" << true;
+        QTest::newRow("backslash") << QByteArray("a\\x41.txt") << "a\\\\x41.txt" << false;
+    }
+
+    void namesKeepTheirBytes() {
+        QFETCH(QByteArray, Name);
+        QFETCH(QString, Shown);
+        QFETCH(bool, Plain);
+        TTestDialogs Answers;
+        const std::string Bytes = Name.toStdString();
+        TfrmMDIChildFiles* Browser = LoadedBrowser(BuildLod(
+            {{"alpha.txt", BytesOf("a")}, {Bytes, BytesOf("content"), true}, {"z.txt", {}}}));
+        QCOMPARE(RowTexts(Browser).value(1), Shown);
+
+        // F2, then Enter with the name as shown: nothing renamed, nothing marked.
+        QVERIFY(FocusList(Browser));
+        SelectRow(Browser, 1);
+        QTest::keyClick(EntryList(Browser), Qt::Key_F2);
+        QLineEdit* Editor = RenameEditor(Browser);
+        QVERIFY(Editor != nullptr);
+        QCOMPARE(Editor->text(), Shown);
+        QTest::keyClick(Editor, Qt::Key_Return);
+        QTRY_VERIFY(RenameEditor(Browser) == nullptr);
+        QCoreApplication::processEvents();
+        QCOMPARE(Browser->Archive()->GetEntry(1)->NameText(), Bytes);
+        Browser->RefreshChangeMarks();
+        QVERIFY(!Browser->isWindowModified());
+        QVERIFY(Answers.ErrorTexts().isEmpty());
+
+        // The filter finds the name as it is shown.
+        Child<QLineEdit>(Browser, "edFilter")->setText(Shown);
+        QCOMPARE(RowTexts(Browser), QStringList{Shown});
+        Child<QLineEdit>(Browser, "edFilter")->clear();
+
+        // Typing a byte as "\xNN" names it.
+        SelectRow(Browser, 2);
+        QTest::keyClick(EntryList(Browser), Qt::Key_F2);
+        RenameEditor(Browser)->setText(QStringLiteral("\\xe8.txt"));
+        QTest::keyClick(RenameEditor(Browser), Qt::Key_Return);
+        QTRY_VERIFY(RenameEditor(Browser) == nullptr);
+        QCOMPARE(Browser->Archive()->GetEntry(2)->NameText(), std::string("\xe8.txt"));
+
+        SelectRow(Browser, 1);
+        QListView* List = EntryList(Browser);
+        QCOMPARE(List->model()->flags(RowAt(Browser, 1)).testFlag(Qt::ItemIsDragEnabled), Plain);
+        if (!Plain)
+            return;
+        // The URL dragged out names the workspace file of the entry's bytes.
+        std::unique_ptr<QMimeData> Data(List->model()->mimeData({RowAt(Browser, 1)}));
+        QCOMPARE(Data->urls().size(), 1);
+        const QByteArray Encoded = Data->urls()[0].toEncoded();
+        QVERIFY2(Encoded.startsWith("file:///"), Encoded.constData());
+        const std::string File = QByteArray::fromPercentEncoding(Encoded.mid(7)).toStdString();
+        QCOMPARE(File.substr(File.size() - Bytes.size()), Bytes);
+        struct stat Info {};
+        QCOMPARE(::stat(File.c_str(), &Info), 0);
+
+        // Extracting writes the file of its bytes.
+        const std::string Folder = *FFolder / "out/";
+        mkdir(Folder.c_str(), 0777);
+        Answers.FolderAnswers.append(QString::fromStdString(Folder));
+        ActionOf(Browser, "ExtractSelected1")->trigger();
+        QVERIFY(Answers.ErrorTexts().isEmpty());
+        QCOMPARE(TextOf(ReadFileBytes(Folder + Bytes)), QStringLiteral("content"));
+    }
+
+    // An entry whose name is no plain file name is listed, but nothing opens, shows, drags
+    // or extracts a file by it: a path built from it would lie outside the workspace.
+    void unplainNamesAreNotOpened() {
+        TTestDialogs Answers;
+        TfrmMDIChildFiles* Browser =
+            LoadedBrowser(BuildLod({{"alpha.txt", BytesOf("a")}, {"../x.txt", BytesOf("inside")}}));
+        // Where the name leads from the workspace: a file that must stay untouched.
+        const std::string Name = Browser->Archive()->GetEntry(1)->NameText();
+        QVERIFY2(Name.rfind("../", 0) == 0, Name.c_str());
+        const std::string Outside = Browser->Archive()->WorkPath() + Name;
+        WriteFileBytes(Outside, BytesOf("outside"));
+        int Opened = 0;
+        Browser->OnOpenEntry = [&](THMM3CustomArchive&, const std::string&, THMM3ArchiveEntry&) {
+            ++Opened;
+        };
+        Child<QPushButton>(Browser, "sbtnPreview")->setChecked(true);
+        QCOMPARE(RowTexts(Browser).value(1), QString::fromStdString(Name));
+
+        SelectRow(Browser, 1);
+        QVERIFY2(Child<QLabel>(Browser, "lbPreviewMessage")
+                     ->text()
+                     .contains(QStringLiteral("not a plain file name")),
+                 qPrintable(Child<QLabel>(Browser, "lbPreviewMessage")->text()));
+        QVERIFY(FocusList(Browser));
+        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
+        QCOMPARE(Opened, 0);
+        QCOMPARE(Answers.Errors.size(), 1);
+        QVERIFY(Answers.Errors[0].Text.contains(QStringLiteral("not a plain file name")));
+        QVERIFY(
+            !EntryList(Browser)->model()->flags(RowAt(Browser, 1)).testFlag(Qt::ItemIsDragEnabled));
+        std::unique_ptr<QMimeData> Data(EntryList(Browser)->model()->mimeData({RowAt(Browser, 1)}));
+        QVERIFY(Data == nullptr || Data->urls().isEmpty());
+
+        const std::string Folder = *FFolder / "out/";
+        mkdir(Folder.c_str(), 0777);
+        Answers.FolderAnswers.append(QString::fromStdString(Folder));
+        ActionOf(Browser, "ExtractSelected1")->trigger();
+        QCOMPARE(Answers.Errors.size(), 2);
+        QVERIFY(Answers.Errors[1].Text.contains(QStringLiteral("not a plain file name")));
+        QCOMPARE(TextOf(ReadFileBytes(Outside)), QStringLiteral("outside"));
+
+        // A plain name still opens.
+        SelectRow(Browser, 0);
+        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
+        QCOMPARE(Opened, 1);
+    }
+
     // Edits made while a filter narrows the rows: the filter keeps narrowing what the edit
     // leaves, the count follows, and what changed is marked at once.
     void editsUnderAFilter() {

@@ -146,6 +146,11 @@ private slots:
         QTest::newRow("CR") << QByteArray("one\rtwo\r") << QByteArray("\r");
         QTest::newRow("no last line break") << QByteArray("one\r\ntwo") << QByteArray("\r\n");
         QTest::newRow("one line") << QByteArray("single") << QByteArray("\r\n");
+        // Mixed breaks: every line keeps its own, an added line gets the most used one.
+        QTest::newRow("CRLF and LF") << QByteArray("a\r\nb\nc\r\n") << QByteArray("\r\n");
+        QTest::newRow("CR and CRLF") << QByteArray("a\rb\r\nc\r\n") << QByteArray("\r\n");
+        QTest::newRow("LF and CRLF, no last break")
+            << QByteArray("a\nb\r\nc\nd") << QByteArray("\n");
     }
 
     void textSavesInTheFilesForm() {

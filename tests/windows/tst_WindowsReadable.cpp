@@ -4,6 +4,7 @@
 // the name proposed for a bitmap.
 #include "ArchiveImages.h"
 #include "BrowserRows.h"
+#include "DefWriter.h"
 #include "Find.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
@@ -12,6 +13,7 @@
 #include "model/DataFile.h"
 #include "platform/FileSystem.h"
 #include "windows/ufrmAbout.h"
+#include "windows/ufrmChildDefSprite.h"
 #include "windows/ufrmChildHiScore.h"
 #include "windows/ufrmChildPCXImage.h"
 #include "windows/ufrmChildWindow.h"
@@ -59,6 +61,18 @@ TBytes Lod(const std::vector<std::pair<std::string, int>>& Items) {
 
 TBytes Image8(int Width, int Height) {
     return PCX8(Width, Height, TBytes(static_cast<size_t>(Width * Height), 5), RampPalette());
+}
+
+// A sprite of one group of two 6 x 4 frames.
+TBytes Sprite() {
+    TTestDef Def;
+    Def.Width = 6;
+    Def.Height = 4;
+    TTestDefGroup Group;
+    for (const char* Name : {"a.pcx", "b.pcx"})
+        Group.Frames.push_back({Name, 0, 6, 4, 0, 0, SamplePixels(6, 4, 1)});
+    Def.Groups.push_back(Group);
+    return DefBytes(Def);
 }
 
 // A frame with an MDI area and a status bar, as the main window has them.
@@ -120,6 +134,11 @@ class TWindowsReadableTest : public QObject {
                                      88888, 88888);
             return Progress;
         }
+        if (Kind == QLatin1String("sprite")) {
+            auto* Sprite = new TfrmChildDefSprite;
+            Sprite->OpenFile(WriteFile("hero.def", ::Sprite()));
+            return Sprite;
+        }
         if (Kind == QLatin1String("about"))
             return new TfrmAboutBox;
         return new TfrmMDIChild;
@@ -134,7 +153,7 @@ private slots:
     void textsFit_data() {
         QTest::addColumn<QString>("Kind");
         QTest::addColumn<double>("Scale");
-        for (const char* Kind : {"browser", "image", "hiscore", "progress", "about"}) {
+        for (const char* Kind : {"browser", "image", "hiscore", "sprite", "progress", "about"}) {
             QTest::addRow("%s, default font", Kind) << QString::fromLatin1(Kind) << 1.0;
             QTest::addRow("%s, 1.5 times the font", Kind) << QString::fromLatin1(Kind) << 1.5;
             QTest::addRow("%s, twice the font", Kind) << QString::fromLatin1(Kind) << 2.0;
@@ -290,6 +309,9 @@ private slots:
         Main->OpenFileByName(WriteFile("face.pcx", Image8(40, 30)));
         Main->OpenFileByName(WriteFile("big.pcx", Image8(300, 200)));
         Main->OpenFileByName(WriteFile("hiscore.dat", TBytes(2200, 0)));
+        // A sprite opens as an archive's entry, not through the Open command.
+        TfrmChildDefSprite::Open(Main->ChildArea(), WriteFile("hero.def", Sprite()),
+                                 QStringLiteral("hero.def"));
         Main->FileNew1Execute();
         QCoreApplication::processEvents();
 

@@ -3,6 +3,7 @@
 #include "ElfFixture.h"
 #include "Find.h"
 #include "TestFiles.h"
+#include "TextFit.h"
 
 #include "platform/VersionInfo.h"
 #include "windows/ufrmAbout.h"
@@ -12,6 +13,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
+
+#include <algorithm>
+#include <utility>
 
 using namespace varnholt;
 using namespace varnholt::test;
@@ -109,18 +113,33 @@ private slots:
     void layoutAndTexts() {
         QApplication::setWindowIcon(QIcon(QPixmap(32, 32)));
         TfrmAboutBox Box(nullptr, Executable({}));
-        QCOMPARE(Box.size(), QSize(298, 237));
-        QCOMPARE(Child<QFrame>(&Box, "Panel1")->geometry(), QRect(8, 8, 281, 177));
+        // The designed places where the font lets them be; grown, and the labels below
+        // moved down, where it needs more room: nothing overlaps, nothing is cut.
+        QVERIFY(GrownFrom(QRect(QPoint(), Box.size()), QRect(0, 0, 298, 237)));
+        QFrame* Panel = Child<QFrame>(&Box, "Panel1");
+        QVERIFY(GrownFrom(Panel->geometry(), QRect(8, 8, 281, 177)));
         QCOMPARE(Child<QLabel>(&Box, "ProgramIcon")->geometry(), QRect(8, 8, 65, 57));
         QVERIFY(!Child<QLabel>(&Box, "ProgramIcon")->pixmap().isNull());
         QCOMPARE(Child<QLabel>(&Box, "Label1")->text(), QStringLiteral("Varnholt"));
-        QCOMPARE(Child<QLabel>(&Box, "Label2")->geometry(), QRect(86, 24, 179, 19));
+        QVERIFY(GrownFrom(Child<QLabel>(&Box, "Label2")->geometry(), QRect(86, 24, 179, 19)));
         QCOMPARE(Child<QLabel>(&Box, "Label3")->text(), QStringLiteral("FREEWARE"));
-        QCOMPARE(Child<QLabel>(&Box, "Label3")->pos(), QPoint(96, 112));
-        QCOMPARE(Child<QLabel>(&Box, "Label4")->pos(), QPoint(95, 136));
-        QCOMPARE(Child<QLabel>(&Box, "lbSendMail")->pos(), QPoint(85, 152));
+        int Below = 0;
+        for (const auto& [Name, Design] :
+             {std::pair{"Label3", QPoint(96, 112)}, std::pair{"Label4", QPoint(95, 136)},
+              std::pair{"lbSendMail", QPoint(85, 152)}}) {
+            const QRect Place = Child<QLabel>(&Box, Name)->geometry();
+            QCOMPARE(Place.left(), Design.x());
+            QVERIFY2(Place.top() >= std::max(Design.y(), Below), Name);
+            Below = Place.bottom() + 1;
+        }
+        QVERIFY(Panel->geometry().bottom() >= Below);
         QCOMPARE(Child<QLabel>(&Box, "lbMaker")->text().count(QLatin1Char('\n')), 1); // two lines
-        QCOMPARE(Child<QPushButton>(&Box, "OKButton")->geometry(), QRect(120, 194, 65, 33));
+        QPushButton* OK = Child<QPushButton>(&Box, "OKButton");
+        QVERIFY(GrownFrom(OK->geometry(), QRect(OK->x(), 194, 65, 33)));
+        QVERIFY(OK->y() > Panel->geometry().bottom());
+        QVERIFY(QRect(QPoint(), Box.size()).contains(OK->geometry()));
+        const QStringList Cut = CutTexts(&Box);
+        QVERIFY2(Cut.isEmpty(), qPrintable(Cut.join(';')));
         QVERIFY(Child<QPushButton>(&Box, "OKButton")->isDefault());
         for (QLabel* Link : {Child<QLabel>(&Box, "Label4"), Child<QLabel>(&Box, "lbSendMail")}) {
             QCOMPARE(Link->cursor().shape(), Qt::PointingHandCursor);

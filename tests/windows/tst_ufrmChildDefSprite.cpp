@@ -4,6 +4,7 @@
 // varnholt-cli def-export, damaged files; and the drawing of DEF frames it relies on.
 #include "ChildProcess.h"
 #include "DefWriter.h"
+#include "Drawn.h"
 #include "Find.h"
 #include "OwnedWindow.h"
 #include "TestDialogs.h"
@@ -322,7 +323,7 @@ private slots:
         for (int Y = 0; Y < 20; ++Y)
             for (int X = 0; X < 40; ++X)
                 for (const QPoint Corner : {QPoint(0, 0), QPoint(Zoom - 1, Zoom - 1)})
-                    QVERIFY2(Drawn.pixel(QPoint(X, Y) * Zoom + Corner) == Frame.pixel(X, Y),
+                    QVERIFY2(DrawnPixel(Drawn, QPoint(X, Y) * Zoom + Corner) == Frame.pixel(X, Y),
                              qPrintable(QStringLiteral("pixel %1, %2").arg(X).arg(Y)));
         // Another frame keeps the zoom.
         Child<QListWidget>(Window, "lbFrames")->setCurrentRow(2);

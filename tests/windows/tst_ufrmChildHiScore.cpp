@@ -1,6 +1,7 @@
 // The high-score window: its controls, filling the grids from a file, the conversions of
 // "Make" with their fallbacks and limits, the byte-exact rewrite, the open in-place
 // editor, failures in opening and saving, and closing without "Make".
+#include "Bands.h"
 #include "Find.h"
 #include "OwnedWindow.h"
 #include "TestDialogs.h"
@@ -119,11 +120,15 @@ private slots:
         auto* Tools = Child<QFrame>(Window, "pnlTools");
         auto* Make = Child<QPushButton>(Window, "sbtnMake");
         auto* Pages = Child<QTabWidget>(Window, "pcMain");
-        QCOMPARE(Tools->geometry(), QRect(0, 0, Width, 26));
+        // The tool bar on top, the pages below it to the bottom, whatever the font.
+        QCOMPARE(Pages->parentWidget(), Window.get());
+        const QString Bands = BandsProblem(Window.get(), {Tools, Pages});
+        QVERIFY2(Bands.isEmpty(), qPrintable(Bands));
         QCOMPARE(Make->text(), QStringLiteral("Make"));
-        QCOMPARE(Make->geometry(), QRect(7, 2, 57, 22));
+        QVERIFY(GrownFrom(Make->geometry(), QRect(7, 2, 57, 22)));
         QCOMPARE(Make->parentWidget(), Tools);
-        QCOMPARE(Pages->geometry(), QRect(0, 26, Width, Window->height() - 26));
+        QVERIFY2(CutTexts(Tools).isEmpty(), qPrintable(CutTexts(Tools).join(';')));
+        QCOMPARE(Width, Window->width());
         QCOMPARE(Pages->count(), 2);
         QCOMPARE(Pages->tabText(0), QStringLiteral("Company"));
         QCOMPARE(Pages->tabText(1), QStringLiteral("Standart"));

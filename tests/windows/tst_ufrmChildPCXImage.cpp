@@ -2,7 +2,9 @@
 // the image, the zoom and its memory, the status texts, "Change pixel format", "Save", the
 // BMP export and import (with the depth rule of the import), the PNG export and import,
 // dialog folders, errors and closing.
+#include "Bands.h"
 #include "BmpTestImages.h"
+#include "Drawn.h"
 #include "Find.h"
 #include "OwnedWindow.h"
 #include "PCXTestImages.h"
@@ -19,6 +21,7 @@
 #include "windows/ufrmChildPCXImage.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QMdiArea>
@@ -106,7 +109,7 @@ class TImageWindowTest : public QObject {
                          qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
                 for (const QPoint Corner : {QPoint(0, 0), QPoint(Zoom - 1, Zoom - 1)})
                     QVERIFY2(
-                        ColorOf(Drawn.pixel(QPoint(x, y) * Zoom + Corner)) ==
+                        ColorOf(DrawnPixel(Drawn, QPoint(x, y) * Zoom + Corner)) ==
                             PixelColor(Image, x, y),
                         qPrintable(
                             QStringLiteral("drawn pixel %1, %2 at %3x").arg(x).arg(y).arg(Zoom)));
@@ -169,9 +172,9 @@ private slots:
         auto* Scroll = Child<QScrollArea>(Window, "ScrollBox1");
         QCOMPARE(Scroll->widget(), Child<TImage>(Window, "Image1"));
         // Tool bar on top, status bar at the bottom, the scroll box between, all full width.
-        QCOMPARE(Tools->geometry(), QRect(0, 0, Window->width(), 26));
-        QCOMPARE(Status->geometry(), QRect(0, Window->height() - 19, Window->width(), 19));
-        QCOMPARE(Scroll->geometry(), QRect(0, 26, Window->width(), Window->height() - 45));
+        const QString Bands = BandsProblem(Window.get(), {Tools, Scroll, Status});
+        QVERIFY2(Bands.isEmpty(), qPrintable(Bands));
+        QVERIFY2(CutTexts(Tools).isEmpty(), qPrintable(CutTexts(Tools).join(';')));
         QVERIFY(Window->PCXImage().IsEmpty());
         QCOMPARE(Window->StatusText(), QString());
         QVERIFY(Child<TImage>(Window, "Image1")->Bitmap().Empty());
@@ -554,7 +557,8 @@ private slots:
         Window->OpenFile(WriteFile("face.pcx", Ramp8(5, 3)));
         Child<QPushButton>(Window, "sbtnSaveAsBitmap")->click(); // no answer: cancelled
         Child<QPushButton>(Window, "sbtnAssignBitmap")->click();
-        QCOMPARE(Answers.OpenRequests.first().InitialDir, QString());
+        // No folder chosen that still exists: the user's own, never the image's workspace.
+        QCOMPARE(Answers.OpenRequests.first().InitialDir, QDir::homePath());
         QCOMPARE(FolderNames(FFolder->Path()), std::vector<std::string>{"face.pcx"});
         QCOMPARE(Window->StatusText(), QStringLiteral("5x3 8 bits"));
         QCOMPARE(Answers.Errors.size(), 0);

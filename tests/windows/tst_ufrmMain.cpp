@@ -358,7 +358,9 @@ private slots:
         QCOMPARE(Asked.SelectedFilter, Filters[3]);
         QVERIFY(!Asked.FileMustExist); // a typed name that does not exist is accepted
         QVERIFY(Asked.Title.isEmpty());
-        QVERIFY(Asked.InitialDir.isEmpty());
+        // A folder of the user's, never the workspace a dialog saw last.
+        QVERIFY(!Asked.InitialDir.isEmpty());
+        QVERIFY(!Asked.InitialDir.startsWith(Q(Main->WorkspaceRoot)));
         QVERIFY(Asked.DefaultSuffix.isEmpty());
     }
 
