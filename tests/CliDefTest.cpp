@@ -57,8 +57,8 @@ TEST_F(CliDefTest, DefExportWritesEveryFrameOnItsCanvasAsAnEightBitBitmap) {
     const std::string Out = Folder / "out/frames"; // made with its parent
     const TChildEnd R = Run({"def-export", Put("edge.def", DefBytes(Def)), Out});
     ASSERT_EQ(R.Exit, 0) << R.Err;
-    EXPECT_EQ(FolderNames(Out),
-              (std::vector<std::string>{"0_0.bmp", "0_1.bmp", "0_2.bmp", "0_3.bmp", "3_0.bmp"}));
+    EXPECT_EQ(FolderNames(Out), (std::vector<std::string>{"0_0.bmp", "0_1.bmp", "0_2.bmp",
+                                                          "0_3.bmp", "3_0.bmp", "def.txt"}));
     for (const auto& [Group, Index, Name] : {std::tuple{0, 0, "0_0.bmp"},
                                              {0, 1, "0_1.bmp"},
                                              {0, 2, "0_2.bmp"},
@@ -71,7 +71,7 @@ TEST_F(CliDefTest, DefExportWritesEveryFrameOnItsCanvasAsAnEightBitBitmap) {
     }
     // Into a folder that exists: the same files again.
     ASSERT_EQ(Run({"def-export", Folder / "edge.def", Out + "/"}).Exit, 0);
-    EXPECT_EQ(FolderNames(Out).size(), 5u);
+    EXPECT_EQ(FolderNames(Out).size(), 6u);
 }
 
 TEST_F(CliDefTest, AnUnreadableDefFailsAndWritesNothing) {
