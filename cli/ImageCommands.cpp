@@ -2,6 +2,7 @@
 // and high-score models driven from the command line.
 #include "BitmapImport.h"
 #include "Commands.h"
+#include "ImagingLibrary.h"
 #include "OutputText.h"
 
 #include "model/HiScoreFile.h"
@@ -11,7 +12,6 @@
 #include "platform/SaveFile.h"
 
 #include <cstdio>
-#include <dlfcn.h>
 #include <strings.h>
 
 namespace varnholt::cli {
@@ -42,17 +42,7 @@ int PcxToBmp(const TArguments& Args) {
 }
 
 int BmpToPcx(const TArguments& Args) {
-    const std::string Library = BitmapImportLibraryPath();
-    void* Handle = ::dlopen(Library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (Handle == nullptr)
-        throw Exception(std::string("Cannot load the bitmap import: ") + ::dlerror());
-    using TImport = int (*)(const char*, const char*, char*, size_t);
-    const auto Import = reinterpret_cast<TImport>(::dlsym(Handle, kBitmapImportSymbol));
-    if (Import == nullptr)
-        throw Exception(std::string("Cannot load the bitmap import: ") + ::dlerror());
-    char Message[1024] = {};
-    if (Import(Args[0].c_str(), Args[1].c_str(), Message, sizeof Message) != 0)
-        throw Exception(Message);
+    RunImagingFunction(kBitmapImportSymbol, Args[0], Args[1]);
     return kExitOk;
 }
 

@@ -11,12 +11,6 @@ namespace varnholt {
 
 namespace {
 
-constexpr uint32_t kOpaqueBlack = 0xFF000000;
-
-uint32_t Rgb(uint32_t Color) {
-    return Color & 0xFFFFFF;
-}
-
 uint32_t Rgb(const TPCXColor& C) {
     return uint32_t{C.Red} << 16 | uint32_t{C.Green} << 8 | C.Blue;
 }
@@ -32,10 +26,8 @@ TPCXPalette PaletteOf(const TFramePicture& Picture, const std::string& Subject) 
                              " has no colour table: the first frame gives the sprite's palette, "
                              "so it must be an indexed picture.");
     TPCXPalette Palette{};
-    for (size_t i = 0; i < Palette.size() && i < Picture.Table.size(); ++i)
-        Palette[i] = {static_cast<uint8_t>(Picture.Table[i] >> 16),
-                      static_cast<uint8_t>(Picture.Table[i] >> 8),
-                      static_cast<uint8_t>(Picture.Table[i])};
+    std::copy_n(Picture.Table.begin(), std::min(Picture.Table.size(), Palette.size()),
+                Palette.begin());
     return Palette;
 }
 
@@ -43,7 +35,7 @@ bool TableIsPalette(const TFramePicture& Picture, const TPCXPalette& Palette) {
     if (Picture.Table.size() > Palette.size())
         return false;
     for (size_t i = 0; i < Palette.size(); ++i)
-        if (Rgb(i < Picture.Table.size() ? Picture.Table[i] : kOpaqueBlack) != Rgb(Palette[i]))
+        if ((i < Picture.Table.size() ? Picture.Table[i] : TPCXColor{}) != Palette[i])
             return false;
     return true;
 }
@@ -57,11 +49,7 @@ public:
     }
     // The index of Color; false when the palette lacks it.
     bool Find(uint32_t Color, uint8_t& Index) const {
-        if (Color >> 24 == 0) {
-            Index = 0;
-            return true;
-        }
-        const auto Found = FIndex.find(Rgb(Color));
+        const auto Found = FIndex.find(Color);
         if (Found == FIndex.end())
             return false;
         Index = Found->second;
@@ -137,18 +125,19 @@ std::vector<uint8_t> FrameIndices(const TFramePicture& Picture, const TPCXPalett
     const TColorIndex Index(Palette);
     std::vector<uint8_t> Out(Area);
     for (size_t i = 0; i < Area; ++i) {
-        uint32_t Color = kOpaqueBlack;
+        if (!Picture.Alpha.empty() && Picture.Alpha[i] == 0)
+            continue; // index 0
+        TPCXColor C{};
         if (!Picture.Indexed)
-            Color = Picture.Colors[i];
+            C = {Picture.Rgb[3 * i], Picture.Rgb[3 * i + 1], Picture.Rgb[3 * i + 2]};
         else if (Picture.Indices[i] < Picture.Table.size())
-            Color = Picture.Table[Picture.Indices[i]];
-        if (!Index.Find(Color, Out[i]))
+            C = Picture.Table[Picture.Indices[i]];
+        if (!Index.Find(Rgb(C), Out[i]))
             throw EDefBuildError(
                 "The frame file " + Quoted(Subject) + " has a colour at pixel (" +
                 std::to_string(i % Picture.Width) + ", " + std::to_string(i / Picture.Width) +
-                ") that the sprite's palette lacks: red " + std::to_string(Color >> 16 & 0xFF) +
-                ", green " + std::to_string(Color >> 8 & 0xFF) + ", blue " +
-                std::to_string(Color & 0xFF) + ".");
+                ") that the sprite's palette lacks: red " + std::to_string(C.Red) + ", green " +
+                std::to_string(C.Green) + ", blue " + std::to_string(C.Blue) + ".");
     }
     return Out;
 }

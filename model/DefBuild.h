@@ -25,12 +25,12 @@ struct TFramePicture {
     uint32_t Width = 0;
     uint32_t Height = 0;
     bool Indexed = false;
-    // Colours as 0xAARRGGBB: the colour table of an indexed picture (at most 256), and
-    // Width x Height pixels of any other, row by row. Alpha 0 is a transparent pixel;
-    // a picture that has no alpha gives 0xFF.
-    std::vector<uint32_t> Table;
+    std::vector<TPCXColor> Table; // the colour table of an indexed picture (at most 256)
     std::vector<uint8_t> Indices; // Width x Height, row by row, of an indexed picture
-    std::vector<uint32_t> Colors;
+    std::vector<uint8_t> Rgb;     // 3 bytes a pixel (red, green, blue) of any other
+    // One byte a pixel, 0 for a transparent one, when the file is a PNG with any pixel
+    // that is not opaque; empty otherwise.
+    std::vector<uint8_t> Alpha;
 };
 
 // Reads the picture file at Path; raises an Exception whose text names the file when it

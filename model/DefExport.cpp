@@ -2,6 +2,7 @@
 
 #include "model/DefManifest.h"
 #include "model/FileRoutines.h"
+#include "model/PngWriter.h"
 #include "platform/FileSystem.h"
 #include "platform/SaveFile.h"
 
@@ -15,6 +16,12 @@ TDefFrameFormat BitmapFrameFormat() {
                 TSaveFileStream Out(FileName);
                 Image.WriteBitmap(Out);
                 Out.Commit();
+            }};
+}
+
+TDefFrameFormat PngFrameFormat() {
+    return {"png", [](const THMM3PCXImage& Image, const std::string& FileName) {
+                SaveImagePngFile(Image, FileName);
             }};
 }
 

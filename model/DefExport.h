@@ -24,6 +24,8 @@ struct TDefFrameFormat {
 
 // The Windows bitmap: "bmp", THMM3PCXImage::WriteBitmap.
 TDefFrameFormat BitmapFrameFormat();
+// The indexed PNG with the whole palette: "png", model/PngWriter.h.
+TDefFrameFormat PngFrameFormat();
 
 // "GROUP_INDEX.EXT" in decimal, GROUP the group's id and INDEX the frame's place in it.
 std::string DefFrameFileName(const TDefGroup& Group, size_t Index,
