@@ -84,6 +84,16 @@ TEST_F(CliDefTest, AnUnreadableDefFailsAndWritesNothing) {
     const TBytes HugeCanvas = DefBytes(Sprite);
     Sprite.Width = 0;
     const TBytes EmptyCanvas = DefBytes(Sprite);
+    // A file of 950 bytes that declares a 16384 x 16384 canvas.
+    TTestDef Huge;
+    Huge.Width = Huge.Height = 16384;
+    Huge.Groups = {{0, {{"f", 0, 2, 2, 0, 0, {1, 2, 3, 4}}}}};
+    TBytes Implausible = DefBytes(Huge);
+    Implausible.resize(950, 0);
+    // 40 entries of one frame on a 2048 x 2048 canvas: 160 million pixels from 2 KB.
+    Huge.Width = Huge.Height = 2048;
+    Huge.Groups[0].Frames.resize(40, Huge.Groups[0].Frames[0]);
+    const TBytes Flood = DefBytes(Huge);
     const struct {
         const char* Name;
         TBytes Bytes;
@@ -94,6 +104,12 @@ TEST_F(CliDefTest, AnUnreadableDefFailsAndWritesNothing) {
         {"encoding.def", BadEncoding, "frame 0 of group 2: unknown encoding 9"},
         {"huge.def", HugeCanvas, "The canvas of 20000x4 pixels is too large"},
         {"empty.def", EmptyCanvas, "The canvas of 0x4 pixels is empty"},
+        {"implausible.def", Implausible,
+         "The canvas of 16384x16384 pixels is more than a file of 950 bytes can plausibly hold "
+         "(at most 4194304 pixels)."},
+        {"flood.def", Flood,
+         "Its 40 frames on a canvas of 2048x2048 pixels come to 167772160 "
+         "pixels, more than a file of"},
     };
     for (const auto& Case : Cases) {
         const std::string In = Put(Case.Name, Case.Bytes);
@@ -101,7 +117,8 @@ TEST_F(CliDefTest, AnUnreadableDefFailsAndWritesNothing) {
         EXPECT_EQ(R.Exit, 1) << Case.Name;
         EXPECT_NE(R.Err.find(Case.Message), std::string::npos) << R.Err;
         EXPECT_FALSE(PathExists(Folder / "none")) << Case.Name;
-        if (std::string(Case.Name) != "huge.def" && std::string(Case.Name) != "empty.def") {
+        if (std::string(Case.Name) == "cut.def" || std::string(Case.Name) == "encoding.def" ||
+            std::string(Case.Name) == "short.def") {
             const TChildEnd Info = Run({"def-info", In});
             EXPECT_EQ(Info.Exit, 1) << Case.Name;
             EXPECT_TRUE(Info.Out.empty()) << Case.Name;
