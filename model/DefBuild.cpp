@@ -82,25 +82,17 @@ std::string ReadManifest(const std::string& Path) {
     return Text;
 }
 
-// The picture of a frame line's file, of the canvas's size.
-TFramePicture FramePicture(const TDefManifest& Manifest, const std::string& Path,
-                           const TFramePictureReader& Read) {
+// The picture of a frame line's file.
+TFramePicture FramePicture(const std::string& Path, const TFramePictureReader& Read) {
     if (!FileExists(Path))
         throw EDefBuildError("The frame file " + Quoted(Path) + " is missing.");
-    TFramePicture Picture;
     try {
-        Picture = Read(Path);
+        return Read(Path);
     } catch (const EDefBuildError&) {
         throw;
     } catch (const Exception& Error) {
         throw EDefBuildError("The frame file " + Quoted(Path) + " cannot be read: " + Error.what());
     }
-    if (Picture.Width != Manifest.Width || Picture.Height != Manifest.Height)
-        throw EDefBuildError("The frame file " + Quoted(Path) + " is " +
-                             std::to_string(Picture.Width) + "x" + std::to_string(Picture.Height) +
-                             " pixels, not the sprite's " + std::to_string(Manifest.Width) + "x" +
-                             std::to_string(Manifest.Height) + ".");
-    return Picture;
 }
 
 } // namespace
@@ -140,6 +132,16 @@ std::vector<uint8_t> FrameIndices(const TFramePicture& Picture, const TPCXPalett
                 std::to_string(C.Green) + ", blue " + std::to_string(C.Blue) + ".");
     }
     return Out;
+}
+
+TDefSpriteFrame FrameFromPicture(const TFramePicture& Picture, const TPCXPalette& Palette,
+                                 uint32_t Width, uint32_t Height, const std::string& Subject) {
+    if (Picture.Width != Width || Picture.Height != Height)
+        throw EDefBuildError("The frame file " + Quoted(Subject) + " is " +
+                             std::to_string(Picture.Width) + "x" + std::to_string(Picture.Height) +
+                             " pixels, not the sprite's " + std::to_string(Width) + "x" +
+                             std::to_string(Height) + ".");
+    return CroppedFrame(FrameIndices(Picture, Palette, Subject), Width, Height);
 }
 
 TDefSpriteFrame CroppedFrame(const std::vector<uint8_t>& Canvas, uint32_t Width, uint32_t Height) {
@@ -182,11 +184,11 @@ TDefSprite BuildDefSprite(const std::string& Folder, const TFramePictureReader& 
     for (size_t i = 0; i < Manifest.Frames.size(); ++i) {
         const TDefManifestFrame& Line = Manifest.Frames[i];
         const std::string Path = FrameFilePath(Folder, Line.File);
-        const TFramePicture Picture = FramePicture(Manifest, Path, Read);
-        if (i == 0)
+        const TFramePicture Picture = FramePicture(Path, Read);
+        if (i == 0 && Picture.Width == Sprite.Width && Picture.Height == Sprite.Height)
             Sprite.Palette = PaletteOf(Picture, Path);
         TDefSpriteFrame Frame =
-            CroppedFrame(FrameIndices(Picture, Sprite.Palette, Path), Sprite.Width, Sprite.Height);
+            FrameFromPicture(Picture, Sprite.Palette, Sprite.Width, Sprite.Height, Path);
         Frame.Name = Line.Name;
         Frame.Encoding = Line.Encoding;
         const auto Group =

@@ -49,6 +49,12 @@ std::vector<uint8_t> FrameIndices(const TFramePicture& Picture, const TPCXPalett
 // The frame of Width x Height canvas indices, cropped to what is not index 0.
 TDefSpriteFrame CroppedFrame(const std::vector<uint8_t>& Canvas, uint32_t Width, uint32_t Height);
 
+// The frame that Picture (the file Subject) gives on a Width x Height canvas with Palette:
+// its indices by the rules above, cropped. EDefBuildError for a picture of another size or
+// a colour the palette lacks.
+TDefSpriteFrame FrameFromPicture(const TFramePicture& Picture, const TPCXPalette& Palette,
+                                 uint32_t Width, uint32_t Height, const std::string& Subject);
+
 // The sprite from Folder's manifest and frame files. Raises EDefBuildError for a missing
 // manifest, one that does not read (ParseDefManifest), a frame file that is missing,
 // unreadable, outside Folder or not of the canvas's size, and a colour that the palette

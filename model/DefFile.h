@@ -87,6 +87,8 @@ public:
     void CheckExport() const;
     uint64_t MaxExportPixels() const;
     size_t FileSize() const { return FBytes.size(); }
+    // The whole file as loaded.
+    const std::vector<uint8_t>& Bytes() const { return FBytes; }
 
     uint32_t Type = 0;
     uint32_t CanvasWidth = 0;

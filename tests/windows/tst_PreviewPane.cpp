@@ -22,6 +22,7 @@
 #include "windows/ufrmChildWindowFiles.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -294,6 +295,36 @@ private slots:
         QCOMPARE(Page(Window), QStringLiteral("memPreviewHex"));
         QVERIFY2(Info(Window).contains(QStringLiteral("16 bytes")), qPrintable(Info(Window)));
         QVERIFY(Info(Window).count(QLatin1Char('\n')) == 1); // the reason, then the size
+    }
+
+    // A DEF of 950 bytes that declares a 16384 x 16384 canvas, and one whose canvas is as
+    // large as any file may draw: the first is refused, naming the limit, the second drawn;
+    // neither holds the window for long (filling the first canvas took 20 s).
+    void largeSpriteCanvasesAreBounded() {
+        TTestDef Def;
+        Def.Width = Def.Height = 16384;
+        Def.Groups = {{0, {{"f", 0, 2, 2, 0, 0, {1, 2, 3, 4}}}}};
+        TBytes Implausible = DefBytes(Def);
+        Implausible.resize(950, 0);
+        Def.Width = Def.Height = 2048;
+        const struct {
+            const char* Name;
+            TBytes Data;
+            const char* Page;
+        } Cases[] = {{"huge.def", Implausible, "memPreviewHex"},
+                     {"large.def", DefBytes(Def), "imgPreview"}};
+        for (const auto& Case : Cases) {
+            TfrmMDIChildFiles* Window = Browser({{Case.Name, Case.Data}});
+            QElapsedTimer Clock;
+            Clock.start();
+            SelectRow(Window, 0);
+            const qint64 Elapsed = Clock.elapsed();
+            QCOMPARE(Page(Window), QString::fromLatin1(Case.Page));
+            QVERIFY2(Elapsed < 2000, qPrintable(QString::number(Elapsed)));
+            qInfo("%s shown in %lld ms", Case.Name, static_cast<long long>(Elapsed));
+        }
+        QVERIFY2(Info(FWindows.front().data()).contains(QStringLiteral("at most 4194304 pixels")),
+                 qPrintable(Info(FWindows.front().data())));
     }
 
     // ---- text -------------------------------------------------------------------
