@@ -1,20 +1,8 @@
 #include "EscapedName.h"
 
+#include "model/NumberText.h"
+
 namespace varnholt {
-
-namespace {
-
-int HexDigit(char C) {
-    if (C >= '0' && C <= '9')
-        return C - '0';
-    if (C >= 'a' && C <= 'f')
-        return C - 'a' + 10;
-    if (C >= 'A' && C <= 'F')
-        return C - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 std::string EscapedName(std::string_view Bytes) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -44,9 +32,10 @@ std::optional<std::string> UnescapedName(std::string_view Text) {
         } else if (i + 1 < Text.size() && Text[i + 1] == '\\') {
             Bytes += '\\';
             ++i;
-        } else if (i + 3 < Text.size() && Text[i + 1] == 'x' && HexDigit(Text[i + 2]) >= 0 &&
-                   HexDigit(Text[i + 3]) >= 0) {
-            Bytes += static_cast<char>(HexDigit(Text[i + 2]) * 16 + HexDigit(Text[i + 3]));
+        } else if (i + 3 < Text.size() && Text[i + 1] == 'x' && HexDigitValue(Text[i + 2]) >= 0 &&
+                   HexDigitValue(Text[i + 3]) >= 0) {
+            Bytes +=
+                static_cast<char>(HexDigitValue(Text[i + 2]) * 16 + HexDigitValue(Text[i + 3]));
             i += 3;
         } else {
             return std::nullopt;
