@@ -1,6 +1,7 @@
 // The import of a BMP file into a PCX file, which needs the bitmap object and with it QtGui.
-// It lives in a library of its own that varnholt-cli loads only for bmp-to-pcx, so that the
-// other commands start without loading Qt (which costs more than unpacking a small archive).
+// It lives in a library of its own that varnholt-cli loads only for bmp-to-pcx (and
+// png-to-pcx, PngImport.h), so that the other commands start without loading Qt (which
+// costs more than unpacking a small archive).
 #pragma once
 
 #include <cstddef>

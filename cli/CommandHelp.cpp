@@ -61,6 +61,13 @@ const THelp kHelp[] = {
     {"bmp-to-pcx", "Imports the BMP file IN as the image OUT: 1, 4 or 8 bits per pixel give an\n"
                    "8-bit image with the bitmap's colours as palette, 16, 24 or 32 bits a\n"
                    "24-bit image.\n"},
+    {"pcx-to-png", "Exports the image IN as the PNG file OUT: an 8-bit image as an indexed PNG\n"
+                   "with its 256-colour palette and every pixel's index, a 24-bit image as an\n"
+                   "RGB PNG.\n"},
+    {"png-to-pcx", "Imports the PNG file IN as the image OUT: an indexed PNG (1, 2, 4 or 8 bits)\n"
+                   "gives an 8-bit image with the PNG's palette (the rest black) and its\n"
+                   "indices; a greyscale, RGB or RGBA PNG a 24-bit image of its colours (of\n"
+                   "16-bit samples the high byte). Transparency is dropped, with a warning.\n"},
     {"pcx-convert", "Switches the image IN between 8-bit and 24-bit pixels and writes OUT. An\n"
                     "8-bit palette takes the first 256 colours; any further colour takes the\n"
                     "nearest of them.\n"},

@@ -1,13 +1,15 @@
-// pcx-info, pcx-to-bmp, bmp-to-pcx, pcx-convert, hiscore and hiscore-set: the PCX image
-// and high-score models driven from the command line.
+// pcx-info, pcx-to-bmp, bmp-to-pcx, pcx-to-png, png-to-pcx, pcx-convert, hiscore and
+// hiscore-set: the PCX image and high-score models driven from the command line.
 #include "BitmapImport.h"
 #include "Commands.h"
 #include "ImagingLibrary.h"
 #include "OutputText.h"
+#include "PngImport.h"
 
 #include "model/HiScoreFile.h"
 #include "model/NumberText.h"
 #include "model/PCXImage.h"
+#include "model/PngWriter.h"
 #include "platform/Errors.h"
 #include "platform/SaveFile.h"
 
@@ -43,6 +45,21 @@ int PcxToBmp(const TArguments& Args) {
 
 int BmpToPcx(const TArguments& Args) {
     RunImagingFunction(kBitmapImportSymbol, Args[0], Args[1]);
+    return kExitOk;
+}
+
+int PcxToPng(const TArguments& Args) {
+    THMM3PCXImage Image;
+    Image.LoadFromFile(Args[0]);
+    RequireImage(Image, Args[0]);
+    SaveImagePngFile(Image, Args[1]);
+    return kExitOk;
+}
+
+int PngToPcx(const TArguments& Args) {
+    const std::string Warning = RunImagingFunction(kPngImportSymbol, Args[0], Args[1]);
+    if (!Warning.empty())
+        std::fprintf(stderr, "warning: %s\n", Warning.c_str());
     return kExitOk;
 }
 
@@ -109,6 +126,8 @@ const TCommand kCommands[] = {
     {"pcx-info", "FILE", 1, 1, PcxInfo},
     {"pcx-to-bmp", "IN OUT", 2, 2, PcxToBmp},
     {"bmp-to-pcx", "IN OUT", 2, 2, BmpToPcx},
+    {"pcx-to-png", "IN OUT", 2, 2, PcxToPng},
+    {"png-to-pcx", "IN OUT", 2, 2, PngToPcx},
     {"pcx-convert", "IN OUT", 2, 2, PcxConvert},
     {"hiscore", "FILE", 1, 1, HiScore},
     {"hiscore-set", "FILE TABLE INDEX PLAYER MAP DAYS HISCORE HEROES", 8, 8, HiScoreSet},

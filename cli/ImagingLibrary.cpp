@@ -8,7 +8,7 @@
 
 namespace varnholt::cli {
 
-void RunImagingFunction(const char* Symbol, const std::string& In, const std::string& Out) {
+std::string RunImagingFunction(const char* Symbol, const std::string& In, const std::string& Out) {
     const std::string Library = BitmapImportLibraryPath();
     void* Handle = ::dlopen(Library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (Handle == nullptr)
@@ -20,6 +20,7 @@ void RunImagingFunction(const char* Symbol, const std::string& In, const std::st
     char Message[1024] = {};
     if (Function(In.c_str(), Out.c_str(), Message, sizeof Message) != 0)
         throw Exception(Message);
+    return Message;
 }
 
 } // namespace varnholt::cli

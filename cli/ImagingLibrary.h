@@ -9,7 +9,8 @@ namespace varnholt::cli {
 // Loads the library and calls its function Symbol, of the form
 //   int Symbol(const char* In, const char* Out, char* Message, size_t MessageSize)
 // with In and Out. Raises Exception with the function's message when it returns non-zero,
-// or when the library or the function cannot be loaded.
-void RunImagingFunction(const char* Symbol, const std::string& In, const std::string& Out);
+// or when the library or the function cannot be loaded; returns the message it left when
+// it succeeded (a warning; empty when there is none).
+std::string RunImagingFunction(const char* Symbol, const std::string& In, const std::string& Out);
 
 } // namespace varnholt::cli

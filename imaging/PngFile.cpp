@@ -34,12 +34,39 @@ bool IsAllowedDepth(int ColourType, int BitDepth) {
     }
 }
 
+// Deflate gives at most 258 bytes for a code of 2 bits, about 1032 for each byte it reads.
+constexpr int64_t kLargestDeflateRatio = 1040;
+
+int ChannelsOf(int ColourType) {
+    switch (ColourType) {
+    case kPngRgb:
+        return 3;
+    case kPngGreyAlpha:
+        return 2;
+    case kPngRgba:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+// True when the IDAT chunks, IdatBytes in all, cannot inflate to the pixels the header
+// declares: a hostile header of a few bytes would otherwise make the decoder allocate the
+// whole picture before it finds the data missing.
+bool DeclaresMoreThanItHolds(const TPngHeader& Header, int64_t IdatBytes) {
+    const int64_t Bits = int64_t{Header.Width} * ChannelsOf(Header.ColourType) * Header.BitDepth;
+    // No overflow: the picture is known to be within the allocation limit by now.
+    const int64_t Needed = Bits / 8 * Header.Height; // at least, filter bytes aside
+    return Needed / kLargestDeflateRatio > IdatBytes + 1024;
+}
+
 // Walks every chunk up to IEND: each must lie whole in the file with a matching CRC, so
 // that a file cut short or damaged is told as such instead of whatever the decoder makes
 // of it.
-void CheckChunks(const uint8_t* Data, size_t Size) {
+void CheckChunks(const TPngHeader& Header, const uint8_t* Data, size_t Size) {
     size_t Pos = sizeof kPngSignature;
     bool SawData = false;
+    int64_t IdatBytes = 0;
     for (;;) {
         if (Size - Pos < kChunkFrame)
             throw EInvalidGraphic(kPngCutShortText);
@@ -51,10 +78,15 @@ void CheckChunks(const uint8_t* Data, size_t Size) {
         const uint8_t* Type = Data + Pos + 4;
         if (PngChunkCrc(Type, Type + 4, Length) != ReadUInt32BE(Type + 4 + Length))
             throw EInvalidGraphic(kPngDamagedText);
-        SawData = SawData || IsType(Type, "IDAT");
+        if (IsType(Type, "IDAT")) {
+            SawData = true;
+            IdatBytes += Length;
+        }
         if (IsType(Type, "IEND")) {
             if (!SawData)
                 throw EInvalidGraphic(kInvalidPngText);
+            if (DeclaresMoreThanItHolds(Header, IdatBytes))
+                throw EInvalidGraphic(kPngCutShortText);
             return;
         }
         Pos += kChunkFrame + Length;
@@ -215,7 +247,7 @@ TPngPicture ReadPng(const uint8_t* Data, size_t Size) {
     if (Size > static_cast<size_t>(INT32_MAX))
         throw EInvalidGraphic(kInvalidPngText);
     RefuseHugePicture(*Header);
-    CheckChunks(Data, Size);
+    CheckChunks(*Header, Data, Size);
     const QImage Loaded = Decode(Data, Size);
     TPngPicture Picture;
     Picture.Header = *Header;
@@ -229,6 +261,12 @@ TPngPicture ReadPng(const uint8_t* Data, size_t Size) {
     else
         TakeColours(Loaded, Picture);
     return Picture;
+}
+
+std::string DroppedTransparencyText(const std::string& FileName) {
+    return "\"" + FileName +
+           "\" has pixels that are not opaque; the image keeps their colours without their "
+           "transparency.";
 }
 
 TPngPicture LoadPngFile(const std::string& FileName) {

@@ -75,6 +75,10 @@ struct TPngPicture {
     uint8_t AlphaAt(size_t Pixel) const { return Alpha.empty() ? 255 : Alpha[Pixel]; }
 };
 
+// What is said when a picture's transparency is dropped on the way into the game's
+// format, for the PNG file FileName.
+std::string DroppedTransparencyText(const std::string& FileName);
+
 // Reads the PNG file image in Data (Size bytes).
 TPngPicture ReadPng(const uint8_t* Data, size_t Size);
 // Reads the whole file.

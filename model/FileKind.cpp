@@ -19,7 +19,7 @@ constinit const TFileKindRow KindRows[] = {
     {TFileKind::fkHiScore, "high-score file", "hiscore.dat", kpFileAndEntry, "HiScore", 5, nullptr,
      "hiscore hiscore-set"},
     {TFileKind::fkPCXImage, "PCX image", "*.pcx", kpFileAndEntry, "Graphics", 4, nullptr,
-     "pcx-info pcx-to-bmp bmp-to-pcx pcx-convert"},
+     "pcx-info pcx-to-bmp bmp-to-pcx pcx-to-png png-to-pcx pcx-convert"},
     {TFileKind::fkSound, "SND archive", "*.snd", kpFile, "Data", 2, &THMM3SoundFile::Create,
      "list unpack pack create add delete rename extract"},
     {TFileKind::fkVideo, "VID archive", "*.vid", kpFile, "Data", 3, &THMM3VideoFile::Create,

@@ -2,10 +2,12 @@
 #include "BmpTestImages.h"
 #include "ChildProcess.h"
 #include "PCXTestImages.h"
+#include "PngTestImages.h"
 #include "TestFiles.h"
 
-#include "model/HiScoreFile.h"
 #include "imaging/BmpFile.h"
+#include "imaging/PngFile.h"
+#include "model/HiScoreFile.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +146,140 @@ TEST_F(CliImageTest, PcxConvertSwitchesThePixelFormat) {
     EXPECT_EQ(ReadFileBytes(Folder / "8.pcx"), PCX8(2, 1, {0, 0}, One));
     EXPECT_EQ(Run({"pcx-convert", Put("bad.pcx", {1, 2}), Folder / "no.pcx"}).Exit, 1);
     EXPECT_FALSE(PathExists(Folder / "no.pcx"));
+}
+
+TEST_F(CliImageTest, PcxToPngWritesAnIndexedOrAnRgbPngOrFailsWithoutOutput) {
+    const TPCXPalette Ramp = RampPalette();
+    const TBytes Indices = {0, 255, 7, 7, 128, 1};
+    ASSERT_EQ(Run({"pcx-to-png", Put("in.pcx", PCX8(3, 2, Indices, Ramp)), Folder / "8.png"}).Exit,
+              0);
+    const TBytes Indexed = ReadFileBytes(Folder / "8.png");
+    EXPECT_EQ(PngChunks(Indexed).front().second, PngIhdr(3, 2, 8, 3));
+    const auto* P = reinterpret_cast<const uint8_t*>(Ramp.data());
+    EXPECT_EQ(PngChunkData(Indexed, "PLTE"), TBytes(P, P + 768));
+    EXPECT_EQ(PngPixelBytes(Indexed, 3, 2, 1), Indices);
+
+    const TBytes Rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 8, 7};
+    ASSERT_EQ(Run({"pcx-to-png", Put("in.pcx", PCX24(2, 2, Rgb)), Folder / "24.png"}).Exit, 0);
+    const TBytes Colour = ReadFileBytes(Folder / "24.png");
+    EXPECT_EQ(PngChunks(Colour).front().second, PngIhdr(2, 2, 8, 2));
+    EXPECT_TRUE(PngChunkData(Colour, "PLTE").empty());
+    EXPECT_EQ(PngPixelBytes(Colour, 2, 2, 3), Rgb);
+
+    for (const std::string& In : {Put("bad.pcx", TBytes(20, 0)), Folder / "missing.pcx"}) {
+        const TChildEnd R = Run({"pcx-to-png", In, Folder / "none.png"});
+        EXPECT_EQ(R.Exit, 1);
+        EXPECT_FALSE(Errors().empty());
+        EXPECT_FALSE(PathExists(Folder / "none.png"));
+    }
+}
+
+TEST_F(CliImageTest, PngToPcxTakesBackWhatPcxToPngWrote) {
+    TPCXPalette Palette = RampPalette();
+    Palette[9] = Palette[200]; // two entries of one colour keep their own indices
+    TBytes Indices(40 * 30);
+    for (size_t i = 0; i < Indices.size(); ++i)
+        Indices[i] = static_cast<uint8_t>(i % 3 == 0 ? 9 : i * 31);
+    TBytes Rgb(3 * 5 * 4);
+    for (size_t i = 0; i < Rgb.size(); ++i)
+        Rgb[i] = static_cast<uint8_t>(i * 13);
+    for (const TBytes& File : {PCX8(40, 30, Indices, Palette), PCX24(5, 4, Rgb)}) {
+        ASSERT_EQ(Run({"pcx-to-png", Put("in.pcx", File), Folder / "mid.png"}).Exit, 0);
+        ASSERT_EQ(Run({"png-to-pcx", Folder / "mid.png", Folder / "out.pcx"}).Exit, 0);
+        EXPECT_EQ(ReadFileBytes(Folder / "out.pcx"), File);
+        EXPECT_EQ(Errors(), "");
+    }
+}
+
+TEST_F(CliImageTest, PngToPcxKeepsIndicesAndTakesColoursOfEveryKind) {
+    const auto Palette = [](int Count) {
+        TPCXPalette P{};
+        for (int i = 0; i < Count; ++i)
+            P[i] = TPCXColor{static_cast<uint8_t>(10 + i), 20, static_cast<uint8_t>(250 - i)};
+        return P;
+    };
+    const auto Spec = [](int ColourType, int BitDepth, std::vector<uint16_t> Samples) {
+        TPngSpec S;
+        S.ColourType = ColourType;
+        S.BitDepth = BitDepth;
+        S.Width = 3;
+        S.Samples = std::move(Samples);
+        return S;
+    };
+    const auto WithPalette = [&](TPngSpec S, int Count) {
+        for (int i = 0; i < Count; ++i)
+            S.Palette.push_back(static_cast<uint32_t>((10 + i) << 16 | 20 << 8 | (250 - i)));
+        return S;
+    };
+    const struct {
+        const char* What;
+        TPngSpec Png;
+        TBytes Pcx;
+        bool Warns;
+    } Cases[] = {
+        {"indexed 1-bit", WithPalette(Spec(3, 1, {1, 0, 1}), 2), PCX8(3, 1, {1, 0, 1}, Palette(2)),
+         false},
+        {"indexed 2-bit", WithPalette(Spec(3, 2, {3, 2, 0}), 4), PCX8(3, 1, {3, 2, 0}, Palette(4)),
+         false},
+        {"indexed 4-bit", WithPalette(Spec(3, 4, {15, 9, 4}), 16),
+         PCX8(3, 1, {15, 9, 4}, Palette(16)), false},
+        {"indexed 8-bit, 5 colours", WithPalette(Spec(3, 8, {4, 0, 2}), 5),
+         PCX8(3, 1, {4, 0, 2}, Palette(5)), false},
+        {"grey 4-bit", Spec(0, 4, {0, 5, 15}),
+         PCX24(3, 1, {{0, 0, 0}, {85, 85, 85}, {255, 255, 255}}), false},
+        {"grey 16-bit", Spec(0, 16, {0x12FF, 0xFF00, 0x0080}),
+         PCX24(3, 1, {{0x12, 0x12, 0x12}, {0xFF, 0xFF, 0xFF}, {0, 0, 0}}), false},
+        {"RGB 8-bit", Spec(2, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
+         PCX24(3, 1, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}), false},
+        {"RGB 16-bit", Spec(2, 16, {0x01FF, 0x0280, 0x0301, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF}),
+         PCX24(3, 1, {{1, 2, 3}, {0, 0, 0}, {255, 255, 255}}), false},
+        {"RGBA opaque", Spec(6, 8, {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255}),
+         PCX24(3, 1, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}), false},
+        {"RGBA with a see-through pixel", Spec(6, 8, {1, 2, 3, 255, 4, 5, 6, 0, 7, 8, 9, 255}),
+         PCX24(3, 1, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}), true},
+        {"grey + alpha 16-bit", Spec(4, 16, {0x4000, 0xFFFF, 0x8000, 0xFFFE, 0xC000, 0xFFFF}),
+         PCX24(3, 1, {{0x40, 0x40, 0x40}, {0x80, 0x80, 0x80}, {0xC0, 0xC0, 0xC0}}), true},
+    };
+    for (const auto& Case : Cases) {
+        const std::string Out = Folder / "out.pcx";
+        ASSERT_EQ(Run({"png-to-pcx", Put("in.png", PngBytes(Case.Png)), Out}).Exit, 0)
+            << Case.What << ": " << Errors();
+        EXPECT_EQ(ReadFileBytes(Out), Case.Pcx) << Case.What;
+        EXPECT_EQ(Errors().rfind("warning: ", 0) == 0, Case.Warns) << Case.What << ": " << Errors();
+    }
+}
+
+TEST_F(CliImageTest, PngToPcxFailsOnWhatIsNoPngOrIsDamagedAndLeavesTheOutputAlone) {
+    const TBytes Old = PCX24(1, 1, {{1, 2, 3}});
+    const std::string Out = Put("out.pcx", Old);
+    TPngSpec S;
+    S.ColourType = 2;
+    S.Width = 4;
+    S.Height = 4;
+    S.Samples = PngSamples(S);
+    const TBytes Good = PngBytes(S);
+    TBytes Damaged = Good;
+    Damaged[45] ^= 1; // within the first IDAT chunk
+    TBytes Huge = PngSignature();
+    PutChunk(Huge, "IHDR", PngIhdr(200000, 200000, 16, 6));
+    PutChunk(Huge, "IDAT", Deflate(TBytes(100, 0)));
+    PutChunk(Huge, "IEND", {});
+    TBytes Nonsense = PngSignature(); // whole chunks, but data that does not inflate
+    PutChunk(Nonsense, "IHDR", PngIhdr(4, 4, 8, 2));
+    PutChunk(Nonsense, "IDAT", TBytes(30, 0xEE));
+    PutChunk(Nonsense, "IEND", {});
+    for (const std::string& In :
+         {Put("text.png", BytesOf("not a PNG at all, just some text")), Put("in.pcx", Old),
+          Folder / "missing.png", Put("damaged.png", Damaged), Put("huge.png", Huge),
+          Put("nonsense.png", Nonsense), Put("cut.png", TBytes(Good.begin(), Good.end() - 20))}) {
+        const TChildEnd R = Run({"png-to-pcx", In, Out});
+        EXPECT_EQ(R.Exit, 1) << In;
+        EXPECT_FALSE(Errors().empty()) << In;
+        EXPECT_EQ(ReadFileBytes(Out), Old) << In;
+    }
+    EXPECT_EQ(Errors(), std::string(kPngCutShortText) + "\n");
+    EXPECT_EQ(Run({"png-to-pcx", Folder / "damaged.png", Folder / "new.pcx"}).Exit, 1);
+    EXPECT_FALSE(PathExists(Folder / "new.pcx"));
 }
 
 class CliHiScoreTest : public CliImageTest {

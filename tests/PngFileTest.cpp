@@ -202,63 +202,43 @@ TEST(PngRead, RefusesAHugeDeclaredSizeBeforeTakingMemory) {
     }
 }
 
-// The chunks of a PNG file image in order, type and data; checks every CRC.
-std::vector<std::pair<std::string, TBytes>> Chunks(const TBytes& Png) {
-    EXPECT_EQ(TBytes(Png.begin(), Png.begin() + 8), PngSignature());
-    std::vector<std::pair<std::string, TBytes>> List;
-    for (size_t Pos = 8; Pos + 12 <= Png.size();) {
-        const uint32_t Length =
-            uint32_t{Png[Pos]} << 24 | Png[Pos + 1] << 16 | Png[Pos + 2] << 8 | Png[Pos + 3];
-        const TBytes Body(Png.begin() + Pos + 4, Png.begin() + Pos + 8 + Length);
-        const uint32_t Crc = static_cast<uint32_t>(crc32(0, Body.data(), Body.size()));
-        TBytes CrcBytes;
-        PutUInt32BE(CrcBytes, Crc);
-        EXPECT_EQ(TBytes(Png.begin() + Pos + 8 + Length, Png.begin() + Pos + 12 + Length),
-                  CrcBytes);
-        List.emplace_back(std::string(Body.begin(), Body.begin() + 4),
-                          TBytes(Body.begin() + 4, Body.end()));
-        Pos += 12 + Length;
-    }
-    return List;
-}
-
+// The zlib stream of every row, cut into IDAT chunks wherever it reaches their size.
 TEST(PngWrite, AnEightBitImageBecomesAnIndexedPngOfItsWholePaletteAndIndices) {
-    const int32_t W = 700, H = 500; // more pixel data than one IDAT chunk holds
-    TBytes Indices(static_cast<size_t>(W * H));
-    std::mt19937 Random(23);
-    for (auto& Index : Indices)
-        Index = static_cast<uint8_t>(Random());
-    TMemoryStream Out;
-    WriteIndexedPng(Out, W, H, Indices.data(), RampPalette());
-    const TBytes Png(Out.Memory(), Out.Memory() + Out.Size());
+    // Just over one IDAT chunk, and many.
+    for (const auto& [W, H] : {std::pair{700, 500}, std::pair{1200, 2000}}) {
+        TBytes Indices(static_cast<size_t>(W * H));
+        std::mt19937 Random(23);
+        for (size_t i = 0; i < Indices.size(); ++i) // noise, and runs that repeat far back
+            Indices[i] = static_cast<uint8_t>(i % 4096 < 3500 ? Random() : (i / 997) % 7);
+        TMemoryStream Out;
+        WriteIndexedPng(Out, W, H, Indices.data(), RampPalette());
+        const TBytes Png(Out.Memory(), Out.Memory() + Out.Size());
+        SCOPED_TRACE(testing::Message() << W << "x" << H);
 
-    const auto List = Chunks(Png);
-    ASSERT_GE(List.size(), 5u);
-    EXPECT_EQ(List.front().first, "IHDR");
-    EXPECT_EQ(List.front().second, PngIhdr(W, H, 8, 3));
-    EXPECT_EQ(List[1].first, "PLTE");
-    const TPCXPalette Palette = RampPalette();
-    const auto* Ramp = reinterpret_cast<const uint8_t*>(Palette.data());
-    EXPECT_EQ(List[1].second, TBytes(Ramp, Ramp + 768));
-    EXPECT_EQ(List.back().first, "IEND");
-    TBytes Data;
-    size_t Idats = 0;
-    for (const auto& [Type, Bytes] : List)
-        if (Type == "IDAT") {
-            Data.insert(Data.end(), Bytes.begin(), Bytes.end());
-            ++Idats;
-        }
-    EXPECT_GT(Idats, 1u);
-    TPngSpec S;
-    S.Width = W;
-    S.Height = H;
-    S.Samples.assign(Indices.begin(), Indices.end());
-    EXPECT_EQ(Inflate(Data, static_cast<size_t>((W + 1) * H)), PngScanLines(S));
+        const auto List = PngChunks(Png);
+        ASSERT_GE(List.size(), 5u);
+        EXPECT_EQ(List.front().first, "IHDR");
+        EXPECT_EQ(List.front().second, PngIhdr(W, H, 8, 3));
+        EXPECT_EQ(List[1].first, "PLTE");
+        const TPCXPalette Palette = RampPalette();
+        const auto* Ramp = reinterpret_cast<const uint8_t*>(Palette.data());
+        EXPECT_EQ(List[1].second, TBytes(Ramp, Ramp + 768));
+        EXPECT_EQ(List.back().first, "IEND");
+        EXPECT_GT(std::count_if(List.begin(), List.end(),
+                                [](const auto& Chunk) { return Chunk.first == "IDAT"; }),
+                  1);
+        TPngSpec S;
+        S.Width = W;
+        S.Height = H;
+        S.Samples.assign(Indices.begin(), Indices.end());
+        EXPECT_EQ(Inflate(PngChunkData(Png, "IDAT"), static_cast<size_t>((W + 1) * H)),
+                  PngScanLines(S));
 
-    const TPngPicture P = ReadPngBytes(Png);
-    EXPECT_TRUE(P.Indexed);
-    EXPECT_EQ(P.Indices, Indices);
-    EXPECT_EQ(P.Palette, RampPalette());
+        const TPngPicture P = ReadPngBytes(Png);
+        EXPECT_TRUE(P.Indexed);
+        EXPECT_EQ(P.Indices, Indices);
+        EXPECT_EQ(P.Palette, RampPalette());
+    }
 }
 
 TEST(PngWrite, ImagesComeBackFromTheirPngUnchanged) {

@@ -7,7 +7,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -134,6 +137,67 @@ inline std::vector<uint16_t> PngSamples(const TPngSpec& S, int Seed = 0) {
     for (size_t i = 0; i < Samples.size(); ++i)
         Samples[i] = static_cast<uint16_t>((i * 40503u + static_cast<uint32_t>(Seed)) % Top);
     return Samples;
+}
+
+// The chunks of a PNG file image in order, type and data. Raises std::runtime_error for
+// a wrong signature, a chunk cut short or a CRC that does not match.
+inline std::vector<std::pair<std::string, TBytes>> PngChunks(const TBytes& Png) {
+    if (Png.size() < 8 || TBytes(Png.begin(), Png.begin() + 8) != PngSignature())
+        throw std::runtime_error("no PNG signature");
+    std::vector<std::pair<std::string, TBytes>> List;
+    for (size_t Pos = 8; Pos < Png.size();) {
+        if (Png.size() - Pos < 12)
+            throw std::runtime_error("a chunk cut short");
+        const uint32_t Length =
+            uint32_t{Png[Pos]} << 24 | Png[Pos + 1] << 16 | Png[Pos + 2] << 8 | Png[Pos + 3];
+        if (Png.size() - Pos - 12 < Length)
+            throw std::runtime_error("a chunk cut short");
+        const TBytes Body(Png.begin() + Pos + 4, Png.begin() + Pos + 8 + Length);
+        TBytes Crc;
+        PutUInt32BE(Crc, static_cast<uint32_t>(crc32(0, Body.data(), Body.size())));
+        if (TBytes(Png.begin() + Pos + 8 + Length, Png.begin() + Pos + 12 + Length) != Crc)
+            throw std::runtime_error("a CRC does not match");
+        List.emplace_back(std::string(Body.begin(), Body.begin() + 4),
+                          TBytes(Body.begin() + 4, Body.end()));
+        Pos += 12 + Length;
+    }
+    return List;
+}
+
+// The data of the chunks of Type, joined.
+inline TBytes PngChunkData(const TBytes& Png, const std::string& Type) {
+    TBytes Data;
+    for (const auto& [T, Bytes] : PngChunks(Png))
+        if (T == Type)
+            Data.insert(Data.end(), Bytes.begin(), Bytes.end());
+    return Data;
+}
+
+// The pixel bytes of a non-interlaced PNG of 8-bit samples, Bpp bytes a pixel, rows from
+// the top: the IDAT data inflated and every row's filter undone.
+inline TBytes PngPixelBytes(const TBytes& Png, int Width, int Height, int Bpp) {
+    const size_t Row = static_cast<size_t>(Width * Bpp);
+    const TBytes Lines = Inflate(PngChunkData(Png, "IDAT"), (Row + 1) * Height);
+    TBytes Out(Row * Height);
+    for (int y = 0; y < Height; ++y) {
+        const uint8_t Filter = Lines[y * (Row + 1)];
+        const uint8_t* In = &Lines[y * (Row + 1) + 1];
+        uint8_t* Cur = &Out[y * Row];
+        const uint8_t* Up = y > 0 ? Cur - Row : nullptr;
+        for (size_t i = 0; i < Row; ++i) {
+            const int A = i >= static_cast<size_t>(Bpp) ? Cur[i - Bpp] : 0;
+            const int B = Up ? Up[i] : 0;
+            const int C = Up && i >= static_cast<size_t>(Bpp) ? Up[i - Bpp] : 0;
+            const int P = A + B - C;
+            const int Pa = std::abs(P - A), Pb = std::abs(P - B), Pc = std::abs(P - C);
+            const int Predictor[] = {0, A, B, (A + B) / 2,
+                                     Pa <= Pb && Pa <= Pc ? A
+                                     : Pb <= Pc           ? B
+                                                          : C};
+            Cur[i] = static_cast<uint8_t>(In[i] + Predictor[Filter]);
+        }
+    }
+    return Out;
 }
 
 } // namespace varnholt::test

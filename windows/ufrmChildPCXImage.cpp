@@ -1,6 +1,8 @@
 #include "ufrmChildPCXImage.h"
 
+#include "imaging/PngFile.h"
 #include "platform/Paths.h"
+#include "platform/Streams.h"
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
@@ -28,6 +30,9 @@ namespace varnholt {
 QPointer<TfrmChildPCXImage> frmChildPCXImage;
 
 const QString TfrmChildPCXImage::BitmapFilter = QStringLiteral("Windows Bitmap (*.bmp)");
+const QString TfrmChildPCXImage::PngFilter = QStringLiteral("PNG image (*.png)");
+const QString TfrmChildPCXImage::PictureFilter =
+    QStringLiteral("Pictures (*.bmp *.png);;Windows Bitmap (*.bmp);;PNG image (*.png)");
 
 namespace {
 
@@ -59,11 +64,13 @@ TfrmChildPCXImage::TfrmChildPCXImage(QWidget* Owner)
     Bevel2 = NewBevel(pnlTools, "Bevel2", 184);
     sbtnSaveAsBitmap = NewToolButton(pnlTools, "sbtnSaveAsBitmap",
                                      QStringLiteral("Save as Bitmap..."), {192, 2, 89, 22});
+    sbtnSaveAsPng = NewToolButton(pnlTools, "sbtnSaveAsPng", QStringLiteral("Save as PNG..."),
+                                  {288, 2, 89, 22});
     sbtnAssignBitmap = NewToolButton(pnlTools, "sbtnAssignBitmap",
-                                     QStringLiteral("Assign Bitmap..."), {288, 2, 89, 22});
-    Bevel3 = NewBevel(pnlTools, "Bevel3", 384);
+                                     QStringLiteral("Assign Bitmap..."), {384, 2, 89, 22});
+    Bevel3 = NewBevel(pnlTools, "Bevel3", 480);
     const int Zoom = ImageZoom(); // the zoom last chosen in any image window
-    cbZoom = NewZoomBox(pnlTools, {392, 2, 50, 22}, Zoom);
+    cbZoom = NewZoomBox(pnlTools, {488, 2, 50, 22}, Zoom);
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
@@ -83,6 +90,8 @@ TfrmChildPCXImage::TfrmChildPCXImage(QWidget* Owner)
             Guarded(this, [this](bool) { sbtnChangePixelFormatClick(); }));
     connect(sbtnSaveAsBitmap, &QPushButton::clicked, this,
             Guarded(this, [this](bool) { sbtnSaveAsBitmapClick(); }));
+    connect(sbtnSaveAsPng, &QPushButton::clicked, this,
+            Guarded(this, [this](bool) { sbtnSaveAsPngClick(); }));
     connect(sbtnAssignBitmap, &QPushButton::clicked, this,
             Guarded(this, [this](bool) { sbtnAssignBitmapClick(); }));
     connect(cbZoom, &QComboBox::currentIndexChanged, this,
@@ -106,9 +115,10 @@ void TfrmChildPCXImage::FitControls() {
                                          {sbtnChangePixelFormat, {72, 2, 105, 22}},
                                          {Bevel2, {184, 2, 9, 21}},
                                          {sbtnSaveAsBitmap, {192, 2, 89, 22}},
-                                         {sbtnAssignBitmap, {288, 2, 89, 22}},
-                                         {Bevel3, {384, 2, 9, 21}},
-                                         {cbZoom, {392, 2, 50, 22}}});
+                                         {sbtnSaveAsPng, {288, 2, 89, 22}},
+                                         {sbtnAssignBitmap, {384, 2, 89, 22}},
+                                         {Bevel3, {480, 2, 9, 21}},
+                                         {cbZoom, {488, 2, 50, 22}}});
     StatusBar1->setFixedHeight(std::max(StatusBarHeight, StatusBar1->fontMetrics().height() + 6));
     // Every button in reach, and room for the picture and both scroll bars.
     const int ScrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
@@ -239,52 +249,89 @@ void TfrmChildPCXImage::sbtnChangePixelFormatClick() {
     UpdateStatus();
 }
 
-QString TfrmChildPCXImage::ForceBitmapExtension(const QString& Name) {
-    return TextFromBytes(ChangeFileExt(BytesFromText(Name), ".bmp"));
+QString TfrmChildPCXImage::ForceExtension(const QString& Name, const char* Extension) {
+    return TextFromBytes(ChangeFileExt(BytesFromText(Name), Extension));
 }
 
-QString TfrmChildPCXImage::ProposedBitmapName() const {
+QString TfrmChildPCXImage::ProposedName(const char* Extension) const {
     const QString Name = QFile::decodeName(QByteArray::fromStdString(FFileName));
-    return Name.isEmpty() ? QString() : ForceBitmapExtension(Name.mid(FolderOf(Name).size()));
+    return Name.isEmpty() ? QString() : ForceExtension(Name.mid(FolderOf(Name).size()), Extension);
 }
 
-void TfrmChildPCXImage::sbtnSaveAsBitmapClick() {
+QString TfrmChildPCXImage::ChooseExportName(const QString& Filter, const char* Extension) {
     TFileDialogOptions Options;
     Options.InitialDir = FSaveDialogDir;
-    Options.FileName = ProposedBitmapName();
-    Options.Filter = BitmapFilter;
-    Options.DefaultSuffix = QStringLiteral("bmp");
+    Options.FileName = ProposedName(Extension);
+    Options.Filter = Filter;
+    Options.DefaultSuffix = QString::fromLatin1(Extension + 1);
     Options.ConfirmOverwrite = true;
     const QString Chosen = Dialogs().GetSaveFileName(this, Options);
     if (Chosen.isEmpty())
-        return;
+        return QString();
     FOpenDialogDir = FolderOf(Chosen);
-    const QString Name = ForceBitmapExtension(Chosen);
+    const QString Name = ForceExtension(Chosen, Extension);
     // The dialog asked about the chosen name only; the forced one may be another file.
     if (Name != Chosen && QFileInfo::exists(Name) &&
         !Dialogs().Confirm(this, QStringLiteral("%1 already exists.\nDo you want to replace it?")
                                      .arg(QFileInfo(Name).fileName())))
+        return QString();
+    return Name;
+}
+
+void TfrmChildPCXImage::sbtnSaveAsBitmapClick() {
+    const QString Name = ChooseExportName(BitmapFilter, ".bmp");
+    if (Name.isEmpty())
         return;
     TWaitCursor Wait;
     Image1->Bitmap().SaveToFile(BytesFromText(Name));
 }
 
+void TfrmChildPCXImage::sbtnSaveAsPngClick() {
+    if (FPCXImage->IsEmpty())
+        return; // as "Save": there is nothing to write
+    const QString Name = ChooseExportName(PngFilter, ".png");
+    if (Name.isEmpty())
+        return;
+    TWaitCursor Wait;
+    SaveImagePngFile(*FPCXImage, BytesFromText(Name)); // 8-bit stays indexed
+}
+
 void TfrmChildPCXImage::sbtnAssignBitmapClick() {
     TFileDialogOptions Options;
     Options.InitialDir = FOpenDialogDir;
-    Options.Filter = BitmapFilter;
+    Options.Filter = PictureFilter;
     const QString Chosen = Dialogs().GetOpenFileName(this, Options);
     if (Chosen.isEmpty())
         return;
     TWaitCursor Wait;
+    TMemoryStream File;
+    File.LoadFromFile(BytesFromText(Chosen));
+    const auto* Data = File.Memory();
+    const auto Size = static_cast<size_t>(File.Size());
+    if (HasPngSignature(Data, Size))
+        AssignPng(ReadPng(Data, Size), Chosen); // a failed read keeps picture and image
+    else
+        AssignBitmap(Data, Size);
+    UpdateStatus();
+}
+
+void TfrmChildPCXImage::AssignBitmap(const uint8_t* Data, size_t Size) {
     TBitmap& Bitmap = Image1->Bitmap();
-    Bitmap.LoadFromFile(BytesFromText(Chosen)); // a failed load keeps the picture and the image
+    Bitmap.LoadFromMemory(Data, Size); // a failed load keeps the picture and the image
     MarkModified(this, true);
     Image1->PictureChanged();
     // The window goes on showing the loaded bitmap, brought to the depth it was read at.
     ImportBitmap(*FPCXImage, Bitmap);
     Image1->PictureChanged();
-    UpdateStatus();
+}
+
+void TfrmChildPCXImage::AssignPng(const TPngPicture& Picture, const QString& Name) {
+    CopyFromPng(*FPCXImage, Picture); // indexed: 8-bit with the PNG's palette and indices
+    MarkModified(this, true);
+    ShowImage();
+    if (!Picture.Opaque())
+        Dialogs().ShowMessage(this,
+                              QString::fromStdString(DroppedTransparencyText(BytesFromText(Name))));
 }
 
 // ---- the zoom ------------------------------------------------------------------

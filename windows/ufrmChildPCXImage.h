@@ -1,10 +1,12 @@
 // The image window: the window in which one PCX image of the game is open. It owns the
 // image, shows it through a bitmap, reports its size and pixel format on the status bar,
 // saves it back to its file, switches it between 8-bit and 24-bit pixels, exports the
-// shown bitmap as a BMP file and replaces the image by the content of a BMP file.
+// shown bitmap as a BMP file or the image as a PNG file, and replaces the image by the
+// content of a BMP or PNG file.
 #pragma once
 
 #include "imaging/Bitmap.h"
+#include "imaging/PngFile.h"
 #include "model/PCXImage.h"
 #include "windows/CloseQuery.h"
 #include "windows/ZoomView.h"
@@ -70,15 +72,17 @@ public:
     const THMM3PCXImage& PCXImage() const { return *FPCXImage; }
     QString StatusText() const;
 
-    // The dialogs' filter and the folders they open in.
+    // The dialogs' filters ("Assign Bitmap..." takes either kind) and the folders they
+    // open in.
     static const QString BitmapFilter;
+    static const QString PngFilter;
+    static const QString PictureFilter;
     QString SaveDialogInitialDir() const { return FSaveDialogDir; }
     QString OpenDialogInitialDir() const { return FOpenDialogDir; }
 
-    // Name with its extension replaced by ".bmp", or ".bmp" added when it has none.
-    static QString ForceBitmapExtension(const QString& Name);
-    // The name "Save as Bitmap..." proposes: the image's file name with ".bmp".
-    QString ProposedBitmapName() const;
+    // Name with its extension replaced by Extension (".bmp"), or Extension added when it
+    // has none.
+    static QString ForceExtension(const QString& Name, const char* Extension);
 
     // The size the window asks for when the frame arranges it: the one fitted to the image,
     // never below the minimum that keeps the tool buttons and the picture in reach.
@@ -99,6 +103,7 @@ private:
     QPushButton* sbtnChangePixelFormat;
     QWidget* Bevel2;
     QPushButton* sbtnSaveAsBitmap;
+    QPushButton* sbtnSaveAsPng;
     QPushButton* sbtnAssignBitmap;
     QWidget* Bevel3;
     QComboBox* cbZoom; // 1x to 4x, remembered for the image windows opened later
@@ -112,7 +117,17 @@ private:
     void sbtnMakeClick();
     void sbtnChangePixelFormatClick();
     void sbtnSaveAsBitmapClick();
+    void sbtnSaveAsPngClick();
     void sbtnAssignBitmapClick();
+    // The image's file name with Extension, as the save dialogs propose it.
+    QString ProposedName(const char* Extension) const;
+    // Runs the save dialog of an export: the chosen name with Extension forced, asking
+    // before that forced name replaces another file; empty when the user gives up.
+    QString ChooseExportName(const QString& Filter, const char* Extension);
+    // "Assign Bitmap..." of a BMP file image: the window shows the bitmap it read.
+    void AssignBitmap(const uint8_t* Data, size_t Size);
+    // ... of a PNG file Name: the image takes it, and the window shows the image.
+    void AssignPng(const TPngPicture& Picture, const QString& Name);
     void cbZoomChange();
     // Gives the window the client size that shows the picture whole, with the tool bar.
     void FitToPicture();

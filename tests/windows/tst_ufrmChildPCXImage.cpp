@@ -1,11 +1,12 @@
 // The image window: its controls, opening good and bad PCX files, fitting the window to
 // the image, the zoom and its memory, the status texts, "Change pixel format", "Save", the
-// BMP export and import (with the depth rule of the import), dialog folders, errors and
-// closing.
+// BMP export and import (with the depth rule of the import), the PNG export and import,
+// dialog folders, errors and closing.
 #include "BmpTestImages.h"
 #include "Find.h"
 #include "OwnedWindow.h"
 #include "PCXTestImages.h"
+#include "PngTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 #include "TextFit.h"
@@ -139,8 +140,10 @@ private slots:
                                              << "Change pixel format" << QRect(72, 2, 105, 22);
         QTest::newRow("Save as Bitmap...") << "sbtnSaveAsBitmap"
                                            << "Save as Bitmap..." << QRect(192, 2, 89, 22);
+        QTest::newRow("Save as PNG...") << "sbtnSaveAsPng"
+                                        << "Save as PNG..." << QRect(288, 2, 89, 22);
         QTest::newRow("Assign Bitmap...") << "sbtnAssignBitmap"
-                                          << "Assign Bitmap..." << QRect(288, 2, 89, 22);
+                                          << "Assign Bitmap..." << QRect(384, 2, 89, 22);
     }
 
     void buttons() {
@@ -540,7 +543,9 @@ private slots:
         QCOMPARE(Answers.OpenRequests.size(), 1);
         QCOMPARE(Answers.OpenRequests.first().InitialDir,
                  QFileInfo(Folder + Chosen).absolutePath() + QLatin1Char('/'));
-        QCOMPARE(Answers.OpenRequests.first().Filter, QStringLiteral("Windows Bitmap (*.bmp)"));
+        QCOMPARE(
+            Answers.OpenRequests.first().Filter,
+            QStringLiteral("Pictures (*.bmp *.png);;Windows Bitmap (*.bmp);;PNG image (*.png)"));
     }
 
     void saveAsBitmapCancelled() {
@@ -768,6 +773,15 @@ private slots:
         Cut.resize(62);
         QTest::newRow("cut short")
             << "cut.bmp" << QByteArray(reinterpret_cast<const char*>(Cut.data()), 62);
+        TPngSpec Png;
+        Png.Width = 2;
+        Png.Samples = {1, 2};
+        Png.Palette = {0x102030, 0x405060, 0x708090};
+        TBytes Damaged = PngBytes(Png);
+        Damaged[Damaged.size() - 20] ^= 0x10; // in the last IDAT chunk
+        QTest::newRow("damaged PNG") << "damaged.png"
+                                     << QByteArray(reinterpret_cast<const char*>(Damaged.data()),
+                                                   static_cast<qsizetype>(Damaged.size()));
     }
 
     // The loading error reaches the error display; image, picture and status stay.
@@ -789,10 +803,156 @@ private slots:
         QVERIFY(!Answers.Errors.first().Text.isEmpty());
         if (Name == QStringLiteral("cut.bmp"))
             QCOMPARE(Answers.Errors.first().Text, QString::fromLatin1(kBitmapCutShortText));
+        if (Name == QStringLiteral("damaged.png"))
+            QCOMPARE(Answers.Errors.first().Text, QString::fromLatin1(kPngDamagedText));
         QCOMPARE(Answers.Errors.first().Parent.data(), Window.get());
         QCOMPARE(Window->StatusText(), QStringLiteral("6x2 8 bits"));
         QCOMPARE(Child<TImage>(Window, "Image1")->Bitmap().Image(), Shown);
         QCOMPARE(SavedBytes(const_cast<THMM3PCXImage&>(Window->PCXImage())), Ramp8(6, 2));
+    }
+
+    // ---- PNG: "Save as PNG..." and "Assign Bitmap..." of a PNG ------------------------
+
+    void saveAsPng_data() {
+        QTest::addColumn<bool>("EightBit");
+        QTest::addColumn<QString>("Chosen");
+        QTest::newRow("8-bit, no extension") << true << "out";
+        QTest::newRow("24-bit, other extension") << false << "out.bmp";
+    }
+
+    // The image's own form: an 8-bit image as an indexed PNG of its palette and indices,
+    // a 24-bit one as an RGB PNG; the chosen name ends in .png.
+    void saveAsPng() {
+        QFETCH(bool, EightBit);
+        QFETCH(QString, Chosen);
+        TTestDialogs Answers;
+        const QString Folder = Q(FFolder->Path());
+        const auto Window = NewWindow();
+        Window->OpenFile(WriteFile("Face.pcx", EightBit ? Ramp8(5, 3) : Ramp24(5, 3)));
+        Answers.SaveAnswers = {Folder + Chosen};
+
+        Child<QPushButton>(Window, "sbtnSaveAsPng")->click();
+
+        QCOMPARE(Answers.ErrorTexts(), QStringList());
+        QCOMPARE(Answers.SaveRequests.size(), 1);
+        const TFileDialogOptions& Asked = Answers.SaveRequests.first();
+        QCOMPARE(Asked.InitialDir, Folder);
+        QCOMPARE(Asked.FileName, QStringLiteral("Face.png"));
+        QCOMPARE(Asked.Filter, QStringLiteral("PNG image (*.png)"));
+        QCOMPARE(Asked.DefaultSuffix, QStringLiteral("png"));
+        QVERIFY(Asked.ConfirmOverwrite);
+        QVERIFY(!QFile::exists(Folder + Chosen));
+        const TBytes Png = ReadFileBytes(*FFolder / "out.png");
+        QVERIFY(PngChunks(Png).front().second == PngIhdr(5, 3, 8, EightBit ? 3 : 2));
+        const THMM3PCXImage& Image = Window->PCXImage();
+        const TBytes Pixels(Image.Pixels, Image.Pixels + Image.PixelDataSize);
+        QVERIFY(PngPixelBytes(Png, 5, 3, EightBit ? 1 : 3) == Pixels);
+        QCOMPARE(Window->StatusText(), QStringLiteral("5x3 %1 bits").arg(EightBit ? 8 : 24));
+    }
+
+    void saveAsPngOfNoImageAsksNothing() {
+        TTestDialogs Answers;
+        const auto Window = NewWindow();
+        Window->OpenFile(WriteFile("broken.pcx", BytesOf("no image in here")));
+        Child<QPushButton>(Window, "sbtnSaveAsPng")->click();
+        QCOMPARE(Answers.SaveRequests.size(), 0);
+        QCOMPARE(FolderNames(FFolder->Path()), std::vector<std::string>{"broken.pcx"});
+    }
+
+    void pngRoundTrip_data() {
+        QTest::addColumn<bool>("EightBit");
+        QTest::newRow("8-bit") << true;
+        QTest::newRow("24-bit") << false;
+    }
+
+    // Exported as PNG and assigned back, then saved: the PCX file is what it was.
+    void pngRoundTrip() {
+        QFETCH(bool, EightBit);
+        TTestDialogs Answers;
+        TBytes Original = EightBit ? Ramp8(7, 5) : Ramp24(7, 5);
+        const std::string Path = WriteFile("face.pcx", Original);
+        const QString Png = Q(*FFolder / "face.png");
+        const auto Window = NewWindow();
+        Window->OpenFile(Path);
+        Answers.SaveAnswers = {Png};
+        Answers.OpenAnswers = {Png};
+
+        Child<QPushButton>(Window, "sbtnSaveAsPng")->click();
+        Child<QPushButton>(Window, "sbtnAssignBitmap")->click();
+        Child<QPushButton>(Window, "sbtnMake")->click();
+
+        QCOMPARE(Answers.ErrorTexts(), QStringList());
+        QCOMPARE(Answers.Messages.size(), 0);
+        QCOMPARE(Window->StatusText(), QStringLiteral("7x5 %1 bits").arg(EightBit ? 8 : 24));
+        QVERIFY(ReadFileBytes(Path) == Original);
+    }
+
+    void assignPng_data() {
+        QTest::addColumn<int>("ColourType");
+        QTest::addColumn<int>("BitDepth");
+        QTest::addColumn<QString>("Status");
+        QTest::addColumn<bool>("Warned");
+        QTest::newRow("indexed 4-bit") << 3 << 4 << "3x2 8 bits" << false;
+        QTest::newRow("grey 8-bit") << 0 << 8 << "3x2 24 bits" << false;
+        QTest::newRow("RGB 16-bit") << 2 << 16 << "3x2 24 bits" << false;
+        QTest::newRow("RGBA, one pixel see-through") << 6 << 8 << "3x2 24 bits" << true;
+    }
+
+    // A PNG of any kind, made by another writer: an indexed one keeps its indices and
+    // palette; the window shows the image and says when transparency was dropped.
+    void assignPng() {
+        QFETCH(int, ColourType);
+        QFETCH(int, BitDepth);
+        QFETCH(QString, Status);
+        QFETCH(bool, Warned);
+        TTestDialogs Answers;
+        TPngSpec S;
+        S.ColourType = ColourType;
+        S.BitDepth = BitDepth;
+        S.Width = 3;
+        S.Height = 2;
+        S.Samples = PngSamples(S, 5);
+        if (ColourType == 6)
+            for (size_t i = 3; i < S.Samples.size(); i += 4)
+                S.Samples[i] = i == 7 ? 0 : 255;
+        for (int i = 0; ColourType == 3 && i < 16; ++i)
+            S.Palette.push_back(0x0F0E0Du * static_cast<uint32_t>(i));
+        const std::string Path = WriteFile("face.pcx", Ramp8(4, 4));
+        Answers.OpenAnswers = {Q(WriteFile("in.png", PngBytes(S)))};
+        const auto Window = NewWindow();
+        Window->OpenFile(Path);
+
+        Child<QPushButton>(Window, "sbtnAssignBitmap")->click();
+
+        QCOMPARE(Answers.ErrorTexts(), QStringList());
+        QCOMPARE(Window->StatusText(), Status);
+        QCOMPARE(Answers.Messages.size(), Warned ? 1 : 0);
+        if (Warned)
+            QVERIFY(Answers.Messages.first().Text.contains(QStringLiteral("not opaque")));
+        const THMM3PCXImage& Image = Window->PCXImage();
+        for (int p = 0; p < 6; ++p) {
+            const int C = S.Channels();
+            const auto Sample = [&](int c) {
+                const uint16_t V = S.Samples[static_cast<size_t>(p * C + c)];
+                return static_cast<uint8_t>(BitDepth == 16 ? V >> 8 : V);
+            };
+            if (ColourType == 3) {
+                QCOMPARE(int(Image.Pixels[p]), int(S.Samples[static_cast<size_t>(p)]));
+                continue;
+            }
+            const TPCXColor Expected = ColourType == 0 ? TPCXColor{Sample(0), Sample(0), Sample(0)}
+                                                       : TPCXColor{Sample(0), Sample(1), Sample(2)};
+            QVERIFY(PixelColor(Image, p % 3, p / 3) == Expected);
+        }
+        if (ColourType == 3)
+            for (int i = 0; i < 256; ++i)
+                QVERIFY(Image.Palette[i] == (i < 16 ? TPCXColor{static_cast<uint8_t>(15 * i),
+                                                                static_cast<uint8_t>(14 * i),
+                                                                static_cast<uint8_t>(13 * i)}
+                                                    : TPCXColor{0, 0, 0}));
+        // The window shows the image it now holds.
+        CompareShownPicture(*Window, Image, ChosenZoom(ZoomBox(Window)));
+        QVERIFY(Window->isWindowModified());
     }
 
     // A window whose file held no image takes a bitmap and saves it over that file.
