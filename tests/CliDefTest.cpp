@@ -69,6 +69,12 @@ TEST_F(CliDefTest, DefExportWritesEveryFrameOnItsCanvasAsAnEightBitBitmap) {
         LoadImage(Expected, PCX8(5, 4, ReferenceCanvas(Def, Frame), Def.Palette));
         EXPECT_EQ(ReadFileBytes(Out + "/" + Name), BitmapBytes(Expected)) << Name;
     }
+    // The manifest: groups in file order (the empty one has no line), names escaped.
+    EXPECT_EQ(ReadFileBytes(Out + "/def.txt"),
+              BytesOf("type\t73\nsize\t5\t4\n"
+                      "frame\t0\traw\t0\t0_0.bmp\nframe\t0\truns\t1\t0_1.bmp\n"
+                      "frame\t0\tsegments\t2\t0_2.bmp\nframe\t0\tblocks\t3\t0_3.bmp\n"
+                      "frame\t3\toutside\t2\t3_0.bmp\n"));
     // Into a folder that exists: the same files again.
     ASSERT_EQ(Run({"def-export", Folder / "edge.def", Out + "/"}).Exit, 0);
     EXPECT_EQ(FolderNames(Out).size(), 6u);
