@@ -12,12 +12,16 @@ extern "C" {
 // 0, or 1 with the error's text in Message (always NUL-terminated).
 __attribute__((visibility("default"))) int VarnholtBmpToPcx(const char* In, const char* Out,
                                                             char* Message, size_t MessageSize);
+// def-build: builds the DEF sprite Out from the folder In (model/DefBuild.h). As above.
+__attribute__((visibility("default"))) int VarnholtDefBuild(const char* In, const char* Out,
+                                                            char* Message, size_t MessageSize);
 }
 
 // The library's file name, looked for beside the executable (as in the build tree) and
 // where the installation puts it.
 inline constexpr const char* kBitmapImportLibrary = "libvarnholt_bitmap_import.so";
 inline constexpr const char* kBitmapImportSymbol = "VarnholtBmpToPcx";
+inline constexpr const char* kDefBuildSymbol = "VarnholtDefBuild";
 
 // The full name of the library for the running executable: beside it when it is there,
 // else in the installation's library folder for Varnholt.

@@ -109,9 +109,21 @@ const THelp kHelp[] = {
                  "ENCODING W H LEFT TOP, separated by tabs. Names are escaped: a backslash as\n"
                  "\\\\, bytes below 0x20 and 0x7F as \\xNN.\n"},
     {"def-export", "Writes every frame of the DEF sprite FILE into DIR (created if missing) as an\n"
-                   "8-bit BMP with the sprite's palette, named GROUP_INDEX.bmp: the frame drawn\n"
-                   "at its place on the sprite's canvas, which is filled with colour 0. Nothing\n"
-                   "is written when the file cannot be read whole.\n"},
+                   "8-bit BMP with the sprite's palette, named GROUP_INDEX.bmp, or with --png as\n"
+                   "an indexed PNG, GROUP_INDEX.png: the frame drawn at its place on the\n"
+                   "sprite's canvas, which is filled with colour 0. Then the manifest\n"
+                   "DIR/def.txt, which def-build reads: lines \"type T\", \"size W H\" and one\n"
+                   "\"frame GROUP NAME ENCODING FILE\" per frame, separated by tabs. Nothing is\n"
+                   "written when the file cannot be read whole, or when its frames would come\n"
+                   "to more pixels than such a file can plausibly hold.\n"},
+    {"def-build", "Writes the DEF sprite OUT from the manifest DIR/def.txt and its frame files\n"
+                  "(BMP or PNG, each of the manifest's size). The palette is the first frame\n"
+                  "file's colour table; a frame with the same table keeps its indices, any\n"
+                  "other takes for each colour the lowest index of that exact colour, and a\n"
+                  "transparent PNG pixel index 0. Each frame is stored cropped to what is not\n"
+                  "colour 0, in the manifest's ENCODING (0 to 3). Groups come in the order of\n"
+                  "their first frame line. OUT is replaced only once the sprite is complete;\n"
+                  "any error leaves it untouched. Frame files must lie inside DIR.\n"},
 };
 
 } // namespace

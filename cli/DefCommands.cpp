@@ -1,5 +1,7 @@
-// def-info and def-export: the DEF sprite model driven from the command line.
+// def-info, def-export and def-build: the DEF sprite model driven from the command line.
+#include "BitmapImport.h"
 #include "Commands.h"
+#include "ImagingLibrary.h"
 #include "OutputText.h"
 
 #include "model/DefExport.h"
@@ -32,15 +34,32 @@ int DefInfo(const TArguments& Args) {
 
 // The DEF is read and every frame decoded before DIR is made or a file written.
 int DefExport(const TArguments& Args) {
+    TArguments Paths;
+    bool Png = false;
+    for (const std::string& Arg : Args) {
+        if (Arg == "--png")
+            Png = true;
+        else
+            Paths.push_back(Arg);
+    }
+    if (Paths.size() != 2)
+        throw TUsageError("usage: varnholt-cli def-export FILE DIR [--png]");
     THMM3DefFile Def;
-    Def.LoadFromFile(Args[0]);
-    ExportDefFrames(Def, Args[1]);
+    Def.LoadFromFile(Paths[0]);
+    ExportDefFrames(Def, Paths[1], Png ? PngFrameFormat() : BitmapFrameFormat());
+    return kExitOk;
+}
+
+// Reading the frame pictures needs QtGui: the work runs in the bitmap import library.
+int DefBuild(const TArguments& Args) {
+    RunImagingFunction(kDefBuildSymbol, Args[0], Args[1]);
     return kExitOk;
 }
 
 const TCommand kCommands[] = {
     {"def-info", "FILE", 1, 1, DefInfo},
-    {"def-export", "FILE DIR", 2, 2, DefExport},
+    {"def-export", "FILE DIR [--png]", 2, 3, DefExport},
+    {"def-build", "DIR OUT", 2, 2, DefBuild},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // hiscore-set: the PCX image and high-score models driven from the command line.
 #include "BitmapImport.h"
 #include "Commands.h"
+#include "ImagingLibrary.h"
 #include "OutputText.h"
 #include "PngImport.h"
 
@@ -13,7 +14,6 @@
 #include "platform/SaveFile.h"
 
 #include <cstdio>
-#include <dlfcn.h>
 #include <strings.h>
 
 namespace varnholt::cli {
@@ -43,31 +43,8 @@ int PcxToBmp(const TArguments& Args) {
     return kExitOk;
 }
 
-// The picture imports need QtGui: they are looked up in their library only when run.
-using TImport = int (*)(const char*, const char*, char*, size_t);
-
-TImport ImportFunction(const char* Symbol) {
-    const std::string Library = BitmapImportLibraryPath();
-    void* Handle = ::dlopen(Library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (Handle == nullptr)
-        throw Exception(std::string("Cannot load the bitmap import: ") + ::dlerror());
-    const auto Import = reinterpret_cast<TImport>(::dlsym(Handle, Symbol));
-    if (Import == nullptr)
-        throw Exception(std::string("Cannot load the bitmap import: ") + ::dlerror());
-    return Import;
-}
-
-// Runs the import Symbol from IN to OUT: its error is raised, its warning returned (empty
-// when there is none).
-std::string RunImport(const char* Symbol, const TArguments& Args) {
-    char Message[1024] = {};
-    if (ImportFunction(Symbol)(Args[0].c_str(), Args[1].c_str(), Message, sizeof Message) != 0)
-        throw Exception(Message);
-    return Message;
-}
-
 int BmpToPcx(const TArguments& Args) {
-    RunImport(kBitmapImportSymbol, Args);
+    RunImagingFunction(kBitmapImportSymbol, Args[0], Args[1]);
     return kExitOk;
 }
 
@@ -80,7 +57,7 @@ int PcxToPng(const TArguments& Args) {
 }
 
 int PngToPcx(const TArguments& Args) {
-    const std::string Warning = RunImport(kPngImportSymbol, Args);
+    const std::string Warning = RunImagingFunction(kPngImportSymbol, Args[0], Args[1]);
     if (!Warning.empty())
         std::fprintf(stderr, "warning: %s\n", Warning.c_str());
     return kExitOk;

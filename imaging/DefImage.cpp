@@ -39,23 +39,22 @@ QImage DefIndicesImage(const std::vector<uint8_t>& Indices, int Width, int Heigh
                        const TPCXPalette& Palette) {
     if (Width <= 0 || Height <= 0)
         return {};
-    // The special indices depend on the place (the checkerboard behind them); the others
-    // are looked up once.
-    std::optional<QColor> Special[256];
-    QRgb Plain[256];
+    // A special index shows over the checkerboard, so each index has one colour over
+    // the light squares and one over the dark ones, looked up once.
+    QRgb OverLight[256];
+    QRgb OverDark[256];
     for (int i = 0; i < 256; ++i) {
-        Special[i] = DefSpecialColor(static_cast<uint8_t>(i));
+        const std::optional<QColor> Special = DefSpecialColor(static_cast<uint8_t>(i));
         const TPCXColor& C = Palette[static_cast<size_t>(i)];
-        Plain[i] = qRgb(C.Red, C.Green, C.Blue);
+        OverLight[i] = Special ? Blend(kDefCheckerLight, *Special) : qRgb(C.Red, C.Green, C.Blue);
+        OverDark[i] = Special ? Blend(kDefCheckerDark, *Special) : OverLight[i];
     }
     QImage Image(Width, Height, QImage::Format_RGB32);
     for (int Y = 0; Y < Height; ++Y) {
         auto* Line = reinterpret_cast<QRgb*>(Image.scanLine(Y));
         const uint8_t* Row = Indices.data() + static_cast<size_t>(Y) * static_cast<size_t>(Width);
-        for (int X = 0; X < Width; ++X) {
-            const uint8_t Index = Row[X];
-            Line[X] = Special[Index] ? Blend(DefCheckerColor(X, Y), *Special[Index]) : Plain[Index];
-        }
+        for (int X = 0; X < Width; ++X)
+            Line[X] = (DefCheckerColor(X, Y) == kDefCheckerLight ? OverLight : OverDark)[Row[X]];
     }
     return Image;
 }

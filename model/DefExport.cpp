@@ -1,6 +1,8 @@
 #include "DefExport.h"
 
+#include "model/DefManifest.h"
 #include "model/FileRoutines.h"
+#include "model/PngWriter.h"
 #include "platform/FileSystem.h"
 #include "platform/SaveFile.h"
 
@@ -9,8 +11,22 @@
 
 namespace varnholt {
 
-std::string DefFrameFileName(const TDefGroup& Group, size_t Index) {
-    return std::to_string(Group.Id) + "_" + std::to_string(Index) + ".bmp";
+TDefFrameFormat BitmapFrameFormat() {
+    return {"bmp", [](const THMM3PCXImage& Image, const std::string& FileName) {
+                TSaveFileStream Out(FileName);
+                Image.WriteBitmap(Out);
+                Out.Commit();
+            }};
+}
+
+TDefFrameFormat PngFrameFormat() {
+    return {"png", [](const THMM3PCXImage& Image, const std::string& FileName) {
+                SaveImagePngFile(Image, FileName);
+            }};
+}
+
+std::string DefFrameFileName(const TDefGroup& Group, size_t Index, const std::string& Extension) {
+    return std::to_string(Group.Id) + "_" + std::to_string(Index) + "." + Extension;
 }
 
 void DrawDefFrameImage(const THMM3DefFile& Def, const TDefFrame& Frame, THMM3PCXImage& Image) {
@@ -26,24 +42,31 @@ void DrawDefFrameImage(const THMM3DefFile& Def, const TDefFrame& Frame, THMM3PCX
     Image.Palette = Def.Palette;
 }
 
-void ExportDefFrames(const THMM3DefFile& Def, const std::string& Folder) {
-    Def.CheckCanvas();
+void ExportDefFrames(const THMM3DefFile& Def, const std::string& Folder,
+                     const TDefFrameFormat& Format) {
+    Def.CheckExport();
     if (Def.CanvasWidth == 0 || Def.CanvasHeight == 0)
         throw EDefError("The canvas of " + std::to_string(Def.CanvasWidth) + "x" +
                         std::to_string(Def.CanvasHeight) +
-                        " pixels is empty: a bitmap needs at least one pixel.");
+                        " pixels is empty: a picture needs at least one pixel.");
     if (!ForceDirectories(Folder))
         throw EFCreateError(CannotCreateFileMessage(Folder, SystemErrorText(errno)));
     const std::string Prefix = IncludeTrailingSlash(Folder);
+    TDefManifest Manifest{Def.Type, Def.CanvasWidth, Def.CanvasHeight, {}};
     for (const TDefGroup& Group : Def.Groups) {
         for (size_t i = 0; i < Group.Frames.size(); ++i) {
             THMM3PCXImage Image;
             DrawDefFrameImage(Def, Group.Frames[i], Image);
-            TSaveFileStream Out(Prefix + DefFrameFileName(Group, i));
-            Image.WriteBitmap(Out);
-            Out.Commit();
+            const std::string Name = DefFrameFileName(Group, i, Format.Extension);
+            Format.Write(Image, Prefix + Name);
+            Manifest.Frames.push_back(
+                {Group.Id, Group.Frames[i].Name, Group.Frames[i].Encoding, Name});
         }
     }
+    const std::string Text = DefManifestText(Manifest);
+    TSaveFileStream Out(Prefix + kDefManifestName);
+    Out.WriteBuffer(Text.data(), static_cast<int64_t>(Text.size()));
+    Out.Commit();
 }
 
 } // namespace varnholt

@@ -150,11 +150,39 @@ std::vector<uint8_t> THMM3DefFile::DecodeFrame(const TDefFrame& Frame) const {
                               Frame.Height);
 }
 
+uint64_t THMM3DefFile::MaxCanvasArea() const {
+    return std::max(kCanvasAreaAllowance, kMaxDefPixelsPerByte * FBytes.size());
+}
+
+uint64_t THMM3DefFile::MaxExportPixels() const {
+    return std::max(kExportPixelAllowance, kMaxDefPixelsPerByte * FBytes.size());
+}
+
 void THMM3DefFile::CheckCanvas() const {
+    const std::string Canvas = "The canvas of " + std::to_string(CanvasWidth) + "x" +
+                               std::to_string(CanvasHeight) + " pixels";
     if (CanvasWidth > kMaxCanvasSide || CanvasHeight > kMaxCanvasSide)
-        throw EDefError("The canvas of " + std::to_string(CanvasWidth) + "x" +
-                        std::to_string(CanvasHeight) + " pixels is too large to draw (at most " +
+        throw EDefError(Canvas + " is too large to draw (at most " +
                         std::to_string(kMaxCanvasSide) + " pixels a side).");
+    if (uint64_t{CanvasWidth} * CanvasHeight > MaxCanvasArea())
+        throw EDefError(Canvas + " is more than a file of " + std::to_string(FBytes.size()) +
+                        " bytes can plausibly hold (at most " + std::to_string(MaxCanvasArea()) +
+                        " pixels).");
+}
+
+void THMM3DefFile::CheckExport() const {
+    CheckCanvas();
+    uint64_t Frames = 0;
+    for (const TDefGroup& Group : Groups)
+        Frames += Group.Frames.size();
+    const uint64_t Pixels = uint64_t{CanvasWidth} * CanvasHeight * Frames;
+    if (Pixels > MaxExportPixels())
+        throw EDefError("Its " + std::to_string(Frames) + " frames on a canvas of " +
+                        std::to_string(CanvasWidth) + "x" + std::to_string(CanvasHeight) +
+                        " pixels come to " + std::to_string(Pixels) +
+                        " pixels, more than a file of " + std::to_string(FBytes.size()) +
+                        " bytes can plausibly hold (at most " + std::to_string(MaxExportPixels()) +
+                        " pixels in all).");
 }
 
 std::vector<uint8_t> THMM3DefFile::DrawFrame(const TDefFrame& Frame) const {

@@ -55,6 +55,14 @@ public:
     static constexpr int kFrameHeaderSize = 32;
     // The largest canvas drawn: the game's own are a few hundred pixels a side.
     static constexpr uint32_t kMaxCanvasSide = 16384;
+    // A canvas is filled, not stored: a file of a few bytes may declare any size. The area
+    // any file may draw on; beyond it, a canvas needs a file of at least one byte for every
+    // kMaxDefPixelsPerByte of its pixels.
+    static constexpr uint64_t kCanvasAreaAllowance = uint64_t{2048} * 2048;
+    // What an export of every frame may write, in pixels, whatever the file's size
+    // (entries may share one frame, so a few bytes add a whole canvas); beyond it, again
+    // one byte of file for every kMaxDefPixelsPerByte pixels.
+    static constexpr uint64_t kExportPixelAllowance = uint64_t{64} << 20;
 
     // Reads and checks the whole file: every frame decodes once it has loaded. Raises
     // EFOpenError when the file cannot be opened, EDefError naming the file when it is not
@@ -69,8 +77,18 @@ public:
     // placed at Left, Top; those outside the canvas are dropped. EDefError for a canvas
     // wider or higher than kMaxCanvasSide.
     std::vector<uint8_t> DrawFrame(const TDefFrame& Frame) const;
-    // EDefError unless the canvas can be drawn (no side beyond kMaxCanvasSide).
+    // EDefError, naming the limit, unless the canvas can be drawn: no side beyond
+    // kMaxCanvasSide, and no more pixels than MaxCanvasArea.
     void CheckCanvas() const;
+    // The largest canvas area that this file can plausibly hold.
+    uint64_t MaxCanvasArea() const;
+    // EDefError, naming the limit, when drawing every frame on the canvas would come to
+    // more pixels than MaxExportPixels.
+    void CheckExport() const;
+    uint64_t MaxExportPixels() const;
+    size_t FileSize() const { return FBytes.size(); }
+    // The whole file as loaded.
+    const std::vector<uint8_t>& Bytes() const { return FBytes; }
 
     uint32_t Type = 0;
     uint32_t CanvasWidth = 0;

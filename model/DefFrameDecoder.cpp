@@ -89,17 +89,22 @@ std::vector<uint8_t> DecodeDefFrameData(const uint8_t* Data, size_t Size, uint32
         std::memcpy(Pixels.data(), Data, Pixels.size());
         return Pixels;
     }
-    // Format 3 keeps an offset for every 32 pixels; a row starts at its first block.
-    const uint32_t PerRow = Encoding == 3 ? (Width + 31) / 32 : 1;
+    // Format 3 keeps an offset for every block of 32 pixels of a row, and each block is
+    // read from its own offset: a writer may place the blocks anywhere in the data.
+    const uint32_t BlockWidth = Encoding == 3 ? kDefBlockWidth : Width;
+    const uint32_t PerRow = (Width + BlockWidth - 1) / BlockWidth;
     const int EntrySize = Encoding == 1 ? 4 : 2;
     In.RequireTable(uint64_t{Height} * PerRow, EntrySize);
     for (uint32_t Y = 0; Y < Height; ++Y) {
-        const size_t Start = In.Word(size_t{Y} * PerRow * EntrySize, EntrySize);
         uint8_t* Row = Pixels.data() + size_t{Y} * Width;
-        if (Encoding == 1)
-            In.DecodeRunRow(Start, Row, Width, Y);
-        else
-            In.DecodeSegmentRow(Start, Row, Width, Y);
+        for (uint32_t B = 0; B < PerRow; ++B) {
+            const size_t Start = In.Word((size_t{Y} * PerRow + B) * EntrySize, EntrySize);
+            const uint32_t X = B * BlockWidth;
+            if (Encoding == 1)
+                In.DecodeRunRow(Start, Row, Width, Y);
+            else
+                In.DecodeSegmentRow(Start, Row + X, std::min(BlockWidth, Width - X), Y);
+        }
     }
     return Pixels;
 }

@@ -13,6 +13,9 @@ namespace varnholt {
 // rows it does not hold, and is refused before anything of its size is allocated.
 inline constexpr uint64_t kMaxDefPixelsPerByte = 256;
 
+// Format 3 stores every row in blocks of this many pixels, each with its own offset.
+inline constexpr uint32_t kDefBlockWidth = 32;
+
 // Width x Height indices, row by row from the top, from Size bytes of Data in Encoding
 // (0 to 3). A run longer than what is left of its row is cut at the row's end. Raises
 // EDefError ("row 3 runs past the frame's data", ...) for data that cannot hold the frame.

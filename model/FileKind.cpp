@@ -28,7 +28,7 @@ constinit const TFileKindRow KindRows[] = {
      "list unpack pack create add delete rename extract merge test diff"},
     {TFileKind::fkText, "text", "*.txt", kpEntry, nullptr, 0, nullptr, ""},
     {TFileKind::fkSprite, "DEF sprite", "*.def", kpEntry, nullptr, 0, nullptr,
-     "def-info def-export"},
+     "def-info def-export def-build"},
     {TFileKind::fkWave, "WAV sound", "*.wav", kpEntry, nullptr, 0, nullptr, ""},
 };
 

@@ -2,8 +2,6 @@
 
 namespace varnholt {
 
-namespace {
-
 int HexDigitValue(char C) {
     if (C >= '0' && C <= '9')
         return C - '0';
@@ -13,8 +11,6 @@ int HexDigitValue(char C) {
         return C - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 bool TryStrToInt32(std::string_view Text, int32_t& Value) {
     size_t i = 0;

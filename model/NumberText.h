@@ -10,6 +10,9 @@
 
 namespace varnholt {
 
+// The value of the hexadecimal digit C (either letter case); -1 for any other character.
+int HexDigitValue(char C);
+
 // True and the value when Text converts; false (Value untouched) otherwise.
 bool TryStrToInt32(std::string_view Text, int32_t& Value);
 // The value of Text, or Default when it does not convert.

@@ -57,8 +57,8 @@ TEST_F(CliDefTest, DefExportWritesEveryFrameOnItsCanvasAsAnEightBitBitmap) {
     const std::string Out = Folder / "out/frames"; // made with its parent
     const TChildEnd R = Run({"def-export", Put("edge.def", DefBytes(Def)), Out});
     ASSERT_EQ(R.Exit, 0) << R.Err;
-    EXPECT_EQ(FolderNames(Out),
-              (std::vector<std::string>{"0_0.bmp", "0_1.bmp", "0_2.bmp", "0_3.bmp", "3_0.bmp"}));
+    EXPECT_EQ(FolderNames(Out), (std::vector<std::string>{"0_0.bmp", "0_1.bmp", "0_2.bmp",
+                                                          "0_3.bmp", "3_0.bmp", "def.txt"}));
     for (const auto& [Group, Index, Name] : {std::tuple{0, 0, "0_0.bmp"},
                                              {0, 1, "0_1.bmp"},
                                              {0, 2, "0_2.bmp"},
@@ -69,9 +69,15 @@ TEST_F(CliDefTest, DefExportWritesEveryFrameOnItsCanvasAsAnEightBitBitmap) {
         LoadImage(Expected, PCX8(5, 4, ReferenceCanvas(Def, Frame), Def.Palette));
         EXPECT_EQ(ReadFileBytes(Out + "/" + Name), BitmapBytes(Expected)) << Name;
     }
+    // The manifest: groups in file order (the empty one has no line), names escaped.
+    EXPECT_EQ(ReadFileBytes(Out + "/def.txt"),
+              BytesOf("type\t73\nsize\t5\t4\n"
+                      "frame\t0\traw\t0\t0_0.bmp\nframe\t0\truns\t1\t0_1.bmp\n"
+                      "frame\t0\tsegments\t2\t0_2.bmp\nframe\t0\tblocks\t3\t0_3.bmp\n"
+                      "frame\t3\toutside\t2\t3_0.bmp\n"));
     // Into a folder that exists: the same files again.
     ASSERT_EQ(Run({"def-export", Folder / "edge.def", Out + "/"}).Exit, 0);
-    EXPECT_EQ(FolderNames(Out).size(), 5u);
+    EXPECT_EQ(FolderNames(Out).size(), 6u);
 }
 
 TEST_F(CliDefTest, AnUnreadableDefFailsAndWritesNothing) {
@@ -84,6 +90,16 @@ TEST_F(CliDefTest, AnUnreadableDefFailsAndWritesNothing) {
     const TBytes HugeCanvas = DefBytes(Sprite);
     Sprite.Width = 0;
     const TBytes EmptyCanvas = DefBytes(Sprite);
+    // A file of 950 bytes that declares a 16384 x 16384 canvas.
+    TTestDef Huge;
+    Huge.Width = Huge.Height = 16384;
+    Huge.Groups = {{0, {{"f", 0, 2, 2, 0, 0, {1, 2, 3, 4}}}}};
+    TBytes Implausible = DefBytes(Huge);
+    Implausible.resize(950, 0);
+    // 40 entries of one frame on a 2048 x 2048 canvas: 160 million pixels from 2 KB.
+    Huge.Width = Huge.Height = 2048;
+    Huge.Groups[0].Frames.resize(40, Huge.Groups[0].Frames[0]);
+    const TBytes Flood = DefBytes(Huge);
     const struct {
         const char* Name;
         TBytes Bytes;
@@ -94,6 +110,12 @@ TEST_F(CliDefTest, AnUnreadableDefFailsAndWritesNothing) {
         {"encoding.def", BadEncoding, "frame 0 of group 2: unknown encoding 9"},
         {"huge.def", HugeCanvas, "The canvas of 20000x4 pixels is too large"},
         {"empty.def", EmptyCanvas, "The canvas of 0x4 pixels is empty"},
+        {"implausible.def", Implausible,
+         "The canvas of 16384x16384 pixels is more than a file of 950 bytes can plausibly hold "
+         "(at most 4194304 pixels)."},
+        {"flood.def", Flood,
+         "Its 40 frames on a canvas of 2048x2048 pixels come to 167772160 "
+         "pixels, more than a file of"},
     };
     for (const auto& Case : Cases) {
         const std::string In = Put(Case.Name, Case.Bytes);
@@ -101,7 +123,8 @@ TEST_F(CliDefTest, AnUnreadableDefFailsAndWritesNothing) {
         EXPECT_EQ(R.Exit, 1) << Case.Name;
         EXPECT_NE(R.Err.find(Case.Message), std::string::npos) << R.Err;
         EXPECT_FALSE(PathExists(Folder / "none")) << Case.Name;
-        if (std::string(Case.Name) != "huge.def" && std::string(Case.Name) != "empty.def") {
+        if (std::string(Case.Name) == "cut.def" || std::string(Case.Name) == "encoding.def" ||
+            std::string(Case.Name) == "short.def") {
             const TChildEnd Info = Run({"def-info", In});
             EXPECT_EQ(Info.Exit, 1) << Case.Name;
             EXPECT_TRUE(Info.Out.empty()) << Case.Name;

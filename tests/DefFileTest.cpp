@@ -103,16 +103,22 @@ TEST(DefFileTest, DecodesHandWrittenFrameData) {
          {2, 0, 0x42, 0xE1, 200, 201, 0x20},
          {2, 2, 2, 200, 201, 1}},
         {"format 2: two rows sharing their data", 2, 2, 2, {4, 0, 4, 0, 0x61}, {3, 3, 3, 3}},
-        {"format 3: a row starts at its first block's offset",
+        {"format 3: each block from its own offset, the second block's data first",
          3,
          34,
          1,
-         {4, 0, 5, 0, 0x1F, 0xC1},
+         {5, 0, 4, 0, 0xC1, 0x1F},
          [] {
              TBytes P(32, 0);
              P.insert(P.end(), {6, 6});
              return P;
          }()},
+        {"format 3: two blocks of a row sharing their data",
+         3,
+         64,
+         1,
+         {4, 0, 4, 0, 0x3F},
+         TBytes(64, 1)},
         {"format 3: rows of two blocks, the second row a copy of 32 and one of 1", 3, 33, 2,
          [] {
              TBytes D = {8, 0, 9, 0, 10, 0, 43, 0, 0x1F, 0x40, 0xFF};
@@ -207,11 +213,9 @@ TEST(DefFileTest, ManyEntriesMayShareOneFrame) {
     Source.Height = 64;
     TTestDefFrame Big{"big", 1, 256, 64, 0, 0, TBytes(256 * 64, 3)};
     Source.Groups = {{0, std::vector<TTestDefFrame>(300, Big)}};
-    TBytes Bytes = DefBytes(Source);
-    const size_t Offsets = 16 + 768 + 16 + 13 * 300;
-    for (size_t i = 1; i < 300; ++i)
-        SetWord(Bytes, Offsets + 4 * i, static_cast<uint32_t>(DefFrameOffset(Source, 0, 0)));
-    Bytes.resize(DefFrameOffset(Source, 0, 1)); // only the first frame's data stays
+    // The writer stores the 300 equal frames once, at one offset.
+    const TBytes Bytes = DefBytes(Source);
+    EXPECT_LT(Bytes.size(), size_t{256} * 64);
     const THMM3DefFile Def = Loaded(Bytes);
     ASSERT_EQ(Def.Groups[0].Frames.size(), 300u);
     EXPECT_EQ(Def.Groups[0].Frames[299].Offset, Def.Groups[0].Frames[0].Offset);

@@ -2,138 +2,76 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace varnholt::test {
 
 namespace {
 
-// Value as Size little-endian bytes at Pos.
-void PutWordAt(TBytes& Bytes, size_t Pos, size_t Value, int Size) {
-    for (int i = 0; i < Size; ++i)
-        Bytes[Pos + static_cast<size_t>(i)] = static_cast<uint8_t>(Value >> (8 * i));
+size_t WordAt(const TBytes& Data, size_t Pos, size_t Size) {
+    if (Pos + Size > Data.size())
+        throw std::runtime_error("an offset table runs past the data");
+    size_t Value = 0;
+    for (size_t i = 0; i < Size; ++i)
+        Value |= size_t{Data[Pos + i]} << (8 * i);
+    return Value;
 }
 
-// Length of the run of equal pixels that starts at Row[X], at most Limit.
-uint32_t RunLength(const uint8_t* Row, uint32_t X, uint32_t Width, uint32_t Limit) {
-    uint32_t N = 1;
-    while (X + N < Width && N < Limit && Row[X + N] == Row[X])
-        ++N;
-    return N;
+uint8_t ByteAt(const TBytes& Data, size_t Pos) {
+    if (Pos >= Data.size())
+        throw std::runtime_error("a run reads past the data");
+    return Data[Pos];
 }
 
-// Format 1: (index, length - 1) for a repeat run, (255, length - 1) + bytes for a copy.
-void EncodeRunRow(TBytes& Out, const uint8_t* Row, uint32_t Width) {
-    for (uint32_t X = 0; X < Width;) {
-        const uint32_t Run = RunLength(Row, X, Width, 256);
-        if (Run >= 3 && Row[X] != 255) {
-            Out.insert(Out.end(), {Row[X], static_cast<uint8_t>(Run - 1)});
-            X += Run;
-            continue;
-        }
-        uint32_t N = 0; // copy up to the next repeatable run
-        while (X + N < Width && N < 256 && (N == 0 || RunLength(Row, X + N, Width, 3) < 3))
-            ++N;
-        Out.insert(Out.end(), {255, static_cast<uint8_t>(N - 1)});
-        Out.insert(Out.end(), Row + X, Row + X + N);
-        X += N;
-    }
-}
-
-// Formats 2 and 3: one byte (code << 5 | length - 1); code 7 copies, 0..6 repeat itself.
-void EncodeSegmentRow(TBytes& Out, const uint8_t* Row, uint32_t Width) {
-    for (uint32_t X = 0; X < Width;) {
-        const uint32_t Run = RunLength(Row, X, Width, 32);
-        if (Row[X] < 7) {
-            Out.push_back(static_cast<uint8_t>(Row[X] << 5 | (Run - 1)));
-            X += Run;
-            continue;
-        }
-        uint32_t N = 0;
-        while (X + N < Width && N < 32 && Row[X + N] >= 7)
-            ++N;
-        Out.push_back(static_cast<uint8_t>(7 << 5 | (N - 1)));
-        Out.insert(Out.end(), Row + X, Row + X + N);
-        X += N;
+// Fills Out[0, Room) from the runs at Pos; every run must end inside Room.
+void ReadRuns(const TBytes& Data, size_t Pos, uint8_t* Out, uint32_t Room, bool Segments) {
+    for (uint32_t X = 0; X < Room;) {
+        const uint8_t Code = Segments ? ByteAt(Data, Pos) >> 5 : ByteAt(Data, Pos);
+        const uint32_t Length =
+            Segments ? (ByteAt(Data, Pos) & 31u) + 1 : ByteAt(Data, Pos + 1) + 1u;
+        Pos += Segments ? 1 : 2;
+        if (X + Length > Room)
+            throw std::runtime_error("a run of " + std::to_string(Length) + " at pixel " +
+                                     std::to_string(X) + " reaches past its " +
+                                     std::to_string(Room) + " pixels");
+        const bool Copy = Segments ? Code == 7 : Code == 255;
+        for (uint32_t i = 0; i < Length; ++i)
+            Out[X + i] = Copy ? ByteAt(Data, Pos + i) : Code;
+        Pos += Copy ? Length : 0;
+        X += Length;
     }
 }
 
 } // namespace
 
-TBytes EncodeDefFrame(const TTestDefFrame& Frame) {
-    const uint32_t W = Frame.Width;
-    const uint32_t H = Frame.Height;
-    if (Frame.Pixels.size() != size_t{W} * H)
-        throw std::logic_error("a test frame needs Width x Height pixels");
-    if (Frame.Encoding == 0)
-        return Frame.Pixels;
-    TBytes Out;
-    if (Frame.Encoding == 1) {
-        Out.resize(size_t{4} * H);
-        for (uint32_t Y = 0; Y < H; ++Y) {
-            PutWordAt(Out, size_t{4} * Y, Out.size(), 4);
-            EncodeRunRow(Out, Frame.Pixels.data() + size_t{Y} * W, W);
-        }
-        return Out;
-    }
-    // Format 2: an offset a row. Format 3: an offset for every block of 32 pixels.
-    const uint32_t Blocks = Frame.Encoding == 3 ? (W + 31) / 32 : 1;
-    const uint32_t BlockWidth = Frame.Encoding == 3 ? 32 : W;
-    Out.resize(size_t{2} * H * Blocks);
-    for (uint32_t Y = 0; Y < H; ++Y) {
-        for (uint32_t B = 0; B < Blocks; ++B) {
-            PutWordAt(Out, size_t{2} * (Y * Blocks + B), Out.size(), 2);
-            const uint32_t X = B * BlockWidth;
-            EncodeSegmentRow(Out, Frame.Pixels.data() + size_t{Y} * W + X,
-                             std::min(BlockWidth, W - X));
-        }
-    }
-    return Out;
+TBytes DefBytes(const TTestDef& Def) {
+    return DefSpriteBytes(Def);
 }
 
 size_t DefFrameOffset(const TTestDef& Def, size_t Group, size_t Index) {
-    size_t Pos = 16 + 768;
-    for (const TTestDefGroup& G : Def.Groups)
-        Pos += 16 + 17 * G.Frames.size();
-    for (size_t g = 0; g < Def.Groups.size(); ++g)
-        for (size_t i = 0; i < Def.Groups[g].Frames.size(); ++i) {
-            if (g == Group && i == Index)
-                return Pos;
-            Pos += 32 + EncodeDefFrame(Def.Groups[g].Frames[i]).size();
-        }
-    throw std::logic_error("no such test frame");
+    TDefFrameOffsets Offsets;
+    DefSpriteBytes(Def, &Offsets);
+    return Offsets.at(Group).at(Index);
 }
 
-TBytes DefBytes(const TTestDef& Def) {
-    TBytes Out;
-    PutInt32(Out, static_cast<int32_t>(Def.Type));
-    PutInt32(Out, static_cast<int32_t>(Def.Width));
-    PutInt32(Out, static_cast<int32_t>(Def.Height));
-    PutInt32(Out, static_cast<int32_t>(Def.Groups.size()));
-    const auto* Palette = reinterpret_cast<const uint8_t*>(Def.Palette.data());
-    Out.insert(Out.end(), Palette, Palette + 768);
-    TBytes Frames;
-    size_t FrameStart = Out.size();
-    for (const TTestDefGroup& G : Def.Groups)
-        FrameStart += 16 + 17 * G.Frames.size();
-    for (const TTestDefGroup& G : Def.Groups) {
-        PutInt32(Out, static_cast<int32_t>(G.Id));
-        PutInt32(Out, static_cast<int32_t>(G.Frames.size()));
-        PutInt32(Out, 0);
-        PutInt32(Out, 0);
-        for (const TTestDefFrame& F : G.Frames)
-            PutField(Out, F.Name, 13);
-        for (const TTestDefFrame& F : G.Frames) {
-            PutInt32(Out, static_cast<int32_t>(FrameStart + Frames.size()));
-            const TBytes Data = EncodeDefFrame(F);
-            for (const uint32_t Word :
-                 {static_cast<uint32_t>(Data.size()), F.Encoding, Def.Width, Def.Height, F.Width,
-                  F.Height, static_cast<uint32_t>(F.Left), static_cast<uint32_t>(F.Top)})
-                PutInt32(Frames, static_cast<int32_t>(Word));
-            Frames.insert(Frames.end(), Data.begin(), Data.end());
-        }
+TBytes ReferenceDecode(const TBytes& Data, uint32_t Encoding, uint32_t Width, uint32_t Height) {
+    TBytes Pixels(size_t{Width} * Height);
+    if (Encoding == 0) {
+        if (Data.size() < Pixels.size())
+            throw std::runtime_error("the rows run past the data");
+        std::copy_n(Data.begin(), Pixels.size(), Pixels.begin());
+        return Pixels;
     }
-    Out.insert(Out.end(), Frames.begin(), Frames.end());
-    return Out;
+    const uint32_t Block = Encoding == 3 ? 32 : Width;
+    const uint32_t Blocks = Block == 0 ? 0 : (Width + Block - 1) / Block;
+    const size_t Entry = Encoding == 1 ? 4 : 2;
+    for (uint32_t Y = 0; Y < Height; ++Y)
+        for (uint32_t B = 0; B < Blocks; ++B) {
+            const size_t Start = WordAt(Data, (size_t{Y} * Blocks + B) * Entry, Entry);
+            ReadRuns(Data, Start, &Pixels[size_t{Y} * Width + B * Block],
+                     std::min(Block, Width - B * Block), Encoding != 1);
+        }
+    return Pixels;
 }
 
 TBytes SamplePixels(uint32_t Width, uint32_t Height, unsigned Seed) {
@@ -163,7 +101,8 @@ TBytes ReferenceCanvas(const TTestDef& Def, const TTestDefFrame& Frame) {
 }
 
 void SetWord(TBytes& Bytes, size_t Pos, uint32_t Value) {
-    PutWordAt(Bytes, Pos, Value, 4);
+    for (size_t i = 0; i < 4; ++i)
+        Bytes[Pos + i] = static_cast<uint8_t>(Value >> (8 * i));
 }
 
 } // namespace varnholt::test

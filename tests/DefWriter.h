@@ -1,9 +1,11 @@
-// A small writer of DEF sprite files for the tests: it encodes frames given as plain
-// indices in any of the four encodings, so that a test can state the pixels it expects.
+// DEF sprites for the tests: the sprite is written by the program's own writer, so that a
+// test can state the pixels it expects; a reference decoder, written apart from the
+// program's, reads frame data as the game does, to check that writer.
 #pragma once
 
 #include "TestFiles.h"
 
+#include "model/DefSprite.h"
 #include "model/PixelFormat.h"
 
 #include <string>
@@ -11,39 +13,23 @@
 
 namespace varnholt::test {
 
-struct TTestDefFrame {
-    std::string Name; // written into 13 bytes, NUL-padded (or cut)
-    uint32_t Encoding = 0;
-    uint32_t Width = 0;
-    uint32_t Height = 0;
-    int32_t Left = 0;
-    int32_t Top = 0;
-    TBytes Pixels; // Width x Height indices, row by row
+using TTestDefFrame = TDefSpriteFrame;
+using TTestDefGroup = TDefSpriteGroup;
+
+struct TTestDef : TDefSprite {
+    TTestDef() { Type = 0x42; }
 };
 
-struct TTestDefGroup {
-    uint32_t Id = 0;
-    std::vector<TTestDefFrame> Frames;
-};
-
-struct TTestDef {
-    uint32_t Type = 0x42;
-    uint32_t Width = 0;
-    uint32_t Height = 0;
-    TPCXPalette Palette{};
-    std::vector<TTestDefGroup> Groups;
-};
-
-// The frame's data (what follows its 32-byte header) in its encoding. Runs of a repeated
-// index become repeat runs where the encoding can say so, the rest is copied.
-TBytes EncodeDefFrame(const TTestDefFrame& Frame);
-
-// The whole file: header, palette, group records, then every frame (header and data) in
-// group order.
+// The whole file, as DefSpriteBytes writes it.
 TBytes DefBytes(const TTestDef& Def);
 
 // Where DefBytes put the header of frame Index of group Group.
 size_t DefFrameOffset(const TTestDef& Def, size_t Group, size_t Index);
+
+// Width x Height indices from the frame data in Encoding, read as the game reads it: a run
+// may not reach past its row (encoding 1 and 2) or its 32-pixel block (encoding 3), nor
+// past the data. Throws std::runtime_error saying what is wrong.
+TBytes ReferenceDecode(const TBytes& Data, uint32_t Encoding, uint32_t Width, uint32_t Height);
 
 // Width x Height indices whose runs and single pixels exercise every kind of segment:
 // runs of indices 0 to 6 (repeatable in formats 2 and 3), of 255, and changing pixels.

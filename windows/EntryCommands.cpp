@@ -29,6 +29,10 @@ TEntryCommands::TEntryCommands(const TBrowser& Browser) : QObject(Browser.Form),
                           &TEntryCommands::AddFiles1Click);
     ExtractSelected1 = NewAction("ExtractSelected1", QStringLiteral("Extract selected..."),
                                  QKeySequence(), &TEntryCommands::ExtractSelected1Click);
+    ImportImage1 = NewAction("ImportImage1", QStringLiteral("Import image..."), QKeySequence(),
+                             &TEntryCommands::ImportImage1Click);
+    ExtractAsImages1 = NewAction("ExtractAsImages1", QStringLiteral("Extract as images..."),
+                                 QKeySequence(), &TEntryCommands::ExtractAsImages1Click);
     pmCommand->addSeparator();
     Delete1 = NewAction("Delete1", QStringLiteral("Delete"), QKeySequence(Qt::Key_Delete),
                         &TEntryCommands::Delete1Click);
@@ -90,6 +94,8 @@ void TEntryCommands::UpdateActions() {
     const qsizetype Selected = FBrowser.List->selectionModel()->selectedRows().size();
     AddFiles1->setEnabled(MayEdit);
     ExtractSelected1->setEnabled(MayEdit && Selected > 0);
+    ImportImage1->setEnabled(MayEdit);
+    ExtractAsImages1->setEnabled(MayEdit && Selected > 0);
     Delete1->setEnabled(MayEdit && Selected > 0);
     Rename1->setEnabled(MayEdit && Selected == 1);
     SelectAll1->setEnabled(MayEdit && FBrowser.Rows->rowCount() > 0);

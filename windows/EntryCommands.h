@@ -51,6 +51,10 @@ public:
     // The commands, as their menu items run them.
     void AddFiles1Click();
     void ExtractSelected1Click();
+    // The picture commands (ImageCommands.cpp): the selected PCX and DEF entries as PNG
+    // pictures and sprite folders, and pictures and sprite folders in as entries.
+    void ExtractAsImages1Click();
+    void ImportImage1Click();
     void Delete1Click();
     void Rename1Click();
     void SelectAll1Click();
@@ -78,6 +82,8 @@ private:
     QMenu* pmCommand;
     QAction* AddFiles1;
     QAction* ExtractSelected1;
+    QAction* ExtractAsImages1;
+    QAction* ImportImage1;
     QAction* Delete1;
     QAction* Rename1;
     QAction* SelectAll1;

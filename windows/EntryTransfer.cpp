@@ -5,54 +5,13 @@
 #include "model/EntryExtract.h"
 #include "model/FileKind.h"
 #include "platform/FileSystem.h"
+#include "windows/ClashQuestions.h"
 #include "windows/DialogSeam.h"
 #include "windows/EntryNames.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/TextCodec.h"
 
 namespace varnholt {
-
-namespace {
-
-// The questions of one run: after "Replace all" every later clash is replaced unasked.
-class TClashQuestions {
-public:
-    enum class TAnswer { aReplace, aSkip, aStop };
-
-    explicit TClashQuestions(QWidget* Parent) : FParent(Parent) {}
-
-    TAnswer Ask(const QString& Text) {
-        if (FReplaceAll)
-            return TAnswer::aReplace;
-        switch (Dialogs().AskNameClash(FParent, Text)) {
-        case TClashChoice::ccReplaceAll:
-            FReplaceAll = true;
-            return TAnswer::aReplace;
-        case TClashChoice::ccReplace:
-            return TAnswer::aReplace;
-        case TClashChoice::ccSkip:
-            return TAnswer::aSkip;
-        case TClashChoice::ccCancel:
-            break;
-        }
-        return TAnswer::aStop;
-    }
-
-private:
-    QWidget* FParent;
-    bool FReplaceAll = false;
-};
-
-// Runs Step; an error becomes a message in Result, and the run goes on.
-template <class Step> void RunStep(TTransferResult& Result, Step Action) {
-    try {
-        Action();
-    } catch (...) {
-        Result.Failures.append(ErrorText(std::current_exception()));
-    }
-}
-
-} // namespace
 
 TTransferResult AddFilesToArchive(QWidget* Parent, THMM3CustomArchive& Archive,
                                   const QStringList& Files) {
@@ -74,7 +33,8 @@ TTransferResult AddFilesToArchive(QWidget* Parent, THMM3CustomArchive& Archive,
             if (Answer == TClashQuestions::TAnswer::aSkip)
                 continue;
         }
-        RunStep(Result, [&] { Result.Done.push_back(AddEntryFromFile(Archive, Source, Name)); });
+        RunTransferStep(Result,
+                        [&] { Result.Done.push_back(AddEntryFromFile(Archive, Source, Name)); });
     }
     return Result;
 }
@@ -121,7 +81,7 @@ TTransferResult ExtractEntriesToFolder(QWidget* Parent, const THMM3CustomArchive
     const std::string Target = BytesFromText(Folder);
     for (THMM3ArchiveEntry* Entry : Entries) {
         std::string File;
-        RunStep(Result, [&] { File = ExtractedFileOf(*Entry, Target); });
+        RunTransferStep(Result, [&] { File = ExtractedFileOf(*Entry, Target); });
         if (File.empty())
             continue;
         if (FileExists(File) || IsSymbolicLink(File)) {
@@ -134,7 +94,7 @@ TTransferResult ExtractEntriesToFolder(QWidget* Parent, const THMM3CustomArchive
             if (Answer == TClashQuestions::TAnswer::aSkip)
                 continue;
         }
-        RunStep(Result, [&] {
+        RunTransferStep(Result, [&] {
             ExtractEntry(Archive, *Entry, Target);
             Result.Done.push_back(Entry);
         });

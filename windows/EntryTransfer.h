@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/ArchiveEntry.h"
+#include "windows/ErrorDisplay.h"
 
 #include <QStringList>
 
@@ -21,6 +22,15 @@ struct TTransferResult {
     std::vector<THMM3ArchiveEntry*> Done; // the entries added or replaced, or extracted
     QStringList Failures;                 // one message for each item left out by an error
 };
+
+// Runs Step; an error becomes a message in Result, and the run goes on.
+template <class Step> void RunTransferStep(TTransferResult& Result, Step Action) {
+    try {
+        Action();
+    } catch (...) {
+        Result.Failures.append(ErrorText(std::current_exception()));
+    }
+}
 
 // Adds each of Files (full names) as the entry of its file name, or replaces the entry of
 // that name (in any letter case) when the user agrees. Questions go to Dialogs() over Parent.

@@ -24,6 +24,13 @@ void TSpritePreview::Play(const std::string& FileName) {
     auto Def = std::make_unique<THMM3DefFile>();
     Def->LoadFromFile(FileName);
     Def->CheckCanvas();
+    if (uint64_t{Def->CanvasWidth} * Def->CanvasHeight > kLargestCanvas)
+        throw EDefError(QStringLiteral("The canvas of %1x%2 pixels is too large to preview (at "
+                                       "most %3 pixels); open the sprite in its window.")
+                            .arg(Def->CanvasWidth)
+                            .arg(Def->CanvasHeight)
+                            .arg(kLargestCanvas)
+                            .toStdString());
     FDef = std::move(Def);
     const auto WithFrames =
         std::find_if(FDef->Groups.begin(), FDef->Groups.end(),

@@ -20,12 +20,18 @@ class TSpritePreview : public QObject {
     Q_OBJECT
 
 public:
+    // The largest canvas the pane draws: each frame is drawn on the GUI thread while the
+    // user merely selects entries, so it must take a few milliseconds at most. Larger
+    // sprites open in their window.
+    static constexpr uint64_t kLargestCanvas = 1024 * 1024;
+
     // Draws into View; the timer is named tmrPreview.
     TSpritePreview(TPreviewImageView* View, QObject* Parent);
     ~TSpritePreview() override;
 
     // Loads the DEF file and plays its first group with frames. Raises the load's error
-    // (EDefError, EFOpenError) and then leaves nothing playing.
+    // (EDefError, EFOpenError), or EDefError for a canvas beyond kLargestCanvas, and then
+    // leaves nothing playing.
     void Play(const std::string& FileName);
     // Stops playing and forgets the sprite.
     void Stop();

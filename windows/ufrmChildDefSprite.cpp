@@ -1,12 +1,16 @@
 #include "ufrmChildDefSprite.h"
 
 #include "imaging/DefImage.h"
+#include "imaging/FramePicture.h"
+#include "model/DefBuild.h"
 #include "model/DefExport.h"
+#include "platform/SaveFile.h"
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
 #include "windows/UserFolders.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
@@ -52,6 +56,14 @@ TfrmChildDefSprite::TfrmChildDefSprite(QWidget* Owner)
     Bevel2 = NewBevel(pnlTools, "Bevel2", 129);
     sbtnExport =
         NewToolButton(pnlTools, "sbtnExport", QStringLiteral("Export frames..."), {137, 2, 95, 22});
+    cbFrameFormat = new QComboBox(pnlTools);
+    cbFrameFormat->setObjectName(QStringLiteral("cbFrameFormat"));
+    cbFrameFormat->addItems({QStringLiteral("BMP"), QStringLiteral("PNG")});
+    cbFrameFormat->setToolTip(QStringLiteral("The picture format of exported frames"));
+    Bevel3 = NewBevel(pnlTools, "Bevel3", 296);
+    sbtnReplaceFrame = NewToolButton(pnlTools, "sbtnReplaceFrame",
+                                     QStringLiteral("Replace frame..."), {304, 2, 95, 22});
+    sbtnSave = NewToolButton(pnlTools, "sbtnSave", QStringLiteral("Save"), {406, 2, 50, 22});
 
     lbGroups = new QListWidget;
     lbGroups->setObjectName(QStringLiteral("lbGroups"));
@@ -94,6 +106,10 @@ TfrmChildDefSprite::TfrmChildDefSprite(QWidget* Owner)
             Guarded(this, [this](int) { cbZoomChange(); }));
     connect(sbtnExport, &QPushButton::clicked, this,
             Guarded(this, [this](bool) { sbtnExportClick(); }));
+    connect(sbtnReplaceFrame, &QPushButton::clicked, this,
+            Guarded(this, [this](bool) { sbtnReplaceFrameClick(); }));
+    connect(sbtnSave, &QPushButton::clicked, this,
+            Guarded(this, [this](bool) { sbtnSaveClick(); }));
 
     FDef = std::make_unique<THMM3DefFile>();
     FitControls();
@@ -111,7 +127,11 @@ void TfrmChildDefSprite::FitControls() {
                                          {Bevel1, {64, 2, 9, 21}},
                                          {cbZoom, {72, 2, 50, 22}},
                                          {Bevel2, {129, 2, 9, 21}},
-                                         {sbtnExport, {137, 2, 95, 22}}});
+                                         {sbtnExport, {137, 2, 95, 22}},
+                                         {cbFrameFormat, {239, 2, 50, 22}},
+                                         {Bevel3, {296, 2, 9, 21}},
+                                         {sbtnReplaceFrame, {304, 2, 95, 22}},
+                                         {sbtnSave, {406, 2, 50, 22}}});
     StatusBar1->setFixedHeight(std::max(StatusBarHeight, StatusBar1->fontMetrics().height() + 6));
     // Every button in reach, and room for the lists and a few rows of the frame.
     setMinimumSize(ToolsRight + sbtnPlay->x(), pnlTools->height() + StatusBar1->height() + 120);
@@ -148,6 +168,8 @@ void TfrmChildDefSprite::OpenFile(const std::string& Name) {
     FFileName = Name;
     const QString Path = QFile::decodeName(QByteArray::fromStdString(Name));
     FExportDir = Path.left(Path.lastIndexOf(QLatin1Char('/')) + 1);
+    FReplaceDir = FExportDir;
+    MarkModified(this, false);
     FillGroups();
 }
 
@@ -261,7 +283,67 @@ void TfrmChildDefSprite::sbtnExportClick() {
     NoteChosenFolder(Folder);
     FExportDir = Folder;
     TWaitCursor Wait;
-    ExportDefFrames(*FDef, QFile::encodeName(Folder).toStdString());
+    const bool Png = cbFrameFormat->currentText() == QStringLiteral("PNG");
+    ExportDefFrames(*FDef, QFile::encodeName(Folder).toStdString(),
+                    Png ? PngFrameFormat() : BitmapFrameFormat());
+}
+
+// ---- editing ----------------------------------------------------------------------
+
+// The picture takes the shown frame's place under the rules of def-build, keeping the
+// frame's name and encoding; the sprite is written anew in memory and shown from there.
+void TfrmChildDefSprite::sbtnReplaceFrameClick() {
+    const int GroupRow = lbGroups->currentRow();
+    const int FrameRow = lbFrames->currentRow();
+    if (ChosenGroup() == nullptr || FrameRow < 0)
+        return;
+    TFileDialogOptions Options;
+    Options.Title = QStringLiteral("Replace frame");
+    Options.InitialDir = DialogStartFolder(FReplaceDir);
+    Options.Filter = QStringLiteral("Pictures (*.png *.bmp);;PNG image (*.png);;Windows Bitmap "
+                                    "(*.bmp);;All files (*)");
+    const QString Chosen = Dialogs().GetOpenFileName(this, Options);
+    if (Chosen.isEmpty())
+        return;
+    NoteChosenFile(Chosen);
+    FReplaceDir = Chosen.left(Chosen.lastIndexOf(QLatin1Char('/')) + 1);
+    TWaitCursor Wait;
+    const std::string Name = QFile::encodeName(Chosen).toStdString();
+    TDefSprite Sprite = DefSpriteOf(*FDef);
+    TDefSpriteFrame& Frame =
+        Sprite.Groups[static_cast<size_t>(GroupRow)].Frames[static_cast<size_t>(FrameRow)];
+    TDefSpriteFrame Replaced =
+        FrameFromPicture(ReadFramePicture(Name), Sprite.Palette, Sprite.Width, Sprite.Height, Name);
+    Replaced.Name = Frame.Name;
+    Replaced.Encoding = Frame.Encoding;
+    Frame = std::move(Replaced);
+    auto Written = std::make_unique<THMM3DefFile>();
+    Written->LoadFromBytes(DefSpriteBytes(Sprite));
+    FDef = std::move(Written);
+    MarkModified(this, true);
+    lbFramesChange();
+}
+
+// The file the window opened: for an archive's entry, its file in the workspace, which
+// the next Make takes.
+void TfrmChildDefSprite::sbtnSaveClick() {
+    if (FFileName.empty())
+        return;
+    TWaitCursor Wait;
+    TSaveFileStream Out(FFileName);
+    Out.WriteBuffer(FDef->Bytes().data(), static_cast<int64_t>(FDef->Bytes().size()));
+    Out.Commit();
+    MarkModified(this, false);
+}
+
+// ---- closing -------------------------------------------------------------------
+
+bool TfrmChildDefSprite::CloseQuery() {
+    return AskToSaveChanges(this, [this] { sbtnSaveClick(); });
+}
+
+void TfrmChildDefSprite::closeEvent(QCloseEvent* Event) {
+    Event->setAccepted(CloseQuery());
 }
 
 } // namespace varnholt

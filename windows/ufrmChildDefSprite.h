@@ -1,10 +1,12 @@
 // The sprite window: the window in which one DEF sprite of the game is open. It lists the
 // sprite's groups and the frames of the chosen group, shows the chosen frame at its place
-// on the full canvas as the game shows it, plays the group at the game's pace, zooms, and
-// exports every frame as a bitmap file.
+// on the full canvas as the game shows it, plays the group at the game's pace, zooms,
+// exports every frame as a BMP or PNG file with the manifest the sprite can be built back
+// from, replaces the shown frame by a picture file, and saves the sprite to its file.
 #pragma once
 
 #include "model/DefFile.h"
+#include "windows/CloseQuery.h"
 #include "windows/FileWindow.h"
 #include "windows/ZoomView.h"
 
@@ -43,7 +45,8 @@ private:
     QImage FPicture;
 };
 
-class TfrmChildDefSprite : public QWidget, public TFileWindow {
+// "Replace frame..." marks the window modified until "Save".
+class TfrmChildDefSprite : public QWidget, public TCloseQueryWindow, public TFileWindow {
     Q_OBJECT
 
 public:
@@ -73,11 +76,17 @@ public:
 
     const std::string& FileName() const override { return FFileName; }
     void FileMoved(const std::string& Name) override { FFileName = Name; }
+    // Asks about unsaved changes (AskToSaveChanges); true when the window may close.
+    bool CloseQuery() override;
     const THMM3DefFile& Def() const { return *FDef; }
     // The shown frame at its place on the canvas, at 1x; null when no frame is chosen.
     const QImage& FrameImage() const;
     bool Playing() const;
     QString StatusText() const;
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
 private:
     QFrame* pnlTools;
@@ -86,6 +95,10 @@ private:
     QComboBox* cbZoom; // 1x to 4x
     QWidget* Bevel2;
     QPushButton* sbtnExport;
+    QComboBox* cbFrameFormat; // BMP or PNG, for the export
+    QWidget* Bevel3;
+    QPushButton* sbtnReplaceFrame;
+    QPushButton* sbtnSave;
     QListWidget* lbGroups;
     QListWidget* lbFrames;
     QScrollArea* ScrollBox1;
@@ -100,6 +113,8 @@ private:
     void tmrPlayTimer();
     void cbZoomChange();
     void sbtnExportClick();
+    void sbtnReplaceFrameClick();
+    void sbtnSaveClick();
     void SetPlaying(bool Playing);
     const TDefGroup* ChosenGroup() const;
     // Grows the tool bar's buttons and the status bar to the font, and the minimum size
@@ -109,7 +124,9 @@ private:
 
     std::string FFileName;
     std::unique_ptr<THMM3DefFile> FDef;
-    QString FExportDir; // the folder dialog's initial folder
+    QString FExportDir;  // the folder dialog's initial folder
+    QString FReplaceDir; // the open dialog's initial folder
+    bool FControlsBuilt = false;
 };
 
 } // namespace varnholt

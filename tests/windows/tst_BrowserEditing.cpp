@@ -165,10 +165,11 @@ private slots:
         for (const QAction* Action : Menu->actions())
             if (!Action->isSeparator())
                 Items.append(Action->objectName() + ":" + Action->text());
-        QCOMPARE(Items,
-                 (QStringList{"AddFiles1:Add files...", "ExtractSelected1:Extract selected...",
-                              "Delete1:Delete", "Rename1:Rename", "SelectAll1:Select all",
-                              "MergeArchive1:Merge archive...", "TestArchive1:Test archive"}));
+        QCOMPARE(Items, (QStringList{
+                            "AddFiles1:Add files...", "ExtractSelected1:Extract selected...",
+                            "ImportImage1:Import image...", "ExtractAsImages1:Extract as images...",
+                            "Delete1:Delete", "Rename1:Rename", "SelectAll1:Select all",
+                            "MergeArchive1:Merge archive...", "TestArchive1:Test archive"}));
         QCOMPARE(ActionOf(Browser, "Delete1")->shortcut(), QKeySequence(Qt::Key_Delete));
         QCOMPARE(ActionOf(Browser, "Rename1")->shortcut(), QKeySequence(Qt::Key_F2));
         QCOMPARE(ActionOf(Browser, "SelectAll1")->shortcut(),

@@ -22,6 +22,7 @@
 #include "windows/ufrmChildWindowFiles.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -294,6 +295,44 @@ private slots:
         QCOMPARE(Page(Window), QStringLiteral("memPreviewHex"));
         QVERIFY2(Info(Window).contains(QStringLiteral("16 bytes")), qPrintable(Info(Window)));
         QVERIFY(Info(Window).count(QLatin1Char('\n')) == 1); // the reason, then the size
+    }
+
+    // A DEF of 950 bytes that declares a 16384 x 16384 canvas is refused, naming the limit
+    // (filling its canvas took 20 s); a canvas larger than the pane draws is refused with
+    // its own limit; one as large as the pane draws is shown, all without holding the
+    // window for long.
+    void largeSpriteCanvasesAreBounded() {
+        TTestDef Def;
+        Def.Width = Def.Height = 16384;
+        Def.Groups = {{0, {{"f", 0, 2, 2, 0, 0, {1, 2, 3, 4}}}}};
+        TBytes Implausible = DefBytes(Def);
+        Implausible.resize(950, 0);
+        Def.Width = Def.Height = 2048;
+        const TBytes TooLarge = DefBytes(Def);
+        Def.Width = Def.Height = 1024;
+        const struct {
+            const char* Name;
+            TBytes Data;
+            const char* Page;
+            const char* Message;
+        } Cases[] = {
+            {"huge.def", Implausible, "memPreviewHex",
+             "can plausibly hold (at most 4194304 pixels)"},
+            {"large.def", TooLarge, "memPreviewHex",
+             "The canvas of 2048x2048 pixels is too large to preview (at most 1048576 pixels)"},
+            {"fits.def", DefBytes(Def), "imgPreview", "canvas 1024x1024"}};
+        for (const auto& Case : Cases) {
+            TfrmMDIChildFiles* Window = Browser({{Case.Name, Case.Data}});
+            QElapsedTimer Clock;
+            Clock.start();
+            SelectRow(Window, 0);
+            const qint64 Elapsed = Clock.elapsed();
+            QCOMPARE(Page(Window), QString::fromLatin1(Case.Page));
+            QVERIFY2(Info(Window).contains(QString::fromLatin1(Case.Message)),
+                     qPrintable(Info(Window)));
+            QVERIFY2(Elapsed < 2000, qPrintable(QString::number(Elapsed)));
+            qInfo("%s shown in %lld ms", Case.Name, static_cast<long long>(Elapsed));
+        }
     }
 
     // ---- text -------------------------------------------------------------------

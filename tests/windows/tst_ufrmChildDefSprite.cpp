@@ -12,6 +12,7 @@
 
 #include "imaging/DefImage.h"
 #include "model/DefFile.h"
+#include "model/PngWriter.h"
 #include "windows/ufrmChildDefSprite.h"
 
 #include <QComboBox>
@@ -169,18 +170,30 @@ private slots:
     void newWindow() {
         const auto Window = NewWindow();
         QCOMPARE(Window->objectName(), QStringLiteral("frmChildDefSprite"));
-        for (const char* Name : {"pnlTools", "sbtnPlay", "cbZoom", "sbtnExport", "lbGroups",
-                                 "lbFrames", "ScrollBox1", "imgFrame", "StatusBar1"})
+        for (const char* Name :
+             {"pnlTools", "sbtnPlay", "cbZoom", "sbtnExport", "cbFrameFormat", "sbtnReplaceFrame",
+              "sbtnSave", "lbGroups", "lbFrames", "ScrollBox1", "imgFrame", "StatusBar1"})
             Child<QWidget>(Window, Name); // fails the test when missing
         QCOMPARE(Child<QPushButton>(Window, "sbtnPlay")->text(), QStringLiteral("Play"));
         QCOMPARE(Child<QPushButton>(Window, "sbtnExport")->text(),
                  QStringLiteral("Export frames..."));
+        QCOMPARE(Child<QPushButton>(Window, "sbtnReplaceFrame")->text(),
+                 QStringLiteral("Replace frame..."));
+        QCOMPARE(Child<QPushButton>(Window, "sbtnSave")->text(), QStringLiteral("Save"));
+        const auto* Format = Child<QComboBox>(Window, "cbFrameFormat");
+        QCOMPARE(Format->count(), 2);
+        QCOMPARE(Format->itemText(0), QStringLiteral("BMP"));
+        QCOMPARE(Format->itemText(1), QStringLiteral("PNG"));
         QCOMPARE(Texts(Child<QListWidget>(Window, "lbGroups")), QStringList());
         QVERIFY(Window->FrameImage().isNull());
         // Nothing open: the buttons do nothing and ask nothing.
         TTestDialogs Dialogs;
         QTest::mouseClick(Child<QPushButton>(Window, "sbtnExport"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(Window, "sbtnReplaceFrame"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(Window, "sbtnSave"), Qt::LeftButton);
         QCOMPARE(Dialogs.FolderRequests.size(), 0);
+        QCOMPARE(Dialogs.OpenRequests.size(), 0);
+        QVERIFY(!Window->isWindowModified());
         Tick(*Window);
         QCOMPARE(Dialogs.Errors.size(), 0);
     }
@@ -334,9 +347,18 @@ private slots:
 
     // The same files, byte for byte, as varnholt-cli def-export writes, in the chosen
     // folder; the dialog opens in the DEF's folder.
+    void exportFrames_data() {
+        QTest::addColumn<QString>("Format");
+        QTest::newRow("BMP") << QStringLiteral("BMP");
+        QTest::newRow("PNG") << QStringLiteral("PNG");
+    }
+
+    // The frames and the manifest, as varnholt-cli def-export writes them.
     void exportFrames() {
+        QFETCH(QString, Format);
         TTestDialogs Dialogs;
         const auto Window = OpenFixture();
+        Child<QComboBox>(Window, "cbFrameFormat")->setCurrentText(Format);
         const std::string Chosen = *FFolder / "chosen";
         QVERIFY(QDir().mkpath(Q(Chosen)));
         Dialogs.FolderAnswers.append(Q(Chosen));
@@ -345,11 +367,15 @@ private slots:
         QCOMPARE(Dialogs.FolderRequests.size(), 1);
         QCOMPARE(Dialogs.FolderRequests[0].InitialDir, Q(FFolder->Path()));
 
-        const TChildEnd End =
-            RunProgram(VARNHOLT_CLI, {"def-export", *FFolder / "sprite.def", *FFolder / "cli"});
+        std::vector<std::string> Args = {"def-export", *FFolder / "sprite.def", *FFolder / "cli"};
+        if (Format == QStringLiteral("PNG"))
+            Args.push_back("--png");
+        const TChildEnd End = RunProgram(VARNHOLT_CLI, Args);
         QCOMPARE(End.Exit, 0);
         const QStringList Names = QDir(Q(*FFolder / "cli")).entryList(QDir::Files, QDir::Name);
-        QCOMPARE(Names, QStringList({"0_0.bmp", "0_1.bmp", "0_2.bmp", "9_0.bmp"}));
+        const QString Ext = Format.toLower();
+        QCOMPARE(Names,
+                 QStringList({"0_0." + Ext, "0_1." + Ext, "0_2." + Ext, "9_0." + Ext, "def.txt"}));
         QCOMPARE(QDir(Q(Chosen)).entryList(QDir::Files, QDir::Name), Names);
         for (const QString& Name : Names)
             QVERIFY2(ReadFileBytes(Chosen + "/" + Name.toStdString()) ==
@@ -361,6 +387,96 @@ private slots:
         QCOMPARE(Dialogs.FolderRequests.size(), 2);
         QCOMPARE(Dialogs.FolderRequests[1].InitialDir, Q(Chosen));
         QCOMPARE(Dialogs.Errors.size(), 0);
+    }
+
+    // ---- replacing a frame and saving -------------------------------------------
+
+    // A PNG of the canvas's size takes the shown frame's place at once, cropped, with the
+    // frame's name and encoding; Save writes the sprite to its file.
+    void replaceFrame() {
+        TTestDialogs Dialogs;
+        const auto Window = OpenFixture();
+        auto* Frames = Child<QListWidget>(Window, "lbFrames");
+        Frames->setCurrentRow(2); // "wide.pcx", encoding 3
+        TBytes Canvas(40 * 20, 0);
+        for (int i = 0; i < 40; ++i)
+            Canvas[static_cast<size_t>(5 * 40 + i)] = static_cast<uint8_t>(200 + i % 50);
+        Canvas[19 * 40 + 39] = 255;
+        const std::string Png = *FFolder / "new frame.png";
+        SaveIndexedPngFile(Png, 40, 20, Canvas.data(), FixturePalette());
+        Dialogs.OpenAnswers.append(Q(Png));
+        QTest::mouseClick(Child<QPushButton>(Window, "sbtnReplaceFrame"), Qt::LeftButton);
+        QCOMPARE(Dialogs.Errors.size(), 0);
+        QCOMPARE(Dialogs.OpenRequests.size(), 1);
+        QVERIFY(Dialogs.OpenRequests[0].Filter.contains(QStringLiteral("*.png")));
+        QVERIFY(Dialogs.OpenRequests[0].Filter.contains(QStringLiteral("*.bmp")));
+        QCOMPARE(Window->FrameImage(), DefIndicesImage(Canvas, 40, 20, FixturePalette()));
+        QCOMPARE(Frames->currentRow(), 2);
+        QVERIFY(Window->StatusText().contains(QStringLiteral("40x15 at 0, 5, encoding 3")));
+        QVERIFY(Window->isWindowModified());
+        // Nothing reached the file before Save.
+        QCOMPARE(ReadFileBytes(*FFolder / "sprite.def"), DefBytes(FixtureDef()));
+
+        QTest::mouseClick(Child<QPushButton>(Window, "sbtnSave"), Qt::LeftButton);
+        QCOMPARE(Dialogs.Errors.size(), 0);
+        QVERIFY(!Window->isWindowModified());
+        THMM3DefFile Saved;
+        Saved.LoadFromFile(*FFolder / "sprite.def");
+        const TDefFrame& Wide = Saved.Groups[0].Frames[2];
+        QCOMPARE(Wide.Name, std::string("wide.pcx"));
+        QCOMPARE(Wide.Encoding, 3u);
+        QCOMPARE(Saved.DrawFrame(Wide), Canvas);
+        QCOMPARE(Saved.DrawFrame(Saved.Groups[0].Frames[0]),
+                 ReferenceCanvas(FixtureDef(), FixtureDef().Groups[0].Frames[0]));
+    }
+
+    // A picture of another size, or with a colour the palette lacks, is refused with a
+    // message naming the file; the sprite stays as it was.
+    void replaceFrameRefused() {
+        TTestDialogs Dialogs;
+        const auto Window = OpenFixture();
+        const QImage Before = Window->FrameImage();
+        const std::string Small = *FFolder / "small.png";
+        const TBytes Dot = {7};
+        SaveIndexedPngFile(Small, 1, 1, Dot.data(), FixturePalette());
+        TBytes Rgb(40 * 20 * 3, 0);
+        Rgb[0] = 1; // (1, 0, 0) is no colour of the palette
+        const std::string Odd = *FFolder / "odd.png";
+        SaveRgbPngFile(Odd, 40, 20, Rgb.data());
+        for (const auto& [File, Text] : {std::pair{Small, QStringLiteral("is 1x1 pixels")},
+                                         {Odd, QStringLiteral("at pixel (0, 0)")}}) {
+            Dialogs.OpenAnswers.append(Q(File));
+            QTest::mouseClick(Child<QPushButton>(Window, "sbtnReplaceFrame"), Qt::LeftButton);
+            QCOMPARE(Dialogs.Errors.size() > 0, true);
+            QVERIFY2(Dialogs.Errors.back().Text.contains(Text) &&
+                         Dialogs.Errors.back().Text.contains(Q(File)),
+                     qPrintable(Dialogs.Errors.back().Text));
+            QCOMPARE(Window->FrameImage(), Before);
+            QVERIFY(!Window->isWindowModified());
+        }
+    }
+
+    // Closing with unsaved changes asks, as the other windows do: Cancel keeps the window
+    // and its change, Save writes the file before the window goes.
+    void closeAsksAboutChanges() {
+        TTestDialogs Dialogs;
+        auto Window = OpenFixture();
+        const std::string Png = *FFolder / "blank.png";
+        const TBytes Blank(40 * 20, 0);
+        SaveIndexedPngFile(Png, 40, 20, Blank.data(), FixturePalette());
+        Dialogs.OpenAnswers.append(Q(Png));
+        QTest::mouseClick(Child<QPushButton>(Window, "sbtnReplaceFrame"), Qt::LeftButton);
+        QVERIFY(Window->isWindowModified());
+        QVERIFY(!Window->CloseQuery()); // an empty queue cancels
+        QCOMPARE(Dialogs.SaveChangesRequests.size(), 1);
+        QVERIFY(Window->isWindowModified());
+        Dialogs.SaveChoices.append(TSaveChoice::scSave);
+        QVERIFY(Window->CloseQuery());
+        THMM3DefFile Saved;
+        Saved.LoadFromFile(*FFolder / "sprite.def");
+        QCOMPARE(Saved.Groups[0].Frames[0].Width, 0u); // index 0 alone: stored as 0 x 0
+        QVERIFY(Window->CloseQuery());                 // nothing left to ask about
+        QCOMPARE(Dialogs.SaveChangesRequests.size(), 2);
     }
 
     // A folder that cannot be made shows the error and writes nothing.
