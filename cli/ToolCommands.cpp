@@ -6,6 +6,7 @@
 
 #include "model/ArchiveDiff.h"
 #include "model/ArchiveTest.h"
+#include "model/EntryData.h"
 #include "model/FileKind.h"
 #include "platform/Errors.h"
 
@@ -19,18 +20,6 @@ namespace varnholt::cli {
 
 namespace {
 
-// The archive FileName with its directory read; nullptr, with the reason on standard
-// error, when it is of no archive kind.
-std::unique_ptr<THMM3CustomArchive> ReadArchive(const std::string& FileName) {
-    const THMM3CustomArchiveClass Class = ArchiveClassOf(FileKindOf(FileName));
-    if (Class == nullptr)
-        throw Exception("Cannot open archive \"" + EscapedName(FileName) +
-                        "\". Its name ends in none of .lod, .snd and .vid.");
-    auto Archive = Class();
-    Archive->ReadDirectoryFromFile(FileName);
-    return Archive;
-}
-
 void PrintEntryLine(const char* Mark, const THMM3ArchiveEntry& Entry) {
     std::fputs(Mark, stdout);
     std::fputc('\t', stdout);
@@ -39,7 +28,7 @@ void PrintEntryLine(const char* Mark, const THMM3ArchiveEntry& Entry) {
 }
 
 int Test(const TArguments& Args) {
-    const auto Archive = ReadArchive(Args[0]);
+    const auto Archive = ReadArchiveDirectory(Args[0]);
     bool Unmatched = false;
     const std::vector<bool> Chosen =
         Args.size() > 1
@@ -78,8 +67,8 @@ int Test(const TArguments& Args) {
 }
 
 int CompareArchives(const std::string& Here, const std::string& There, const std::string& Patch) {
-    const auto A = ReadArchive(Here);
-    const auto B = ReadArchive(There);
+    const auto A = ReadArchiveDirectory(Here);
+    const auto B = ReadArchiveDirectory(There);
     WarnAboutDamage(Here, *A);
     WarnAboutDamage(There, *B);
     const std::vector<TEntryComparison> Comparisons = CompareArchiveFiles(*A, Here, *B, There);

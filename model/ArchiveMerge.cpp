@@ -43,12 +43,7 @@ private:
 };
 
 std::unique_ptr<THMM3CustomArchive> ReadSource(const std::string& SourceFile) {
-    const THMM3CustomArchiveClass Class = ArchiveClassOf(FileKindOf(SourceFile));
-    if (Class == nullptr)
-        throw EArchiveHeaderError("Cannot merge \"" + SourceFile +
-                                  "\": its name ends in none of .lod, .snd and .vid.");
-    auto Source = Class();
-    Source->ReadDirectoryFromFile(SourceFile);
+    auto Source = ReadArchiveDirectory(SourceFile);
     if (Source->Damage().Any())
         throw Exception("Cannot merge the damaged archive \"" + SourceFile + "\". " +
                         ArchiveDamageText(Source->Damage()));

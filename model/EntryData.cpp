@@ -1,6 +1,7 @@
 #include "EntryData.h"
 
 #include "model/DataFile.h"
+#include "model/FileKind.h"
 
 #include <algorithm>
 #include <cstring>
@@ -70,6 +71,16 @@ std::string TEntryDataReader::Fault(const THMM3ArchiveEntry& Entry, TEntryDataBu
         return "stream long: inflates to " + std::to_string(Inflater.Inflated()) + " bytes, not " +
                Size;
     return std::string();
+}
+
+std::unique_ptr<THMM3CustomArchive> ReadArchiveDirectory(const std::string& FileName) {
+    const THMM3CustomArchiveClass Class = ArchiveClassOf(FileKindOf(FileName));
+    if (Class == nullptr)
+        throw EArchiveHeaderError("Cannot open archive \"" + FileName +
+                                  "\". Its name ends in none of .lod, .snd and .vid.");
+    auto Archive = Class();
+    Archive->ReadDirectoryFromFile(FileName);
+    return Archive;
 }
 
 std::vector<uint8_t> EntryContentOf(const THMM3CustomArchive& Archive, const std::string& File,

@@ -10,6 +10,7 @@
 #include "platform/Streams.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ private:
     int64_t FFileSize;
     bool FPacks;
 };
+
+// A new archive of the kind FileName's extension names, with the directory of the file
+// read (ReadDirectoryFromFile). Raises EArchiveHeaderError for a name of no archive kind.
+std::unique_ptr<THMM3CustomArchive> ReadArchiveDirectory(const std::string& FileName);
 
 // The content of entry Index of Archive, whose directory ReadDirectoryFromFile read from
 // File, as an unpack gives it.

@@ -32,16 +32,6 @@ namespace {
 
 constexpr int kIndexRole = Qt::UserRole; // the row's place in the comparisons
 
-std::unique_ptr<THMM3CustomArchive> ReadArchive(const std::string& FileName) {
-    const THMM3CustomArchiveClass Class = ArchiveClassOf(FileKindOf(FileName));
-    if (Class == nullptr)
-        throw Exception("Cannot compare with \"" + FileName +
-                        "\": its name ends in none of .lod, .snd and .vid.");
-    auto Archive = Class();
-    Archive->ReadDirectoryFromFile(FileName);
-    return Archive;
-}
-
 bool ShowsSideBySide(const std::string& Name) {
     const TFileKind Kind = EntryKindOf(Name);
     return Kind == TFileKind::fkPCXImage || Kind == TFileKind::fkSprite;
@@ -57,8 +47,8 @@ TfrmArchiveCompare::TfrmArchiveCompare(QWidget* Owner, const std::string& Here,
     setWindowTitle(
         QStringLiteral("Compare %1 with %2")
             .arg(TextFromBytes(ExtractFileName(Here)), TextFromBytes(ExtractFileName(There))));
-    FHere = ReadArchive(Here);
-    FThere = ReadArchive(There);
+    FHere = ReadArchiveDirectory(Here);
+    FThere = ReadArchiveDirectory(There);
     FComparisons = CompareArchiveFiles(*FHere, Here, *FThere, There);
 
     lbSummary = new QLabel(this);

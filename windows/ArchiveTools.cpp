@@ -23,7 +23,6 @@ namespace varnholt {
 namespace {
 
 constexpr int kListedDamage = 20; // the message names at most this many entries
-const QString kArchiveFilter = QStringLiteral("Archives (*.lod *.snd *.vid);;All files (*)");
 
 // The archive's entry that the test's entry Tested is: the one of its name whose data lies
 // where the file says (an entry left alone since the load or the last Make).
@@ -94,10 +93,7 @@ void TArchiveTools::ClearMarks() {
 void TArchiveTools::CompareWith1Click() {
     if (!FBrowser.MayEdit() || FBrowser.FileName().empty())
         return;
-    TFileDialogOptions Options;
-    Options.Title = QStringLiteral("Compare with");
-    Options.Filter = kArchiveFilter;
-    const QString File = Dialogs().GetOpenFileName(FBrowser.Form, Options);
+    const QString File = ChooseArchive(QStringLiteral("Compare with"));
     if (!File.isEmpty())
         CompareWithFile(File);
 }
@@ -113,12 +109,16 @@ void TArchiveTools::CompareWithFile(const QString& File) {
 void TArchiveTools::MergeArchive1Click() {
     if (!FBrowser.MayEdit())
         return;
-    TFileDialogOptions Options;
-    Options.Title = QStringLiteral("Merge archive");
-    Options.Filter = kArchiveFilter;
-    const QString File = Dialogs().GetOpenFileName(FBrowser.Form, Options);
+    const QString File = ChooseArchive(QStringLiteral("Merge archive"));
     if (!File.isEmpty())
         MergeArchiveFile(File);
+}
+
+QString TArchiveTools::ChooseArchive(const QString& Title) const {
+    TFileDialogOptions Options;
+    Options.Title = Title;
+    Options.Filter = QStringLiteral("Archives (*.lod *.snd *.vid);;All files (*)");
+    return Dialogs().GetOpenFileName(FBrowser.Form, Options);
 }
 
 void TArchiveTools::MergeArchiveFile(const QString& File) {

@@ -57,6 +57,9 @@ public:
     static QColor DamagedMarkColor();
 
 private:
+    // The archive the user picks in an Open dialog titled Title; empty when cancelled.
+    QString ChooseArchive(const QString& Title) const;
+
     TBrowser FBrowser;
     QAction* CompareWith1;
     QAction* MergeArchive1;

@@ -169,7 +169,8 @@ private slots:
                             "AddFiles1:Add files...", "ExtractSelected1:Extract selected...",
                             "ImportImage1:Import image...", "ExtractAsImages1:Extract as images...",
                             "Delete1:Delete", "Rename1:Rename", "SelectAll1:Select all",
-                            "MergeArchive1:Merge archive...", "TestArchive1:Test archive"}));
+                            "CompareWith1:Compare with...", "MergeArchive1:Merge archive...",
+                            "TestArchive1:Test archive"}));
         QCOMPARE(ActionOf(Browser, "Delete1")->shortcut(), QKeySequence(Qt::Key_Delete));
         QCOMPARE(ActionOf(Browser, "Rename1")->shortcut(), QKeySequence(Qt::Key_F2));
         QCOMPARE(ActionOf(Browser, "SelectAll1")->shortcut(),
