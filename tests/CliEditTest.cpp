@@ -219,6 +219,15 @@ TEST_F(CliEdit, EditsKeepBothEntriesOfOneName) {
         ASSERT_EQ(R.Exit, 0) << R.Err;
         EXPECT_EQ(ReadFileBytes(Archive), BuildSnd(Case.Expected));
     }
+    // The unpacked folder holds the name once, with the later content: pack keeps the
+    // earlier entry's own bytes from the archive.
+    const TBytes Original = BuildSnd({One, Two, Keep});
+    const std::string Archive = File("dup.snd", Original);
+    ASSERT_EQ(Run({"unpack", Archive, Scratch / "dir"}).Exit, 0);
+    EXPECT_EQ(ReadFileBytes(Scratch / "dir/x.wav"), BytesOf("TWO-second-longer"));
+    const TChildEnd Packed = Run({"pack", Archive, Scratch / "dir"});
+    ASSERT_EQ(Packed.Exit, 0) << Packed.Err;
+    EXPECT_EQ(ReadFileBytes(Archive), Original);
 }
 
 TEST_F(CliEdit, ADamagedArchiveIsNotChanged) {
