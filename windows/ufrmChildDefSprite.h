@@ -86,7 +86,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
-    void changeEvent(QEvent* Event) override;
 
 private:
     QFrame* pnlTools;
@@ -126,7 +125,6 @@ private:
     std::unique_ptr<THMM3DefFile> FDef;
     QString FExportDir;  // the folder dialog's initial folder
     QString FReplaceDir; // the open dialog's initial folder
-    bool FControlsBuilt = false;
 };
 
 } // namespace varnholt
