@@ -8,9 +8,11 @@
 #include "windows/EntryUrls.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/TextCodec.h"
 
 #include <QAction>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
@@ -50,7 +52,10 @@ TEntryCommands::TEntryCommands(const TBrowser& Browser) : QObject(Browser.Form),
     // from the editor, which would hand its text in a second time.
     connect(
         FBrowser.Rows, &TEntryListModel::RenameRefused, this,
-        [this](const QString& Message) { ShowError(FBrowser.Form, Message); },
+        [this](const QString& Message, const QString& Typed, int Row) {
+            ShowError(FBrowser.Form, Message);
+            EditAgain(Row, Typed);
+        },
         Qt::QueuedConnection);
     connect(FBrowser.Rows, &TEntryListModel::EntryRenamed, this, [this] { FBrowser.Edited(); });
     connect(List->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -134,9 +139,10 @@ void TEntryCommands::Delete1Click() {
     if (!FBrowser.MayEdit() || Entries.empty())
         return;
     const QString Question =
-        QStringLiteral("Delete %1 selected %2 from the archive?")
-            .arg(Entries.size())
-            .arg(Entries.size() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"));
+        Entries.size() == 1 ? QStringLiteral("Delete the entry \"%1\" from the archive?")
+                                  .arg(TextFromBytes(Entries.front()->NameText()))
+                            : QStringLiteral("Delete the %1 selected entries from the archive?")
+                                  .arg(Entries.size());
     if (!Dialogs().Confirm(FBrowser.Form, Question))
         return;
     // The row that takes the place of the first deleted one becomes the current row.
@@ -158,6 +164,22 @@ void TEntryCommands::Rename1Click() {
     FBrowser.List->setCurrentIndex(Rows.constFirst());
     FBrowser.List->scrollTo(Rows.constFirst());
     FBrowser.List->edit(Rows.constFirst());
+}
+
+void TEntryCommands::EditAgain(int Row, const QString& Typed) {
+    // The refused name comes back in the editor, to be corrected rather than typed again.
+    if (!FBrowser.MayEdit() || Row < 0 || Row >= FBrowser.Rows->rowCount())
+        return;
+    const QModelIndex Index = FBrowser.Rows->index(Row);
+    FBrowser.List->setCurrentIndex(Index);
+    FBrowser.List->edit(Index);
+    // The editor that closed with the refusal may still wait for its deletion.
+    for (QLineEdit* Editor : FBrowser.List->viewport()->findChildren<QLineEdit*>()) {
+        if (Editor->isHidden())
+            continue;
+        Editor->setText(Typed);
+        Editor->selectAll();
+    }
 }
 
 void TEntryCommands::SelectAll1Click() {

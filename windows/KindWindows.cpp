@@ -1,6 +1,10 @@
 #include "KindWindows.h"
 
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
 #include "windows/BrowserState.h"
+#include "windows/CloseQuery.h"
+#include "windows/TextCodec.h"
 #include "windows/ufrmChildDefSprite.h"
 #include "windows/ufrmChildHiScore.h"
 #include "windows/ufrmChildPCXImage.h"
@@ -11,24 +15,46 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <QPointer>
+
+#include <cerrno>
 #include <memory>
 
 namespace varnholt {
 
 namespace {
 
-// The window shows before its file loads; a failed load leaves it open, empty.
+// Runs Load for Window, which shows already; when the load fails the window goes with its
+// sub-window before the error passes on, so that no empty window is left behind.
+template <class Load> void LoadOrDiscard(QWidget* Window, Load Work) {
+    QPointer<QWidget> Shown(Window);
+    try {
+        Work();
+    } catch (...) {
+        if (Shown) {
+            QWidget* Frame = qobject_cast<QMdiSubWindow*>(Shown->parentWidget());
+            delete (Frame != nullptr ? Frame : Shown.data());
+        }
+        throw;
+    }
+}
+
+// The window shows while its file loads.
 void OpenHiScore(TfrmMain& Main, const std::string& FileName, const QString& Caption) {
     auto* Window = new TfrmMDIHiScore(Main.ChildArea());
     Window->setWindowTitle(Caption);
-    Window->OpenFile(FileName);
+    LoadOrDiscard(Window, [&] { Window->OpenFile(FileName); });
 }
 
-// Every image window the dispatch creates is the one frmChildPCXImage holds.
+// Every image window the dispatch creates is the one frmChildPCXImage holds. A file that
+// is not there is an error here, where the image itself would show an empty picture.
 void OpenPCXImage(TfrmMain& Main, const std::string& FileName, const QString& Caption) {
+    if (!FileExists(FileName))
+        throw EFOpenError(CannotOpenFileMessage(FileName, SystemErrorText(ENOENT)));
     frmChildPCXImage = new TfrmChildPCXImage(Main.ChildArea());
     frmChildPCXImage->setWindowTitle(Caption);
-    frmChildPCXImage->OpenFile(FileName);
+    TfrmChildPCXImage* Window = frmChildPCXImage;
+    LoadOrDiscard(Window, [&] { Window->OpenFile(FileName); });
 }
 
 // The browser hands opened entries and the start of "Make" to the frame.
@@ -55,7 +81,7 @@ TfrmMDIChildFiles* NewBrowser(TfrmMain& Main, TFileKind Kind, const QString& Cap
 // The browser's events are bound only once the load has returned.
 void OpenArchive(TfrmMain& Main, const std::string& FileName, const QString& Caption) {
     TfrmMDIChildFiles* Window = NewBrowser(Main, FileKindOf(FileName), Caption);
-    Window->LoadArchive(FileName);
+    LoadOrDiscard(Window, [&] { Window->LoadArchive(FileName); });
     BindBrowserEvents(Main, *Window);
 }
 
@@ -91,6 +117,17 @@ const TKindWindow& KindWindow(TFileKind Kind) {
         if (Row.Kind == Kind)
             return Row;
     return NoWindow;
+}
+
+QString EntryWindowCaption(const TfrmMain& Main, const THMM3CustomArchive& Archive,
+                           const THMM3ArchiveEntry& Entry) {
+    QString ArchiveCaption;
+    for (const QMdiSubWindow* Window : Main.ChildArea()->subWindowList())
+        if (auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Window->widget());
+            Browser != nullptr && Browser->Archive() == &Archive)
+            ArchiveCaption = UnmarkedCaption(Browser);
+    const QString Name = TextFromBytes(Entry.NameText());
+    return ArchiveCaption.isEmpty() ? Name : ArchiveCaption + QStringLiteral(": ") + Name;
 }
 
 void OpenNewArchive(TfrmMain& Main, TFileKind Kind) {

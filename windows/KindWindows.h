@@ -25,6 +25,11 @@ struct TKindWindow {
 // The row of Kind; a row of null openers for a kind that has no window.
 const TKindWindow& KindWindow(TFileKind Kind);
 
+// The caption of the window of an archive's entry: the archive's caption as its browser
+// shows it without the modified mark, a colon and the entry's name ("bitmap.lod: HERO01.PCX").
+QString EntryWindowCaption(const TfrmMain& Main, const THMM3CustomArchive& Archive,
+                           const THMM3ArchiveEntry& Entry);
+
 // Opens a new, empty archive of Kind (an archive kind) in a browser of Main's client area;
 // its first "Make" asks where to save it.
 void OpenNewArchive(TfrmMain& Main, TFileKind Kind);

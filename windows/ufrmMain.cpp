@@ -447,12 +447,12 @@ TfrmMDIChild* TfrmMain::ActiveTextWindow() const {
     return Active != nullptr ? qobject_cast<TfrmMDIChild*>(Active->widget()) : nullptr;
 }
 
-void TfrmMain::OpenArchiveEntry(THMM3CustomArchive&, const std::string& FileName,
-                                THMM3ArchiveEntry&) {
+void TfrmMain::OpenArchiveEntry(THMM3CustomArchive& Archive, const std::string& FileName,
+                                THMM3ArchiveEntry& Entry) {
     const TKindOpener Open = KindWindow(EntryKindOf(FileName)).OpenEntry;
     if (Open == nullptr || ActivateWindowOf(FileName))
         return;
-    Open(*this, FileName, TextFromBytes(FileName));
+    Open(*this, FileName, EntryWindowCaption(*this, Archive, Entry));
     UpdateActions();
 }
 

@@ -312,15 +312,14 @@ private slots:
         }
     }
 
-    // A load that fails: the error reaches the error display, the window stays; a browser
-    // stays without its events.
-    void loadErrorKeepsTheWindow_data() {
+    // A load that fails: the error reaches the error display, and no empty window is left.
+    void loadErrorLeavesNoWindow_data() {
         QTest::addColumn<QString>("Name");
         QTest::newRow("archive") << "missing.lod";
         QTest::newRow("high scores") << "hiscore.dat";
     }
 
-    void loadErrorKeepsTheWindow() {
+    void loadErrorLeavesNoWindow() {
         QFETCH(QString, Name);
         TTestDialogs Dialogs;
         const auto Main = NewMain();
@@ -328,11 +327,8 @@ private slots:
         Child<QAction>(Main, "FileOpen1")->trigger();
         QCOMPARE(Dialogs.Errors.size(), 1);
         QVERIFY(Dialogs.Errors[0].Text.contains(Name));
-        QCOMPARE(Children(*Main).size(), 1);
-        if (auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main)[0])) {
-            QVERIFY(!Browser->OnOpenEntry);
-            QVERIFY(!Browser->OnBeforeMake);
-        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(Children(*Main).size(), 0);
     }
 
     void openCancelled() {
@@ -460,7 +456,7 @@ private slots:
             return;
         auto* TextWindow = qobject_cast<TfrmMDIChild*>(Windows[1]);
         QVERIFY(TextWindow);
-        QCOMPARE(TextWindow->windowTitle(), Q(Browser->Archive()->WorkPath()) + Entry);
+        QCOMPARE(TextWindow->windowTitle(), QStringLiteral("data.lod: ") + Entry);
         QCOMPARE(Child<QPlainTextEdit>(TextWindow, "Memo1")->toPlainText(),
                  QStringLiteral("Line one\nLine two \u201Cquoted\u201D\n"));
     }
@@ -499,7 +495,7 @@ private slots:
         QCOMPARE(Windows.size(), 2);
         QCOMPARE(Windows[1]->objectName(), Window);
         const QString Path = Q(Browser->Archive()->WorkPath()) + Entry;
-        QCOMPARE(Windows[1]->windowTitle(), Path);
+        QCOMPARE(Windows[1]->windowTitle(), QStringLiteral("data.lod: ") + Entry);
         // Opening it again brings the same window to the front.
         QTest::keyClick(EntryList(Browser), Qt::Key_Return);
         QCOMPARE(Children(*Main).size(), 2);
@@ -554,7 +550,7 @@ private slots:
         QCOMPARE(Windows.size(), 2);
         auto* Sprite = qobject_cast<TfrmChildDefSprite*>(Windows[1]);
         QVERIFY(Sprite);
-        QCOMPARE(Sprite->windowTitle(), Path);
+        QCOMPARE(Sprite->windowTitle(), QStringLiteral("sprites.lod: ") + Entry);
         QCOMPARE(Q(Sprite->FileName()), Path);
         QCOMPARE(Child<QListWidget>(Sprite, "lbGroups")->count(), 1);
         QCOMPARE(Sprite->FrameImage().size(), QSize(6, 4));
