@@ -112,6 +112,9 @@ void TEntryCommands::AddFiles(const QStringList& Files, const QStringList& Refus
         return;
     const TTransferResult Result = AddFilesToArchive(FBrowser.Form, *FBrowser.Archive, Files);
     FBrowser.Edited();
+    ShowStatusText(
+        FBrowser.Form,
+        QStringLiteral("Added %1 of %2 files").arg(Result.Done.size()).arg(Files.size()));
     SelectEntries(Result.Done);
     ShowFailures(Refused + Result.Failures);
 }
@@ -138,11 +141,11 @@ void TEntryCommands::Delete1Click() {
     const std::vector<THMM3ArchiveEntry*> Entries = SelectedEntries();
     if (!FBrowser.MayEdit() || Entries.empty())
         return;
-    const QString Question =
-        Entries.size() == 1 ? QStringLiteral("Delete the entry \"%1\" from the archive?")
-                                  .arg(TextFromBytes(Entries.front()->NameText()))
-                            : QStringLiteral("Delete the %1 selected entries from the archive?")
-                                  .arg(Entries.size());
+    const QString What =
+        Entries.size() == 1
+            ? QStringLiteral("the entry \"%1\"").arg(TextFromBytes(Entries.front()->NameText()))
+            : QStringLiteral("the %1 selected entries").arg(Entries.size());
+    const QString Question = QStringLiteral("Delete %1 from the archive?").arg(What);
     if (!Dialogs().Confirm(FBrowser.Form, Question))
         return;
     // The row that takes the place of the first deleted one becomes the current row.
@@ -152,6 +155,7 @@ void TEntryCommands::Delete1Click() {
                       })->row();
     DeleteEntries(*FBrowser.Archive, Entries);
     FBrowser.Edited();
+    ShowStatusText(FBrowser.Form, QStringLiteral("Deleted %1").arg(What));
     const int Count = FBrowser.Rows->rowCount();
     if (Count > 0)
         FBrowser.List->setCurrentIndex(FBrowser.Rows->index(std::min(First, Count - 1)));

@@ -134,6 +134,12 @@ void OpenNewArchive(TfrmMain& Main, TFileKind Kind) {
     TfrmMDIChildFiles* Window = NewBrowser(Main, Kind, NewArchiveCaption(Kind));
     Window->StartNewArchive(Kind);
     BindBrowserEvents(Main, *Window);
+    // Once its first "Make" has given it a file, the archive is one to open again.
+    QPointer<TfrmMain> Self(&Main);
+    QObject::connect(Window, &TfrmMDIChildFiles::OperationEnded, Window, [Self, Window] {
+        if (Self && !Window->FileName().empty() && !Window->Busy())
+            Self->NoteRecentFile(Window->FileName());
+    });
 }
 
 } // namespace varnholt

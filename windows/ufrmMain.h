@@ -56,6 +56,8 @@ public:
     TfrmMDIChild* CreateTextWindow(const QString& Caption);
     // The area that holds the child windows, for the openers of each kind.
     QMdiArea* ChildArea() const { return MDIClient; }
+    // FileName becomes the newest entry of File > Open Recent.
+    void NoteRecentFile(const std::string& FileName);
     // The sub-window in which the file FileName is open already, or nullptr.
     QMdiSubWindow* WindowOfFile(const std::string& FileName) const;
     void OpenArchiveEntry(THMM3CustomArchive& Archive, const std::string& FileName,

@@ -21,8 +21,10 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -370,6 +372,60 @@ private slots:
         WriteFileBytes(Browser->Archive()->WorkPath() + "bravo.txt", BytesOf("written anew"));
         Browser->RefreshChangeMarks(); // as the workspace watch does
         QCOMPARE(Text->toPlainText(), QStringLiteral("written anew"));
+    }
+    // Every command that ends says so in the status bar; a message of another window goes
+    // once that one is no longer active.
+    void statusMessages() {
+        TTestDialogs Dialogs;
+        TfrmMDIChildFiles* Browser = Open("data.lod", kEntries);
+        auto* Status = Child<QStatusBar>(&Main(), "StatusBar");
+        const std::string Added = FFolder->Write("bob.txt", BytesOf("bob"));
+        Dialogs.OpenFilesAnswers = {{QString::fromStdString(Added)}};
+        Child<QAction>(Browser, "AddFiles1")->trigger();
+        QCOMPARE(Status->currentMessage(), QStringLiteral("Added 1 of 1 files"));
+        SelectRow(Browser, RowOf(Browser, "bob.txt"));
+        Dialogs.Confirms = {true};
+        Child<QAction>(Browser, "Delete1")->trigger();
+        QCOMPARE(Status->currentMessage(), QStringLiteral("Deleted the entry \"bob.txt\""));
+
+        Open("other.lod", kEntries);
+        QCOMPARE(Status->currentMessage(), QString());
+    }
+
+    // Cascade: the active window comes last, on top, and every caption stays in view.
+    void cascade() {
+        TTestDialogs Dialogs;
+        Open("a.lod", kEntries);
+        TfrmMDIChildFiles* Second = Open("b.lod", kEntries);
+        Open("c.lod", kEntries);
+        auto* Area = Child<QMdiArea>(&Main(), "MDIClient");
+        Area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(Second->parentWidget()));
+        Child<QAction>(&Main(), "WindowCascade1")->trigger();
+        const QList<QMdiSubWindow*> Stack = Area->subWindowList(QMdiArea::StackingOrder);
+        QCOMPARE(Stack.last()->widget(), Second);
+        QCOMPARE(Area->activeSubWindow()->widget(), Second);
+        int Top = -1;
+        for (QMdiSubWindow* Window : Stack) {
+            QVERIFY(Window->y() > Top); // each caption below the one before
+            Top = Window->y();
+            QVERIFY(Area->viewport()->rect().contains(Window->geometry().topLeft()));
+        }
+    }
+
+    // A new archive joins Open Recent once its first "Make" saved it.
+    void newArchiveInRecent() {
+        TTestDialogs Dialogs;
+        Child<QAction>(&Main(), "NewLod1")->trigger();
+        const QString Saved = QString::fromStdString(*FFolder / "fresh.lod");
+        Dialogs.SaveAnswers = {Saved};
+        auto* Browser = qobject_cast<TfrmMDIChildFiles*>(
+            Child<QMdiArea>(&Main(), "MDIClient")->currentSubWindow()->widget());
+        Child<QPushButton>(Browser, "sbtnMake")->click();
+        QVERIFY(PathExists(Saved.toStdString()));
+        const QList<QAction*> Items = Child<QMenu>(&Main(), "FileOpenRecentItem")->actions();
+        QVERIFY(!Items.isEmpty());
+        QVERIFY2(Items.first()->text().contains(QStringLiteral("fresh.lod")),
+                 qPrintable(Items.first()->text()));
     }
 };
 
