@@ -17,6 +17,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -128,6 +129,18 @@ QString EntryWindowCaption(const TfrmMain& Main, const THMM3CustomArchive& Archi
             ArchiveCaption = UnmarkedCaption(Browser);
     const QString Name = TextFromBytes(Entry.NameText());
     return ArchiveCaption.isEmpty() ? Name : ArchiveCaption + QStringLiteral(": ") + Name;
+}
+
+void KeepActiveWindowInView(QMdiArea* Area) {
+    QMdiSubWindow* Window = Area->activeSubWindow();
+    if (Window == nullptr || Window->isMaximized() || Window->isMinimized())
+        return;
+    const QSize Room = Area->viewport()->size();
+    const QSize Size = Window->size().boundedTo(Room).expandedTo(
+        Window->minimumSizeHint().expandedTo(Window->minimumSize()));
+    const int Left = std::clamp(Window->x(), 0, std::max(0, Room.width() - Size.width()));
+    const int Top = std::clamp(Window->y(), 0, std::max(0, Room.height() - Size.height()));
+    Window->setGeometry(Left, Top, Size.width(), Size.height());
 }
 
 void OpenNewArchive(TfrmMain& Main, TFileKind Kind) {

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QMdiArea;
+
 #include <string>
 
 namespace varnholt {
@@ -29,6 +31,11 @@ const TKindWindow& KindWindow(TFileKind Kind);
 // shows it without the modified mark, a colon and the entry's name ("bitmap.lod: HERO01.PCX").
 QString EntryWindowCaption(const TfrmMain& Main, const THMM3CustomArchive& Archive,
                            const THMM3ArchiveEntry& Entry);
+
+// Moves the active window of Area, and shrinks it as far as its minimum size allows, so
+// that it lies inside the area's visible part: its caption, close button and status bar
+// on screen.
+void KeepActiveWindowInView(QMdiArea* Area);
 
 // Opens a new, empty archive of Kind (an archive kind) in a browser of Main's client area;
 // its first "Make" asks where to save it.

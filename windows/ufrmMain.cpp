@@ -396,6 +396,7 @@ void TfrmMain::OpenFileByName(const std::string& FileName) {
     if (ActivateWindowOf(FileName))
         return;
     Open(*this, FileName, TextFromBytes(LowerCaseFileName(ExtractFileName(FileName))));
+    KeepActiveWindowInView(MDIClient);
     RecentFiles->Add(FileName);
     UpdateActions();
 }
@@ -458,6 +459,7 @@ void TfrmMain::OpenArchiveEntry(THMM3CustomArchive& Archive, const std::string& 
     if (Open == nullptr || ActivateWindowOf(FileName))
         return;
     Open(*this, FileName, EntryWindowCaption(*this, Archive, Entry));
+    KeepActiveWindowInView(MDIClient);
     UpdateActions();
 }
 

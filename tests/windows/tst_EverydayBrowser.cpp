@@ -151,6 +151,9 @@ private slots:
             Child<QMdiArea>(&Main(), "MDIClient")->currentSubWindow()->widget());
         QVERIFY(Text != nullptr);
         QCOMPARE(ShownCaption(Text), QStringLiteral("bitmap.lod: charlie.txt"));
+        // Opened inside the frame's visible area, caption and bottom edge on screen.
+        auto* Area = Child<QMdiArea>(&Main(), "MDIClient");
+        QVERIFY(Area->viewport()->rect().contains(Text->parentWidget()->geometry()));
 
         QTest::keyClicks(Child<QPlainTextEdit>(Text, "Memo1"), "more");
         QCOMPARE(ShownCaption(Text), QStringLiteral("bitmap.lod: charlie.txt *"));
