@@ -105,8 +105,8 @@ constinit const TKindWindow KindWindows[] = {
     {TFileKind::fkSound, &OpenArchive, nullptr},
     {TFileKind::fkVideo, &OpenArchive, nullptr},
     {TFileKind::fkData, &OpenArchive, nullptr},
-    {TFileKind::fkText, nullptr, &OpenText},
-    {TFileKind::fkSprite, nullptr, &OpenSprite},
+    {TFileKind::fkText, &OpenText, &OpenText},
+    {TFileKind::fkSprite, &OpenSprite, &OpenSprite},
 };
 
 constinit const TKindWindow NoWindow = {TFileKind::fkNone, nullptr, nullptr};

@@ -33,7 +33,7 @@ public:
     // dialog shows it as QtFilters() gives it, with entry OpenDialogFilterIndex (1-based)
     // preselected.
     static const QString OpenDialogFilter;
-    static constexpr int OpenDialogFilterIndex = 4;
+    static constexpr int OpenDialogFilterIndex = 5; // "All supported"
     // Filter (pairs separated by "|", patterns by ";") in Qt's form: one "Description
     // (patterns separated by spaces)" per pair; "*.*" means every file.
     static QStringList QtFilters(const QString& Filter);

@@ -430,6 +430,29 @@ private slots:
         QVERIFY2(Items.first()->text().contains(QStringLiteral("fresh.lod")),
                  qPrintable(Items.first()->text()));
     }
+    // Text and DEF files open from disk in their windows; one that fails leaves none.
+    void textAndSpriteFilesOpen() {
+        TTestDialogs Dialogs;
+        const std::string Notes = FFolder->Write("Notes.TXT", BytesOf("line one\r\nline two"));
+        Main().OpenFileByName(Notes);
+        auto* Text = qobject_cast<TfrmMDIChild*>(
+            Child<QMdiArea>(&Main(), "MDIClient")->currentSubWindow()->widget());
+        QVERIFY(Text != nullptr);
+        QCOMPARE(ShownCaption(Text), QStringLiteral("notes.txt"));
+        QCOMPARE(Child<QPlainTextEdit>(Text, "Memo1")->toPlainText(),
+                 QStringLiteral("line one\nline two"));
+
+        const std::string Sprite = FFolder->Write("broken.def", BytesOf("no sprite"));
+        QString Raised;
+        try {
+            Main().OpenFileByName(Sprite);
+        } catch (const std::exception& Error) {
+            Raised = QString::fromLocal8Bit(Error.what());
+        }
+        QVERIFY2(Raised.contains(QStringLiteral("DEF")), qPrintable(Raised));
+        QCOMPARE(Windows().size(), 1);
+        QCOMPARE(Dialogs.Messages.size(), 0); // no "Not implement"
+    }
 };
 
 QTEST_MAIN(TEverydayBrowserTest)

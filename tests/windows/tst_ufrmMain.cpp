@@ -252,9 +252,9 @@ private slots:
         QTest::newRow("ends with a dot") << "X."
                                          << ""
                                          << "";
-        QTest::newRow("text file") << "notes.txt"
-                                   << ""
-                                   << "";
+        QTest::newRow("document") << "notes.doc"
+                                  << ""
+                                  << "";
         QTest::newRow("dot in the folder only") << "sub.lod/file"
                                                 << ""
                                                 << "";
@@ -347,11 +347,12 @@ private slots:
         QCOMPARE(Dialogs.OpenRequests.size(), 1);
         const TFileDialogOptions& Asked = Dialogs.OpenRequests[0];
         const QStringList Filters = Asked.Filter.split(QStringLiteral(";;"));
-        QCOMPARE(
-            Filters,
-            (QStringList{"Data (*.lod *.snd *.vid)", "Graphics (*.pcx)", "HiScore (hiscore.dat)",
-                         "All supported (*.lod *.snd *.vid *.pcx hiscore.dat)", "All files (*)"}));
-        QCOMPARE(Asked.SelectedFilter, Filters[3]);
+        QCOMPARE(Filters,
+                 (QStringList{"Data (*.lod *.snd *.vid)", "Graphics (*.pcx *.def)", "Text (*.txt)",
+                              "HiScore (hiscore.dat)",
+                              "All supported (*.lod *.snd *.vid *.pcx *.def *.txt hiscore.dat)",
+                              "All files (*)"}));
+        QCOMPARE(Asked.SelectedFilter, Filters[4]);
         QVERIFY(!Asked.FileMustExist); // a typed name that does not exist is accepted
         QVERIFY(Asked.Title.isEmpty());
         QVERIFY(Asked.InitialDir.isEmpty());
@@ -363,18 +364,18 @@ private slots:
         const QStringList Filters = TfrmMain::QtFilters(TfrmMain::OpenDialogFilter);
         QFileDialog Dialog(nullptr, QString(), Q(FFolder->Path()), Filters.join(";;"));
         Dialog.setOption(QFileDialog::DontUseNativeDialog);
-        Dialog.selectNameFilter(Filters[3]);
-        QCOMPARE(Dialog.selectedNameFilter(), Filters[3]);
+        Dialog.selectNameFilter(Filters[4]);
+        QCOMPARE(Dialog.selectedNameFilter(), Filters[4]);
         const QStringList Patterns =
-            Filters[3].mid(Filters[3].indexOf('(') + 1).chopped(1).split(' ');
+            Filters[4].mid(Filters[4].indexOf('(') + 1).chopped(1).split(' ');
         QDir Folder(Q(FFolder->Path()));
         for (const char* Name : {"a.lod", "B.SND", "c.vid", "d.Pcx", "hiscore.dat", "HISCORE.DAT",
                                  "e.txt", "hiscore.dat.bak", "f"})
             WriteFileBytes(*FFolder / Name, {});
         const QStringList Listed =
             Folder.entryList(Patterns, QDir::Files, QDir::Name | QDir::IgnoreCase);
-        QCOMPARE(Listed,
-                 (QStringList{"a.lod", "B.SND", "c.vid", "d.Pcx", "HISCORE.DAT", "hiscore.dat"}));
+        QCOMPARE(Listed, (QStringList{"a.lod", "B.SND", "c.vid", "d.Pcx", "e.txt", "HISCORE.DAT",
+                                      "hiscore.dat"}));
     }
 
     // ---- New and the text window -------------------------------------------------
