@@ -246,20 +246,33 @@ bool THMM3CustomArchive::HasChanges() const {
     return std::find(Changed.begin(), Changed.end(), 1) != Changed.end();
 }
 
-std::vector<char> THMM3CustomArchive::ChangedEntries() const {
-    const std::vector<TFileIdentity> Now = CurrentWorkspaceIdentities();
+std::vector<char> THMM3CustomArchive::ChangedEntries(std::vector<TFileIdentity>* Files) const {
+    std::vector<TFileIdentity> Now = CurrentWorkspaceIdentities();
     std::vector<char> Changed(FEntries.size());
     for (size_t i = 0; i < FEntries.size(); ++i)
         Changed[i] = FChanges.Changed(*FEntries[i], Now[i]) ? 1 : 0;
+    if (Files != nullptr)
+        *Files = std::move(Now);
     return Changed;
 }
 
 void THMM3CustomArchive::PrepareWorkspace() {
     DoProgress("", psPreparing, 0, 0);
     Clear();
-    FStampName = FloatToStrGeneral(DateTimeToSerial(CurrentLocalDateTime()), DecimalSeparator());
     // An empty TempPath stays relative to the working folder rather than becoming "/".
     TempPath = IncludeTrailingSlash(TempPath);
+    // Two archives prepared within the same millisecond would share one workspace, which
+    // either would delete with itself: a stamp in use is moved on by a millisecond.
+    constexpr double kMillisecond = 1.0 / (24.0 * 60 * 60 * 1000);
+    double Serial = DateTimeToSerial(CurrentLocalDateTime());
+    FStampName = FloatToStrGeneral(Serial, DecimalSeparator());
+    const auto InUse = [this](const std::string& Name) {
+        return DirectoryExists(Name) || FileExists(Name) || IsSymbolicLink(Name);
+    };
+    while (InUse(TempPath + FStampName)) {
+        Serial += kMillisecond;
+        FStampName = FloatToStrGeneral(Serial, DecimalSeparator());
+    }
     FWorkPath = TempPath + FStampName + "/";
     FInfoFileName = ChangeFileExt(FStampName, ".inf");
     ForceDirectories(FWorkPath); // a failure shows later as missing workspace files

@@ -118,8 +118,9 @@ public:
     bool HasChanges() const;
     // For each entry in list order, whether it changed since the load or the last save (as
     // the change record's Changed tells), its workspace file looked up from one handle of
-    // the workspace folder.
-    std::vector<char> ChangedEntries() const;
+    // the workspace folder. Files, when given, receives those files' identities in the same
+    // order (Exists false for a file that is gone).
+    std::vector<char> ChangedEntries(std::vector<TFileIdentity>* Files = nullptr) const;
     // The workspace file of an entry; empty for a name that cannot be one, and for an
     // entry whose content is in the archive only.
     std::string WorkspaceFileOf(const THMM3ArchiveEntry& Entry) const;

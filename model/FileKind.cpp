@@ -16,7 +16,7 @@ namespace {
 
 // Adding a kind is a row here plus its class (and, for a window, a row in windows/).
 constinit const TFileKindRow KindRows[] = {
-    {TFileKind::fkHiScore, "high-score file", "hiscore.dat", kpFileAndEntry, "HiScore", 5, nullptr,
+    {TFileKind::fkHiScore, "high-score file", "hiscore.dat", kpFileAndEntry, "HiScore", 7, nullptr,
      "hiscore hiscore-set"},
     {TFileKind::fkPCXImage, "PCX image", "*.pcx", kpFileAndEntry, "Graphics", 4, nullptr,
      "pcx-info pcx-to-bmp bmp-to-pcx pcx-to-png png-to-pcx pcx-convert"},
@@ -26,8 +26,8 @@ constinit const TFileKindRow KindRows[] = {
      "list unpack pack create add delete rename extract merge test diff"},
     {TFileKind::fkData, "LOD archive", "*.lod", kpFile, "Data", 1, &THMM3DataFile::Create,
      "list unpack pack create add delete rename extract merge test diff"},
-    {TFileKind::fkText, "text", "*.txt", kpEntry, nullptr, 0, nullptr, ""},
-    {TFileKind::fkSprite, "DEF sprite", "*.def", kpEntry, nullptr, 0, nullptr,
+    {TFileKind::fkText, "text", "*.txt", kpFileAndEntry, "Text", 6, nullptr, ""},
+    {TFileKind::fkSprite, "DEF sprite", "*.def", kpFileAndEntry, "Graphics", 5, nullptr,
      "def-info def-export def-build"},
     {TFileKind::fkWave, "WAV sound", "*.wav", kpEntry, nullptr, 0, nullptr, ""},
 };

@@ -33,8 +33,8 @@ const TNameCase NameCases[] = {
     {"Heroes3.snd", TFileKind::fkSound, TFileKind::fkNone},
     {"VIDEO.VID", TFileKind::fkVideo, TFileKind::fkNone},
     {"/x.pcx/Sprites.LOD", TFileKind::fkData, TFileKind::fkNone},
-    {"readme.txt", TFileKind::fkNone, TFileKind::fkText},
-    {"AVWATTAK.DEF", TFileKind::fkNone, TFileKind::fkSprite},
+    {"readme.txt", TFileKind::fkText, TFileKind::fkText},
+    {"AVWATTAK.DEF", TFileKind::fkSprite, TFileKind::fkSprite},
     {"ogre.wav", TFileKind::fkNone, TFileKind::fkWave},
     {"README", TFileKind::fkNone, TFileKind::fkNone},
     {"X.", TFileKind::fkNone, TFileKind::fkNone},
@@ -75,9 +75,9 @@ TEST(FileKind, ArchiveKindsCreateTheirArchiveClass) {
 
 TEST(FileKind, OpenFilterGroupsTheKindsInFilterOrder) {
     EXPECT_EQ(OpenDialogFilterText(),
-              "Data (*.lod;*.snd;*.vid)|*.lod;*.snd;*.vid|Graphics (*.pcx)|*.pcx|HiScore "
-              "(hiscore.dat)|hiscore.dat|All supported|*.lod;*.snd;*.vid;*.pcx;hiscore.dat;|All "
-              "files (*.*)|*.*");
+              "Data (*.lod;*.snd;*.vid)|*.lod;*.snd;*.vid|Graphics (*.pcx;*.def)|*.pcx;*.def|Text "
+              "(*.txt)|*.txt|HiScore (hiscore.dat)|hiscore.dat|All "
+              "supported|*.lod;*.snd;*.vid;*.pcx;*.def;*.txt;hiscore.dat;|All files (*.*)|*.*");
 }
 
 // Each command the table names is one the command line knows, and its help names the kind.

@@ -41,7 +41,7 @@ bool AskToSaveChanges(QWidget* Window, const std::function<void()>& Save) {
         return true;
     const QString Question = QStringLiteral("\"%1\" has been modified.\nDo you want to save "
                                             "your changes?")
-                                 .arg(ResolveCaption(Window->windowTitle(), false));
+                                 .arg(UnmarkedCaption(Window));
     return AskToSaveChanges(Window, Question, QString(), Save);
 }
 

@@ -36,11 +36,11 @@ bool AskToSaveChanges(QWidget* Window, const QString& Question, const QString& S
 
 // Marks Window modified or not. The placeholder is in the caption only while the window is
 // modified, so an unmodified window's caption is its plain text. Gap stands between the
-// caption and the mark ("name *" with a space); pass the same Gap for both marking and
-// unmarking a window.
-void MarkModified(QWidget* Window, bool Modified, const QString& Gap = QString());
+// caption and the mark: a space in every window, so that each reads "name *"; pass the
+// same Gap for both marking and unmarking a window.
+void MarkModified(QWidget* Window, bool Modified, const QString& Gap = QStringLiteral(" "));
 // Window's caption without the mark, as MarkModified with the same Gap leaves it unmarked.
-QString UnmarkedCaption(const QWidget* Window, const QString& Gap = QString());
+QString UnmarkedCaption(const QWidget* Window, const QString& Gap = QStringLiteral(" "));
 // Window's caption as its title bar shows it: the placeholder becomes "*" while the window
 // is modified and goes otherwise.
 QString ShownCaption(const QWidget* Window);

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
@@ -56,7 +57,10 @@ TEntryCommands::TEntryCommands(const TBrowser& Browser) : QObject(Browser.Form),
     // from the editor, which would hand its text in a second time.
     connect(
         FBrowser.Rows, &TEntryListModel::RenameRefused, this,
-        [this](const QString& Message) { ShowError(FBrowser.Form, Message); },
+        [this](const QString& Message, const QString& Typed, int Row) {
+            ShowError(FBrowser.Form, Message);
+            EditAgain(Row, Typed);
+        },
         Qt::QueuedConnection);
     connect(FBrowser.Rows, &TEntryListModel::EntryFileMoved, this,
             [this](const std::string& OldFile, const THMM3ArchiveEntry* Entry) {
@@ -121,6 +125,9 @@ void TEntryCommands::AddFiles(const QStringList& Files, const QStringList& Refus
         return;
     const TTransferResult Result = AddFilesToArchive(FBrowser.Form, *FBrowser.Archive, Files);
     FBrowser.Edited();
+    ShowStatusText(
+        FBrowser.Form,
+        QStringLiteral("Added %1 of %2 files").arg(Result.Done.size()).arg(Files.size()));
     SelectEntries(Result.Done);
     ShowFailures(Refused + Result.Failures);
 }
@@ -150,10 +157,11 @@ void TEntryCommands::Delete1Click() {
     const std::vector<THMM3ArchiveEntry*> Entries = SelectedEntries();
     if (!FBrowser.MayEdit() || Entries.empty())
         return;
-    const QString Question =
-        QStringLiteral("Delete %1 selected %2 from the archive?")
-            .arg(Entries.size())
-            .arg(Entries.size() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"));
+    const QString What =
+        Entries.size() == 1
+            ? QStringLiteral("the entry \"%1\"").arg(EntryNameText(*Entries.front()))
+            : QStringLiteral("the %1 selected entries").arg(Entries.size());
+    const QString Question = QStringLiteral("Delete %1 from the archive?").arg(What);
     if (!Dialogs().Confirm(FBrowser.Form, Question))
         return;
     // The windows of the entries go with them; one that keeps its changes keeps the entries.
@@ -166,6 +174,7 @@ void TEntryCommands::Delete1Click() {
                       })->row();
     DeleteEntries(*FBrowser.Archive, Entries);
     FBrowser.Edited();
+    ShowStatusText(FBrowser.Form, QStringLiteral("Deleted %1").arg(What));
     const int Count = FBrowser.Rows->rowCount();
     if (Count > 0)
         FBrowser.List->setCurrentIndex(FBrowser.Rows->index(std::min(First, Count - 1)));
@@ -178,6 +187,22 @@ void TEntryCommands::Rename1Click() {
     FBrowser.List->setCurrentIndex(Rows.constFirst());
     FBrowser.List->scrollTo(Rows.constFirst());
     FBrowser.List->edit(Rows.constFirst());
+}
+
+void TEntryCommands::EditAgain(int Row, const QString& Typed) {
+    // The refused name comes back in the editor, to be corrected rather than typed again.
+    if (!FBrowser.MayEdit() || Row < 0 || Row >= FBrowser.Rows->rowCount())
+        return;
+    const QModelIndex Index = FBrowser.Rows->index(Row);
+    FBrowser.List->setCurrentIndex(Index);
+    FBrowser.List->edit(Index);
+    // The editor that closed with the refusal may still wait for its deletion.
+    for (QLineEdit* Editor : FBrowser.List->viewport()->findChildren<QLineEdit*>()) {
+        if (Editor->isHidden())
+            continue;
+        Editor->setText(Typed);
+        Editor->selectAll();
+    }
 }
 
 void TEntryCommands::SelectAll1Click() {

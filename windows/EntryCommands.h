@@ -75,6 +75,8 @@ private:
     void SelectEntries(const std::vector<THMM3ArchiveEntry*>& Entries);
     // Shows the messages of the items an operation left out, in one box.
     void ShowFailures(const QStringList& Failures) const;
+    // Opens the rename editor of Row again with the text Typed, which was refused.
+    void EditAgain(int Row, const QString& Typed);
     bool AcceptsDrop(const QDropEvent& Event) const;
 
     TBrowser FBrowser;

@@ -60,6 +60,9 @@ QVariant TEntryListModel::data(const QModelIndex& Index, int Role) const {
         return {};
     if (Role == Qt::DisplayRole || Role == Qt::EditRole)
         return TextOfRow(Index.row());
+    if (Role == Qt::ToolTipRole)
+        return EntryToolTip(*EntryOfRow(Index.row()), RowNote(Index.row()),
+                            RowChanged(Index.row()));
     return {};
 }
 
@@ -102,6 +105,7 @@ void TEntryListModel::RefreshEntries(const THMM3CustomArchive& Archive) {
             Order.push_back(Place->second);
             Listed[static_cast<size_t>(Place->second)] = 1;
             Entries[static_cast<size_t>(Place->second)].Changed = At(FEntries, Old).Changed;
+            Entries[static_cast<size_t>(Place->second)].Note = At(FEntries, Old).Note;
         }
     }
     for (int i = 0; i < static_cast<int>(Entries.size()); ++i)
@@ -110,6 +114,7 @@ void TEntryListModel::RefreshEntries(const THMM3CustomArchive& Archive) {
     FEntries = std::move(Entries);
     FOrder = std::move(Order);
     RankNames();
+    OrderBy(FSortKind); // new entries take their places in a sorted list
     FRows = FilteredRows();
     endResetModel();
 }
@@ -155,7 +160,7 @@ bool TEntryListModel::setData(const QModelIndex& Index, const QVariant& Value, i
     try {
         RenameEntry(*FArchive, *Entry, NewName);
     } catch (...) {
-        emit RenameRefused(ErrorText(std::current_exception()));
+        emit RenameRefused(ErrorText(std::current_exception()), Value.toString(), Index.row());
         return false;
     }
     emit EntryFileMoved(OldFile, Entry);
@@ -306,6 +311,26 @@ bool TEntryListModel::RowChanged(int Row) const {
     if (Row < 0 || Row >= rowCount())
         return false;
     return At(FEntries, FRows[static_cast<size_t>(Row)]).Changed;
+}
+
+void TEntryListModel::SetNotes(const std::vector<TEntryNote>& Notes) {
+    bool Repaint = false;
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        TEntryNote Note = i < Notes.size() ? Notes[i] : TEntryNote();
+        if (Note == FEntries[i].Note)
+            continue;
+        FEntries[i].Note = std::move(Note);
+        Repaint = true;
+    }
+    if (Repaint && !FRows.empty())
+        emit dataChanged(index(0), index(rowCount() - 1));
+}
+
+const TEntryNote& TEntryListModel::RowNote(int Row) const {
+    static const TEntryNote None;
+    if (Row < 0 || Row >= rowCount())
+        return None;
+    return At(FEntries, FRows[static_cast<size_t>(Row)]).Note;
 }
 
 } // namespace varnholt

@@ -7,6 +7,7 @@
 
 #include "model/ArchiveEntry.h"
 #include "windows/EntryFilter.h"
+#include "windows/EntryNotes.h"
 
 #include <QAbstractListModel>
 #include <QCollator>
@@ -52,7 +53,8 @@ public:
     void SetArchive(THMM3CustomArchive* Archive) { FArchive = Archive; }
     // Lists the archive's entries again after an edit of its list. Entries still listed
     // keep their order and their texts follow the entries' names; new entries follow at the
-    // end in the archive's order; the filter narrows them as before. When only names
+    // end in the archive's order, or take their places when the rows are sorted; the filter
+    // narrows them as before. When only names
     // changed, the rows stay (with their selection) and only their texts are renewed.
     void RefreshEntries(const THMM3CustomArchive& Archive);
 
@@ -67,7 +69,8 @@ public:
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
 signals:
-    void RenameRefused(const QString& Message);
+    // Typed: the name refused; Row: the row it was typed into.
+    void RenameRefused(const QString& Message, const QString& Typed, int Row);
     void EntryRenamed();
     // Entry's workspace file was OldFile before the rename (empty when it had none).
     void EntryFileMoved(const std::string& OldFile, const THMM3ArchiveEntry* Entry);
@@ -77,6 +80,8 @@ public:
     // their names, so that every sort by size gives one order. Afterwards no row is
     // selected in a view of the model (the model is reset).
     void Sort(int Kind);
+    // The kind of the last sort; -1 while the rows keep the archive's order.
+    int SortKind() const { return FSortKind; }
 
     // One listed entry with what sorting reads of it, computed once per entry.
     struct TEntryRow {
@@ -87,6 +92,7 @@ public:
         // entries are listed, so that sorts compare numbers instead of texts.
         int NameRank = -1;
         bool Changed = false; // changed since the load or the last "Make"
+        TEntryNote Note{};    // the size now, or a problem
     };
     using TSortList = std::vector<TEntryRow>;
     // The comparators of the sort kinds, on rows I and J of List, each returning a
@@ -111,6 +117,11 @@ public:
     bool MarkChanged(const std::vector<char>& Changed);
     // True when the entry of a shown row is marked changed.
     bool RowChanged(int Row) const;
+    // Gives the listed entries Notes, in the archive's order as MarkChanged does, and
+    // repaints the shown rows when any note changed.
+    void SetNotes(const std::vector<TEntryNote>& Notes);
+    // The note of a shown row's entry (an empty note outside the list).
+    const TEntryNote& RowNote(int Row) const;
 
 private:
     using TComparator = int (*)(const TSortList&, int, int);

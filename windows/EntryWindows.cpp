@@ -119,13 +119,15 @@ void FollowRenamedEntry(const QWidget* Browser, const THMM3CustomArchive& Archiv
         FileWindowOf(Window)->FileMoved(NewFile);
         const bool Modified = Window->isWindowModified();
         MarkModified(Window, false);
-        Window->setWindowTitle(EntryWindowCaption(Archive, Entry));
+        Window->setWindowTitle(EntryWindowCaption(Browser, Entry));
         MarkModified(Window, Modified);
     }
 }
 
-QString EntryWindowCaption(const THMM3CustomArchive& Archive, const THMM3ArchiveEntry& Entry) {
-    return TextFromBytes(Archive.WorkPath()) + EntryNameText(Entry);
+QString EntryWindowCaption(const QWidget* Browser, const THMM3ArchiveEntry& Entry) {
+    const QString Archive = Browser != nullptr ? UnmarkedCaption(Browser) : QString();
+    const QString Name = EntryNameText(Entry);
+    return Archive.isEmpty() ? Name : Archive + QStringLiteral(": ") + Name;
 }
 
 bool AskWindowsBeforeFrameCloses(QMdiArea& Area) {

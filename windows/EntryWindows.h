@@ -44,9 +44,10 @@ void CloseWindowsUnasked(const QList<QWidget*>& Windows);
 void FollowRenamedEntry(const QWidget* Browser, const THMM3CustomArchive& Archive,
                         const std::string& OldFile, const THMM3ArchiveEntry& Entry);
 
-// The caption of an entry window: where the entry's file lies, its name as the windows show
-// names.
-QString EntryWindowCaption(const THMM3CustomArchive& Archive, const THMM3ArchiveEntry& Entry);
+// The caption of the window of an archive's entry: the archive's caption as its browser
+// shows it without the modified mark, a colon and the entry's name as the windows show
+// names ("bitmap.lod: HERO01.PCX"); the name alone without a browser.
+QString EntryWindowCaption(const QWidget* Browser, const THMM3ArchiveEntry& Entry);
 
 // The question of the frame's close: every window with unsaved changes comes to the front and
 // asks, the entry windows before the browsers, so that what an entry window saves reaches

@@ -1,6 +1,10 @@
 #include "KindWindows.h"
 
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
 #include "windows/BrowserState.h"
+#include "windows/CloseQuery.h"
+#include "windows/TextCodec.h"
 #include "windows/ufrmChildDefSprite.h"
 #include "windows/ufrmChildHiScore.h"
 #include "windows/ufrmChildPCXImage.h"
@@ -11,24 +15,47 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <QPointer>
+
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace varnholt {
 
 namespace {
 
-// The window shows before its file loads; a failed load leaves it open, empty.
+// Runs Load for Window, which shows already; when the load fails the window goes with its
+// sub-window before the error passes on, so that no empty window is left behind.
+template <class Load> void LoadOrDiscard(QWidget* Window, Load Work) {
+    QPointer<QWidget> Shown(Window);
+    try {
+        Work();
+    } catch (...) {
+        if (Shown) {
+            QWidget* Frame = qobject_cast<QMdiSubWindow*>(Shown->parentWidget());
+            delete (Frame != nullptr ? Frame : Shown.data());
+        }
+        throw;
+    }
+}
+
+// The window shows while its file loads.
 void OpenHiScore(TfrmMain& Main, const std::string& FileName, const QString& Caption) {
     auto* Window = new TfrmMDIHiScore(Main.ChildArea());
     Window->setWindowTitle(Caption);
-    Window->OpenFile(FileName);
+    LoadOrDiscard(Window, [&] { Window->OpenFile(FileName); });
 }
 
-// Every image window the dispatch creates is the one frmChildPCXImage holds.
+// Every image window the dispatch creates is the one frmChildPCXImage holds. A file that
+// is not there is an error here, where the image itself would show an empty picture.
 void OpenPCXImage(TfrmMain& Main, const std::string& FileName, const QString& Caption) {
+    if (!FileExists(FileName))
+        throw EFOpenError(CannotOpenFileMessage(FileName, SystemErrorText(ENOENT)));
     frmChildPCXImage = new TfrmChildPCXImage(Main.ChildArea());
     frmChildPCXImage->setWindowTitle(Caption);
-    frmChildPCXImage->OpenFile(FileName);
+    TfrmChildPCXImage* Window = frmChildPCXImage;
+    LoadOrDiscard(Window, [&] { Window->OpenFile(FileName); });
 }
 
 // The browser hands opened entries and the start of "Make" to the frame.
@@ -55,7 +82,7 @@ TfrmMDIChildFiles* NewBrowser(TfrmMain& Main, TFileKind Kind, const QString& Cap
 // The browser's events are bound only once the load has returned.
 void OpenArchive(TfrmMain& Main, const std::string& FileName, const QString& Caption) {
     TfrmMDIChildFiles* Window = NewBrowser(Main, FileKindOf(FileName), Caption);
-    Window->LoadArchive(FileName);
+    LoadOrDiscard(Window, [&] { Window->LoadArchive(FileName); });
     BindBrowserEvents(Main, *Window);
 }
 
@@ -78,8 +105,8 @@ constinit const TKindWindow KindWindows[] = {
     {TFileKind::fkSound, &OpenArchive, nullptr},
     {TFileKind::fkVideo, &OpenArchive, nullptr},
     {TFileKind::fkData, &OpenArchive, nullptr},
-    {TFileKind::fkText, nullptr, &OpenText},
-    {TFileKind::fkSprite, nullptr, &OpenSprite},
+    {TFileKind::fkText, &OpenText, &OpenText},
+    {TFileKind::fkSprite, &OpenSprite, &OpenSprite},
 };
 
 constinit const TKindWindow NoWindow = {TFileKind::fkNone, nullptr, nullptr};
@@ -93,10 +120,36 @@ const TKindWindow& KindWindow(TFileKind Kind) {
     return NoWindow;
 }
 
+QWidget* BrowserOfArchive(const TfrmMain& Main, const THMM3CustomArchive& Archive) {
+    for (const QMdiSubWindow* Window : Main.ChildArea()->subWindowList())
+        if (auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Window->widget());
+            Browser != nullptr && Browser->Archive() == &Archive)
+            return Browser;
+    return nullptr;
+}
+
+void KeepActiveWindowInView(QMdiArea* Area) {
+    QMdiSubWindow* Window = Area->activeSubWindow();
+    if (Window == nullptr || Window->isMaximized() || Window->isMinimized())
+        return;
+    const QSize Room = Area->viewport()->size();
+    const QSize Size = Window->size().boundedTo(Room).expandedTo(
+        Window->minimumSizeHint().expandedTo(Window->minimumSize()));
+    const int Left = std::clamp(Window->x(), 0, std::max(0, Room.width() - Size.width()));
+    const int Top = std::clamp(Window->y(), 0, std::max(0, Room.height() - Size.height()));
+    Window->setGeometry(Left, Top, Size.width(), Size.height());
+}
+
 void OpenNewArchive(TfrmMain& Main, TFileKind Kind) {
     TfrmMDIChildFiles* Window = NewBrowser(Main, Kind, NewArchiveCaption(Kind));
     Window->StartNewArchive(Kind);
     BindBrowserEvents(Main, *Window);
+    // Once its first "Make" has given it a file, the archive is one to open again.
+    QPointer<TfrmMain> Self(&Main);
+    QObject::connect(Window, &TfrmMDIChildFiles::OperationEnded, Window, [Self, Window] {
+        if (Self && !Window->FileName().empty() && !Window->Busy())
+            Self->NoteRecentFile(Window->FileName());
+    });
 }
 
 } // namespace varnholt

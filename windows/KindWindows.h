@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QMdiArea;
+
 #include <string>
 
 namespace varnholt {
@@ -24,6 +26,14 @@ struct TKindWindow {
 
 // The row of Kind; a row of null openers for a kind that has no window.
 const TKindWindow& KindWindow(TFileKind Kind);
+
+// The browser window of Archive among Main's windows; nullptr when it has none.
+QWidget* BrowserOfArchive(const TfrmMain& Main, const THMM3CustomArchive& Archive);
+
+// Moves the active window of Area, and shrinks it as far as its minimum size allows, so
+// that it lies inside the area's visible part: its caption, close button and status bar
+// on screen.
+void KeepActiveWindowInView(QMdiArea* Area);
 
 // Opens a new, empty archive of Kind (an archive kind) in a browser of Main's client area;
 // its first "Make" asks where to save it.

@@ -1,5 +1,7 @@
 #include "ufrmAbout.h"
 
+#include "windows/DialogSeam.h"
+
 #include "platform/VersionInfo.h"
 #include "windows/FormSupport.h"
 
@@ -22,12 +24,32 @@ QPointer<TfrmAboutBox> frmAboutBox;
 
 const QString TfrmAboutBox::MakerText =
     QStringLiteral("Made by the Varnholt project\nfor the players of the game");
-const QString TfrmAboutBox::WebAddress = QStringLiteral("https://varnholt.example.org/");
-const QString TfrmAboutBox::MailAddress = QStringLiteral("varnholt@example.org");
-
-std::function<void(const QUrl&)> TfrmAboutBox::LinkOpener = [](const QUrl& Url) {
-    QDesktopServices::openUrl(Url); // a link that no program opens is not reported
-};
+const QString TfrmAboutBox::LicenceName = QStringLiteral("MIT License");
+const QString TfrmAboutBox::CopyrightText =
+    QStringLiteral("Copyright (c) 2026 The Varnholt developers");
+// The text of the file LICENSE beside the sources.
+const QString TfrmAboutBox::LicenceText = QStringLiteral(
+    "MIT License\n"
+    "\n"
+    "Copyright (c) 2026 The Varnholt developers\n"
+    "\n"
+    "Permission is hereby granted, free of charge, to any person obtaining a copy\n"
+    "of this software and associated documentation files (the \"Software\"), to deal\n"
+    "in the Software without restriction, including without limitation the rights\n"
+    "to use, copy, modify, merge, publish, distribute, sublicense, and/or sell\n"
+    "copies of the Software, and to permit persons to whom the Software is\n"
+    "furnished to do so, subject to the following conditions:\n"
+    "\n"
+    "The above copyright notice and this permission notice shall be included in all\n"
+    "copies or substantial portions of the Software.\n"
+    "\n"
+    "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR\n"
+    "IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY,\n"
+    "FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE\n"
+    "AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER\n"
+    "LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM,\n"
+    "OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE\n"
+    "SOFTWARE.\n");
 
 namespace {
 
@@ -84,21 +106,21 @@ TfrmAboutBox::TfrmAboutBox(QWidget* Owner, const std::string& ExecutableFile) : 
 
     Label2 = NewLabel(Panel1, "Label2", QStringLiteral("unknown version"),
                       LabelFont(kArial, 13, true), Black);
-    Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop); // under the name, as every line
 
     lbMaker = NewLabel(Panel1, "lbMaker", MakerText, LabelFont(kArial, 16, false), Black);
     lbMaker->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-    Label3 = NewLabel(Panel1, "Label3", QStringLiteral("FREEWARE"),
+    Label3 = NewLabel(Panel1, "Label3", QStringLiteral("Free software"),
                       LabelFont(QStringList{QStringLiteral("Ariac")} + kArial, 19, true), Black);
 
     const QColor Blue(Qt::blue);
-    Label4 = NewLabel(Panel1, "Label4", WebAddress, LabelFont(kArial, 11, false), Blue);
-    lbSendMail = NewLabel(Panel1, "lbSendMail", MailAddress, LabelFont(kArial, 11, false), Blue);
-    for (QLabel* Link : {Label4, lbSendMail}) {
-        Link->setCursor(Qt::PointingHandCursor);
-        Link->installEventFilter(this);
-    }
+    // The licence by its name, a link that shows its text, and the copyright line.
+    Label4 = NewLabel(Panel1, "Label4", LicenceName, LabelFont(kArial, 11, false), Blue);
+    Label4->setToolTip(QStringLiteral("Show the licence"));
+    Label4->setCursor(Qt::PointingHandCursor);
+    Label4->installEventFilter(this);
+    lbSendMail = NewLabel(Panel1, "lbSendMail", CopyrightText, LabelFont(kArial, 11, false), Black);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
@@ -120,11 +142,11 @@ void TfrmAboutBox::FitControls() {
         return Label->geometry().bottom() + 1;
     };
     int Bottom = Place(Label1, {78, 8, 0, 0}, 0);
-    Bottom = Place(Label2, {86, 24, 179, 19}, Bottom);
+    Bottom = Place(Label2, {78, 24, 179, 19}, Bottom);
     Bottom = Place(lbMaker, {16, 74, 254, 36}, std::max(Bottom, Bevel1->geometry().bottom() + 1));
     Bottom = Place(Label3, {96, 112, 0, 0}, Bottom);
     Bottom = Place(Label4, {95, 136, 0, 0}, Bottom);
-    Bottom = Place(lbSendMail, {85, 152, 0, 0}, Bottom);
+    Bottom = Place(lbSendMail, {16, 152, 0, 0}, Bottom);
 
     int Right = 0;
     for (const QLabel* Label : {Label1, Label2, lbMaker, Label3, Label4, lbSendMail})
@@ -162,7 +184,7 @@ void TfrmAboutBox::showEvent(QShowEvent* Event) {
 
 bool TfrmAboutBox::eventFilter(QObject* Watched, QEvent* Event) {
     auto* Label = qobject_cast<QLabel*>(Watched);
-    if (Label == Label4 || Label == lbSendMail) {
+    if (Label == Label4) {
         switch (Event->type()) {
         case QEvent::Enter:
             lbSendMailMouseEnter(Label);
@@ -173,10 +195,7 @@ bool TfrmAboutBox::eventFilter(QObject* Watched, QEvent* Event) {
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton &&
                 Label->rect().contains(static_cast<QMouseEvent*>(Event)->position().toPoint())) {
-                if (Label == Label4)
-                    Label4Click();
-                else
-                    lbSendMailClick();
+                Label4Click();
                 return true;
             }
             break;
@@ -188,11 +207,7 @@ bool TfrmAboutBox::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TfrmAboutBox::Label4Click() {
-    LinkOpener(QUrl(Label4->text()));
-}
-
-void TfrmAboutBox::lbSendMailClick() {
-    LinkOpener(QUrl(QStringLiteral("mailto:") + lbSendMail->text()));
+    Dialogs().ShowMessage(this, LicenceName + QStringLiteral("\n\n") + LicenceText);
 }
 
 void TfrmAboutBox::lbSendMailMouseEnter(QLabel* Sender) {

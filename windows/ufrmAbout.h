@@ -21,14 +21,14 @@ class TfrmAboutBox : public QDialog {
 
 public:
     static const QString MakerText;
-    static const QString WebAddress;
-    static const QString MailAddress;
+    // The licence: its name (the link Label4, which shows LicenceText) and the copyright
+    // line (lbSendMail).
+    static const QString LicenceName;
+    static const QString CopyrightText;
+    static const QString LicenceText;
 
     // ExecutableFile: the executable whose version block gives the version text.
     explicit TfrmAboutBox(QWidget* Owner = nullptr, const std::string& ExecutableFile = {});
-
-    // Hands a link to the user's default program for it; replaceable for tests.
-    static std::function<void(const QUrl&)> LinkOpener;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -53,7 +53,6 @@ private:
     bool FControlsBuilt = false; // font changes during construction come before the controls
     void FormCreate(const std::string& ExecutableFile);
     void Label4Click();
-    void lbSendMailClick();
     void lbSendMailMouseEnter(QLabel* Sender);
     void lbSendMailMouseLeave(QLabel* Sender);
 };

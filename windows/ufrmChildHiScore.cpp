@@ -64,8 +64,19 @@ QString NumberCellProblem(int ACol, int, const QString& Text) {
                         : ACol == colHeroes  ? "Heroes"
                                              : nullptr;
     int32_t Value = 0;
-    if (Title == nullptr || TryStrToInt32(Text.toStdString(), Value))
+    if (Title == nullptr)
         return {};
+    if (TryStrToInt32(Text.toStdString(), Value)) {
+        // The file's HiScore is limited: Make's clamping is told before it happens.
+        const auto Stored = static_cast<uint32_t>(Value);
+        if (ACol != colHiScore || Stored <= THHM3HiScoreFile::MaxHiScore)
+            return {};
+        const QString Above = Value < 0 ? QStringLiteral("negative, which the file takes as above")
+                                        : QStringLiteral("above");
+        return QStringLiteral("HiScore: \"%1\" is %2 %3: Make stores %3")
+            .arg(Text, Above)
+            .arg(THHM3HiScoreFile::MaxHiScore);
+    }
     return QStringLiteral("%1: \"%2\" is no whole number from -2147483648 to 2147483647 (or "
                           "hexadecimal after $ or 0x); Make keeps the stored value")
         .arg(QLatin1String(Title), Text);

@@ -11,6 +11,7 @@
 #include "windows/EntryWindows.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/KeptSelection.h"
 #include "windows/PreviewPane.h"
 #include "windows/Settings.h"
 #include "windows/TextCodec.h"
@@ -51,7 +52,8 @@ namespace {
 const QColor kSelectedBackground(0, 0, 128);
 const QColor kPackedText(0, 128, 0);
 const QColor kHeaderBackground(233, 233, 233);
-const QColor kChangedMark(230, 120, 0);       // readable on the window colour and the selection
+const QColor kChangedMark(230, 120, 0); // readable on the window colour and the selection
+const QColor kProblemText(192, 0, 0);
 const QString kMarkGap = QStringLiteral(" "); // the caption reads "name *" while changed
 constexpr int kTextFlags = Qt::AlignVCenter | Qt::TextSingleLine;
 
@@ -214,7 +216,8 @@ void TfrmMDIChildFiles::BuildToolBar() {
     SpeedButton2 = NewToolButton(pnlTools, "SpeedButton2", QStringLiteral("Command"), 70);
     Bevel2 = NewBevel(pnlTools, "Bevel2", 133);
     sbtnMake = NewToolButton(pnlTools, "sbtnMake", QStringLiteral("Make"), 141);
-    lbCount = NewFixedLabel(pnlTools, "lbCount", QStringLiteral("Size, bytes"), {0, 6, 87, 13});
+    // Empty until a load or a "Make" gives the count.
+    lbCount = NewFixedLabel(pnlTools, "lbCount", QString(), {0, 6, 87, 13});
     lbCount->setAlignment(Qt::AlignRight | Qt::AlignTop);
     SetBold(lbCount);
 }
@@ -233,6 +236,11 @@ void TfrmMDIChildFiles::BuildColumnHeader() {
     Label1->adjustSize();
     Label1->move(8, 4);
     lbSize = NewFixedLabel(Panel1, "lbSize", QStringLiteral("Size, bytes"), {0, 4, 63, 13});
+    // The titles sort the rows when clicked; the labels let the clicks through to the header.
+    Panel1->setCursor(Qt::PointingHandCursor);
+    Panel1->setToolTip(QStringLiteral("Click a title to sort by it, again to reverse the order"));
+    for (QLabel* Title : {Label1, lbSize})
+        Title->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void TfrmMDIChildFiles::BuildEntryList() {
@@ -249,6 +257,11 @@ void TfrmMDIChildFiles::BuildEntryList() {
     // Double clicks and Enter open the entry; the list still receives them.
     ListBox1->installEventFilter(this);
     ListBox1->viewport()->installEventFilter(this);
+    // While an archive loads the list is empty and says so.
+    lbLoading = new QLabel(QStringLiteral("Loading..."), ListBox1->viewport());
+    lbLoading->setObjectName(QStringLiteral("lbLoading"));
+    lbLoading->setAlignment(Qt::AlignCenter);
+    lbLoading->hide();
 }
 
 // The tool bar and the warning band on top; below them a splitter whose first side is the
@@ -281,7 +294,9 @@ void TfrmMDIChildFiles::BuildSortMenu() {
     pmSort->setObjectName(QStringLiteral("pmSort"));
     FSortGroup = new QActionGroup(this);
     FSortGroup->setObjectName(QStringLiteral("SortGroup10"));
-    FSortGroup->setExclusive(true);
+    // Not exclusive: the check marks follow the order, which the header sorts too.
+    FSortGroup->setExclusive(false);
+    Panel1->installEventFilter(this); // the titles' clicks
     const auto AddSortItem = [this](const char* Name, const QString& Caption, TSortKind Tag) {
         QAction* Item = pmSort->addAction(Caption);
         Item->setObjectName(QLatin1String(Name));
@@ -293,13 +308,13 @@ void TfrmMDIChildFiles::BuildSortMenu() {
         return Item;
     };
     Bynameascent1 =
-        AddSortItem("Bynameascent1", QStringLiteral("by file name (ascent)"), skNameAscending);
-    ByFileNameDescent1 = AddSortItem("ByFileNameDescent1", QStringLiteral("by file name (descent)"),
-                                     skNameDescending);
-    byfilenameascent1 =
-        AddSortItem("byfilenameascent1", QStringLiteral("by file size (ascent)"), skSizeAscending);
-    byfilenamedescent2 = AddSortItem("byfilenamedescent2", QStringLiteral("by file size (descent)"),
-                                     skSizeDescending);
+        AddSortItem("Bynameascent1", QStringLiteral("by file name (ascending)"), skNameAscending);
+    ByFileNameDescent1 = AddSortItem("ByFileNameDescent1",
+                                     QStringLiteral("by file name (descending)"), skNameDescending);
+    byfilenameascent1 = AddSortItem("byfilenameascent1", QStringLiteral("by file size (ascending)"),
+                                    skSizeAscending);
+    byfilenamedescent2 = AddSortItem("byfilenamedescent2",
+                                     QStringLiteral("by file size (descending)"), skSizeDescending);
 }
 
 TfrmMDIChildFiles::~TfrmMDIChildFiles() {
@@ -369,6 +384,7 @@ void TfrmMDIChildFiles::FormResize() {
     lbSize->move(Panel1->contentsRect().width() - lbSize->width() - 5, lbSize->y());
     lbSize->setVisible(ListBox1->width() >= MinimumListWidthForSizes);
     lbCount->move(pnlTools->width() - lbCount->width() - 5, lbCount->y());
+    lbLoading->setGeometry(0, 0, ListBox1->viewport()->width(), 3 * RowHeightForFont());
 }
 
 void TfrmMDIChildFiles::UpdateCommands() {
@@ -417,9 +433,18 @@ void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
     FFileName = FileName;
     FLoaded = false;
     FDamaged = false;
+    FDamagedEntries.clear();
     SetWarning(lbWarning, QString());
     FRows->Clear(); // a new load frees the entries that earlier rows refer to
     FTools->ClearMarks();
+    // The empty list shows at once, with what happens, until the rows arrive.
+    lbCount->setText(QStringLiteral("Loading..."));
+    lbLoading->show();
+    TFinally Loaded([this] {
+        lbLoading->hide();
+        if (!FLoaded)
+            lbCount->setText(QString());
+    });
     bool Completed = false;
     try {
         Completed = RunArchiveOperation([this] { FArchive->LoadFromFile(FFileName); },
@@ -432,9 +457,21 @@ void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
         return; // cancelled: "Make" stays off
     FLoaded = true;
     FDamaged = FArchive->Damage().Any();
+    FDamagedEntries = DamagedEntries(*FArchive, FileIdentityOf(FFileName).Size);
     SetWarning(lbWarning, TextFromBytes(ArchiveDamageText(FArchive->Damage())));
     SetCountText(); // the rows are listed now: a filter typed meanwhile narrows them
     WatchWorkspace();
+}
+
+bool TfrmMDIChildFiles::RefusedForMissingFiles() {
+    std::vector<TFileIdentity> Files;
+    FArchive->ChangedEntries(&Files);
+    const QString Missing = MissingFilesText(*FArchive, Files);
+    if (Missing.isEmpty())
+        return false;
+    RefreshChangeMarks(); // the list shows those entries as missing
+    Dialogs().ShowError(this, Missing);
+    return true;
 }
 
 bool TfrmMDIChildFiles::MayReplaceDamagedArchive() {
@@ -451,7 +488,7 @@ bool TfrmMDIChildFiles::MayReplaceDamagedArchive() {
 }
 
 void TfrmMDIChildFiles::sbtnMakeClick() {
-    if (FBusy || !FLoaded || !MayReplaceDamagedArchive())
+    if (FBusy || !FLoaded || RefusedForMissingFiles() || !MayReplaceDamagedArchive())
         return;
     const bool NeverSaved = FNewKind != TFileKind::fkNone;
     if (NeverSaved && !ChooseNewArchiveFile())
@@ -467,11 +504,13 @@ void TfrmMDIChildFiles::sbtnMakeClick() {
         DoBeforeMake();
         QElapsedTimer Timer;
         Timer.start();
+        TListUpdate Update(ListBox1); // the rows show their new sizes once it is done
         Completed = RunArchiveOperation([this] { FArchive->SaveToFile(FFileName); },
                                         [this] {
                                             // The file is whole now.
                                             FDamaged = false;
                                             FTools->ClearMarks();
+                                            FDamagedEntries.clear();
                                             SetWarning(lbWarning, QString());
                                         });
         if (Completed)
@@ -498,7 +537,6 @@ bool TfrmMDIChildFiles::RunArchiveOperation(const std::function<void()>& Work,
     TfrmProgress* const Previous = frmProgress;
     auto Progress = std::make_unique<TfrmProgress>(nullptr);
     frmProgress = Progress.get();
-    TListUpdate Update(ListBox1);
     TFinally Clean([&] {
         FArchive->OnProgress = nullptr;
         frmProgress = Previous;
@@ -554,7 +592,7 @@ QString TfrmMDIChildFiles::FormatSize(int32_t Size) {
 TRowLayout TfrmMDIChildFiles::LayoutRow(const QFontMetrics& Metrics, const QPalette& Palette,
                                         const QRect& Rect, const QString& Text,
                                         const THMM3ArchiveEntry* Entry, bool Selected,
-                                        int ListWidth, bool Changed) {
+                                        int ListWidth, bool Changed, const TEntryNote* Note) {
     TRowLayout Row;
     Row.Background = Selected ? kSelectedBackground : Palette.color(QPalette::Base);
     // A selected row draws every text in the highlighted-text colour, readable on the
@@ -578,13 +616,24 @@ TRowLayout TfrmMDIChildFiles::LayoutRow(const QFontMetrics& Metrics, const QPale
         Row.NameRect.translate(Dot + 4, 0);
     }
 
-    if (Entry->PackedSize > 0) {
-        const int Left = Row.NameRect.left() + TextWidth + 10;
-        const int RightEdge = Rect.left() + Rect.width() - 1; // exclusive
-        Row.PackedRect = QRect(Left, Row.NameRect.top(), RightEdge - Left, Metrics.height());
-        Row.ShowPacked = Row.PackedRect.width() > 0;
+    // After the name: a problem in red, or else "packed" in green.
+    const int Left = Row.NameRect.left() + TextWidth + 10;
+    const int RightEdge = Rect.left() + Rect.width() - 1; // exclusive
+    const QRect AfterName(Left, Row.NameRect.top(), RightEdge - Left, Metrics.height());
+    if (Note != nullptr && !Note->Word.isEmpty()) {
+        Row.NoteText = Note->Word;
+        Row.NoteColor = Selected ? Highlighted : kProblemText;
+        Row.NoteRect = AfterName;
+        Row.ShowNote = AfterName.width() > 0;
+    } else if (Entry->PackedSize > 0) {
+        Row.PackedRect = AfterName;
+        Row.ShowPacked = AfterName.width() > 0;
     }
-    Row.SizeText = FormatSize(Entry->Size);
+    // A changed entry shows the size its file has now, which "Make" will store.
+    const int64_t Size =
+        Note != nullptr && Note->CurrentSize >= 0 ? Note->CurrentSize : Entry->Size;
+    Row.SizeText = FormatSize(
+        static_cast<int32_t>(std::min<int64_t>(Size, std::numeric_limits<int32_t>::max())));
     // A wide font may need more than the column's 100 pixels for a large size.
     const int SizeWidth = std::max(SizeColumnWidth, Metrics.horizontalAdvance(Row.SizeText));
     Row.SizeRect = QRect(Rect.left() + Rect.width() - 1 - SizeWidth, Rect.top() + 1, SizeWidth,
@@ -601,7 +650,7 @@ void TfrmMDIChildFiles::ListBox1DrawItem(QPainter& Canvas, int Index, const QRec
     Canvas.setFont(ListBox1->font());
     const TRowLayout Row =
         LayoutRow(Canvas.fontMetrics(), ListBox1->palette(), Rect, Text, EntryOfRow(Index),
-                  Selected, ListBox1->width(), FRows->RowChanged(Index));
+                  Selected, ListBox1->width(), FRows->RowChanged(Index), &FRows->RowNote(Index));
     Canvas.fillRect(Rect, Row.Background);
     if (Row.ShowMark) {
         Canvas.save();
@@ -620,6 +669,10 @@ void TfrmMDIChildFiles::ListBox1DrawItem(QPainter& Canvas, int Index, const QRec
     if (Row.ShowPacked) {
         Canvas.setPen(Row.PackedColor);
         Canvas.drawText(Row.PackedRect, Qt::AlignLeft | kTextFlags, QStringLiteral("packed"));
+    }
+    if (Row.ShowNote) {
+        Canvas.setPen(Row.NoteColor);
+        Canvas.drawText(Row.NoteRect, Qt::AlignLeft | kTextFlags, Row.NoteText);
     }
     if (Row.ShowSize) {
         Canvas.setPen(Row.SizeColor);
@@ -641,6 +694,7 @@ void TfrmMDIChildFiles::sbtnSortingClick() {
 
 void TfrmMDIChildFiles::OnSortTypeChange(QAction* Item) {
     SortItems(Item->data().toInt());
+    ShowSortOrder(); // also when the sort was refused: the marks stay the order's
 }
 
 void TfrmMDIChildFiles::SortItems(int Kind) {
@@ -648,7 +702,34 @@ void TfrmMDIChildFiles::SortItems(int Kind) {
         return;
     TWaitCursor Wait;
     TListUpdate Update(ListBox1);
+    const TKeptSelection Kept(ListBox1, FRows);
     FRows->Sort(Kind);
+    Kept.Restore();
+    ShowSortOrder();
+}
+
+void TfrmMDIChildFiles::ShowSortOrder() {
+    const int Kind = FRows->SortKind();
+    for (QAction* Item : FSortGroup->actions())
+        Item->setChecked(Item->data().toInt() == Kind);
+    // The usual arrow beside the column's title: up ascending, down descending.
+    const auto Titled = [Kind](const QString& Title, TSortKind Ascending, TSortKind Descending) {
+        if (Kind == Ascending)
+            return Title + QStringLiteral(" \u25B2");
+        if (Kind == Descending)
+            return Title + QStringLiteral(" \u25BC");
+        return Title;
+    };
+    Label1->setText(Titled(QStringLiteral("File name"), skNameAscending, skNameDescending));
+    lbSize->setText(Titled(QStringLiteral("Size, bytes"), skSizeAscending, skSizeDescending));
+    FitControls();
+}
+
+void TfrmMDIChildFiles::Panel1Click(int X) {
+    // A click on a column's title sorts by it; a second click reverses the order.
+    const bool BySize = lbSize->isVisible() && X >= lbSize->x();
+    const int Ascending = BySize ? skSizeAscending : skNameAscending;
+    SortItems(FRows->SortKind() == Ascending ? Ascending + 1 : Ascending);
 }
 
 // ---- opening entries -------------------------------------------------------
@@ -688,6 +769,10 @@ bool TfrmMDIChildFiles::eventFilter(QObject* Watched, QEvent* Event) {
         const int Key = static_cast<QKeyEvent*>(Event)->key();
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
             RunGuarded(this, [this] { ListBox1KeyPress('\r'); });
+    } else if (Watched == Panel1 && Event->type() == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
+        const int X = static_cast<QMouseEvent*>(Event)->position().toPoint().x();
+        RunGuarded(this, [this, X] { Panel1Click(X); });
     } else if (Watched == pnlList && Event->type() == QEvent::Resize) {
         FormResize(); // the splitter moved: the header's size label follows the list
     }
@@ -732,11 +817,15 @@ void TfrmMDIChildFiles::BuildFilterBox() {
     connect(edFilter, &QLineEdit::textChanged, this,
             Guarded(this, [this](const QString& Text) { edFilterChange(Text); }));
     FWorkspaceWatch = new TWorkspaceWatch(this, [this] { RefreshChangeMarks(); });
+    // The marks come once the load is over: the damage it found shows at once.
+    connect(this, &TfrmMDIChildFiles::OperationEnded, this, [this] { RefreshChangeMarks(); });
 }
 
 void TfrmMDIChildFiles::edFilterChange(const QString& Text) {
     TListUpdate Update(ListBox1);
+    const TKeptSelection Kept(ListBox1, FRows);
     FRows->SetFilter(TEntryFilter(NameBytes(Text))); // typed as names are shown
+    Kept.Restore();
     if (FLoaded)
         SetCountText();
 }
@@ -767,10 +856,16 @@ void TfrmMDIChildFiles::RefreshChangeMarks() {
             FRows->ShowEntries(*FArchive);
             SetCountText();
         }
-        const bool AnyChanged = FRows->MarkChanged(FArchive->ChangedEntries());
+        std::vector<TFileIdentity> Files;
+        const std::vector<char> Changed = FArchive->ChangedEntries(&Files);
+        const bool AnyChanged = FRows->MarkChanged(Changed);
+        FRows->SetNotes(EntryNotes(*FArchive, Changed, Files, FDamagedEntries));
         Modified = AnyChanged || FArchive->Changes().EntriesDeleted();
     }
     MarkModified(this, Modified, kMarkGap);
+    // The pane follows its file when another program or an entry window wrote it.
+    if (!pnlPreview->FileName().empty() && FileIdentityOf(pnlPreview->FileName()) != FPreviewFile)
+        ShowPreview();
 }
 
 void TfrmMDIChildFiles::StartNewArchive(TFileKind Kind) {
@@ -782,6 +877,7 @@ void TfrmMDIChildFiles::StartNewArchive(TFileKind Kind) {
     FFileName.clear();
     FLoaded = false;
     FDamaged = false;
+    FDamagedEntries.clear();
     SetWarning(lbWarning, QString());
     FArchive->StartEmpty();
     FNewKind = Kind;
@@ -881,6 +977,7 @@ void TfrmMDIChildFiles::ShowPreview() {
     const THMM3ArchiveEntry* Entry =
         Selected.size() == 1 ? EntryOfRow(Selected.constFirst().row()) : nullptr;
     const std::string File = Entry != nullptr ? FArchive->WorkspaceFileOf(*Entry) : std::string();
+    FPreviewFile = File.empty() ? TFileIdentity() : FileIdentityOf(File);
     if (!File.empty())
         pnlPreview->ShowFile(File);
     else if (Entry != nullptr)

@@ -8,6 +8,7 @@
 #include "model/FileKind.h"
 #include "windows/CloseQuery.h"
 #include "windows/EntryListModel.h"
+#include "windows/EntryNotes.h"
 
 #include <QColor>
 #include <QRect>
@@ -59,6 +60,10 @@ struct TRowLayout {
     QString SizeText;      // drawn right-aligned
     bool ShowMark = false; // the entry changed: a dot before the name, which moves right
     QRect MarkRect;
+    bool ShowNote = false; // a problem in a word ("damaged", "missing") in place of "packed"
+    QString NoteText;
+    QColor NoteColor;
+    QRect NoteRect;
 };
 
 class TfrmMDIChildFiles : public QWidget, public TCloseQueryWindow {
@@ -118,7 +123,7 @@ public:
     static TRowLayout LayoutRow(const QFontMetrics& Metrics, const QPalette& Palette,
                                 const QRect& Rect, const QString& Text,
                                 const THMM3ArchiveEntry* Entry, bool Selected, int ListWidth,
-                                bool Changed = false);
+                                bool Changed = false, const TEntryNote* Note = nullptr);
     // The height of a row: 18 pixels, more when the list's font needs it.
     int RowHeightForFont() const;
     // Draws row Index into Rect.
@@ -166,6 +171,7 @@ private:
     QLabel* Label1;
     QLabel* lbSize;
     QListView* ListBox1;
+    QLabel* lbLoading; // "Loading..." in the empty list while an archive loads
     QMenu* pmSort;
     QAction* Bynameascent1;
     QAction* ByFileNameDescent1;
@@ -188,6 +194,9 @@ private:
     void ListBox1KeyPress(int Key);
     void sbtnSortingClick();
     void OnSortTypeChange(QAction* Item);
+    // The check mark in the sort menu and the arrow in the column header follow the order.
+    void ShowSortOrder();
+    void Panel1Click(int X);
     void sbtnMakeClick();
     void FormClose();
 
@@ -204,13 +213,17 @@ private:
     void UpdateCommands();
     // Asked before "Make" replaces a damaged archive: true to go on.
     bool MayReplaceDamagedArchive();
+    // Tells which entries' workspace files are gone, which "Make" cannot write, and marks
+    // them in the list: true when there are any.
+    bool RefusedForMissingFiles();
 
     std::unique_ptr<THMM3CustomArchive> FArchive;
     std::string FFileName;
     bool FBusy = false;
-    bool FCancelling = false; // the running operation is to stop at its next step
-    bool FLoaded = false;     // the last load succeeded: "Make" is offered
-    bool FDamaged = false;    // the file holds less than its directory lists, until a "Make"
+    bool FCancelling = false;        // the running operation is to stop at its next step
+    bool FLoaded = false;            // the last load succeeded: "Make" is offered
+    bool FDamaged = false;           // the file holds less than its directory lists, until a "Make"
+    TDamagedEntries FDamagedEntries; // the entries the load found damaged, until a "Make"
     QActionGroup* FSortGroup;
     TEntryListModel* FRows; // what ListBox1 shows
 
@@ -243,6 +256,7 @@ private:
     // Shows the selected entry in the pane: a message instead while an operation runs or
     // while not exactly one entry is selected.
     void ShowPreview();
+    TFileIdentity FPreviewFile; // the shown file as it was when shown
 };
 
 } // namespace varnholt

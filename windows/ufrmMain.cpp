@@ -150,6 +150,7 @@ TfrmMain::TfrmMain(const std::string& ExecutableFile) {
     setStatusBar(StatusBar);
 
     connect(MDIClient, &QMdiArea::subWindowActivated, this, [this] {
+        StatusBar->clearMessage(); // a message told of the window that was active
         UpdateActions();
         UpdateWindowMenu();
     });
@@ -399,8 +400,13 @@ void TfrmMain::OpenFileByName(const std::string& FileName) {
         return;
     Open(*this, FileName, TextFromBytes(LowerCaseFileName(ExtractFileName(FileName))));
     WatchOpenedFile(FileName);
+    KeepActiveWindowInView(MDIClient);
     RecentFiles->Add(FileName);
     UpdateActions();
+}
+
+void TfrmMain::NoteRecentFile(const std::string& FileName) {
+    RecentFiles->Add(FileName);
 }
 
 QMdiSubWindow* TfrmMain::WindowOfFile(const std::string& FileName) const {
@@ -450,8 +456,9 @@ void TfrmMain::OpenArchiveEntry(THMM3CustomArchive& Archive, const std::string& 
     const TKindOpener Open = KindWindow(EntryKindOf(FileName)).OpenEntry;
     if (Open == nullptr || ActivateWindowOf(FileName))
         return;
-    Open(*this, FileName, EntryWindowCaption(Archive, Entry));
+    Open(*this, FileName, EntryWindowCaption(BrowserOfArchive(*this, Archive), Entry));
     WatchOpenedFile(FileName);
+    KeepActiveWindowInView(MDIClient);
     UpdateActions();
 }
 
@@ -553,8 +560,38 @@ void TfrmMain::CloseActiveWindow() {
         Active->close();
 }
 
+// Steps the windows down and right by a caption's height, the active one last and on top,
+// so that every caption shows; a window never gets less than its minimum size, and the
+// steps start again at the corner before a window would leave the area.
 void TfrmMain::CascadeWindows() {
-    MDIClient->cascadeSubWindows();
+    QList<QMdiSubWindow*> Windows;
+    for (QMdiSubWindow* Window : MDIClient->subWindowList(QMdiArea::StackingOrder))
+        if (!Window->isHidden() && !Window->isMinimized())
+            Windows.append(Window);
+    QMdiSubWindow* Active = MDIClient->activeSubWindow();
+    if (Windows.removeOne(Active))
+        Windows.append(Active);
+    if (Windows.isEmpty())
+        return;
+    const QSize Area = MDIClient->viewport()->size();
+    const int Step = std::max(
+        1,
+        MDIClient->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, Windows.first()) + 4);
+    const int Count = static_cast<int>(Windows.size());
+    const int Fit = std::max(1, std::min(Count, (Area.height() / 2) / Step));
+    for (int i = 0; i < Count; ++i) {
+        QMdiSubWindow* Window = Windows[i];
+        if (Window->isMaximized())
+            Window->showNormal();
+        const int Offset = (i % Fit) * Step;
+        const QSize Size =
+            QSize(Area.width() - (Fit - 1) * Step, Area.height() - (Fit - 1) * Step)
+                .expandedTo(Window->minimumSizeHint().expandedTo(Window->minimumSize()));
+        Window->setGeometry(Offset, Offset, Size.width(), Size.height());
+        Window->raise();
+    }
+    if (Active != nullptr)
+        MDIClient->setActiveSubWindow(Active);
 }
 
 // ---- availability ------------------------------------------------------------------

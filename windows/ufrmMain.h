@@ -33,7 +33,7 @@ public:
     // dialog shows it as QtFilters() gives it, with entry OpenDialogFilterIndex (1-based)
     // preselected.
     static const QString OpenDialogFilter;
-    static constexpr int OpenDialogFilterIndex = 4;
+    static constexpr int OpenDialogFilterIndex = 5; // "All supported"
     // Filter (pairs separated by "|", patterns by ";") in Qt's form: one "Description
     // (patterns separated by spaces)" per pair; "*.*" means every file.
     static QStringList QtFilters(const QString& Filter);
@@ -56,6 +56,8 @@ public:
     TfrmMDIChild* CreateTextWindow(const QString& Caption);
     // The area that holds the child windows, for the openers of each kind.
     QMdiArea* ChildArea() const { return MDIClient; }
+    // FileName becomes the newest entry of File > Open Recent.
+    void NoteRecentFile(const std::string& FileName);
     // The sub-window in which the file FileName is open already, or nullptr.
     QMdiSubWindow* WindowOfFile(const std::string& FileName) const;
     void OpenArchiveEntry(THMM3CustomArchive& Archive, const std::string& FileName,

@@ -94,8 +94,12 @@ void SelectRows(const QObject* Browser, const QList<int>& Rows) {
 }
 
 // The line editor of a rename in place, or nullptr when none is open.
+// The open editor; one that closed may wait for its deletion, hidden.
 QLineEdit* RenameEditor(const QObject* Browser) {
-    return EntryList(Browser)->viewport()->findChild<QLineEdit*>();
+    for (QLineEdit* Editor : EntryList(Browser)->viewport()->findChildren<QLineEdit*>())
+        if (!Editor->isHidden())
+            return Editor;
+    return nullptr;
 }
 
 } // namespace
@@ -424,9 +428,15 @@ private slots:
             ++Opened;
         };
         QTest::keyClick(Editor, Qt::Key_Return);
-        QTRY_VERIFY(RenameEditor(Browser) == nullptr);
         QCoreApplication::processEvents(); // a refusal is shown once the editor has closed
         QCOMPARE(Opened, 0);
+        if (!Refusal.isEmpty()) {
+            // The refused name is back in the editor, to be corrected; Escape gives up.
+            QTRY_VERIFY(RenameEditor(Browser) != nullptr);
+            QCOMPARE(RenameEditor(Browser)->text(), NewName);
+            QTest::keyClick(RenameEditor(Browser), Qt::Key_Escape);
+        }
+        QTRY_VERIFY(RenameEditor(Browser) == nullptr);
 
         const QString Shown = Refusal.isEmpty() ? NewName : QStringLiteral("beta.pcx");
         QCOMPARE(RowTexts(Browser), (QStringList{"alpha.txt", Shown, "gamma.txt"}));

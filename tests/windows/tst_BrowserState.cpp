@@ -209,7 +209,7 @@ private slots:
         Browser->setAttribute(Qt::WA_DeleteOnClose, false);
         Browser->Archive()->TempPath = *FFolder / "Temp/";
         Child<QLineEdit>(Browser, "edFilter")->setText(QStringLiteral("*.def"));
-        QCOMPARE(CountText(Browser.get()), QStringLiteral("Size, bytes"));
+        QCOMPARE(CountText(Browser.get()), QString());
         Browser->LoadArchive(Lod);
         QCOMPARE(RowTexts(Browser.get()), (QStringList{"delta.def", "sub_a.def"}));
         QCOMPARE(CountText(Browser.get()), QStringLiteral("2 of 5 file(s)"));

@@ -132,14 +132,14 @@ private slots:
         const auto Main = NewMain();
         OpenFilesFromOutside(*Main, {*FFolder / "missing.lod", *FFolder / "notes.txt",
                                      *FFolder / "folder.lod", Face});
-        // As after Open, the window whose load failed stays open.
-        QCOMPARE(Captions(*Main), (QStringList{"missing.lod", "face.pcx"}));
+        // As after Open, the file that failed to load leaves no window.
+        QCOMPARE(Captions(*Main), (QStringList{"notes.txt", "face.pcx"}));
         QCOMPARE(Dialogs.Errors.size(), 1); // the missing file's load
         QVERIFY2(Dialogs.Errors[0].Text.contains("missing.lod"),
                  qPrintable(Dialogs.Errors[0].Text));
         QCOMPARE(Texts(Dialogs.Messages),
-                 (QStringList{"Not implement", QString::fromStdString(*FFolder / "folder.lod") +
-                                                   " is a folder; only files open."}));
+                 (QStringList{QString::fromStdString(*FFolder / "folder.lod") +
+                              " is a folder; only files open."}));
     }
 
     // A name relative to the current folder opens, and the recent files keep it in full.

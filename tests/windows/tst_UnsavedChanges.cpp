@@ -160,7 +160,7 @@ private slots:
         TfrmMDIChild* Window = OpenTextEntry(Original.toStdString());
         QVERIFY(Window);
         const std::string File = Window->FileName();
-        QCOMPARE(Q(File), Window->windowTitle());
+        QCOMPARE(Window->windowTitle(), QStringLiteral("data.lod: readme.txt"));
         VerifyMarked(Window, false);
         QVERIFY(Child<QAction>(&Main(), "FileSave1")->isEnabled());
 
@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(ReadFileBytes(File),
                  BytesOf((Original + LineBreak + "caf\xE9 \x80").toStdString()));
         VerifyMarked(Window, false);
-        QCOMPARE(Window->windowTitle(), Q(File));
+        QCOMPARE(Window->windowTitle(), QStringLiteral("data.lod: readme.txt"));
         QCOMPARE(Dialogs.SaveRequests.size(), 0); // its own file: no dialog
     }
 

@@ -467,18 +467,26 @@ private slots:
         QTest::addColumn<int>("Col");
         QTest::addColumn<QString>("Typed");
         QTest::addColumn<bool>("Refused");
-        QTest::newRow("letters in Days") << 3 << "abc" << true;
-        QTest::newRow("out of range in HiScore") << 4 << "4294967295" << true;
-        QTest::newRow("empty Heroes") << 5 << "" << true;
-        QTest::newRow("a number") << 3 << "-12" << false;
-        QTest::newRow("hexadecimal") << 4 << "$7F" << false;
-        QTest::newRow("a name") << 1 << "abc" << false;
+        QTest::addColumn<QString>("Reason"); // the end of the status text when refused
+        const QString Kept = QStringLiteral("keeps the stored value");
+        const QString Clamped = QStringLiteral("above 32767: Make stores 32767");
+        QTest::newRow("letters in Days") << 3 << "abc" << true << Kept;
+        QTest::newRow("out of range in HiScore") << 4 << "4294967295" << true << Kept;
+        QTest::newRow("empty Heroes") << 5 << "" << true << Kept;
+        QTest::newRow("HiScore above its limit") << 4 << "32768" << true << Clamped;
+        QTest::newRow("negative HiScore") << 4 << "-5" << true << Clamped;
+        QTest::newRow("HiScore at its limit") << 4 << "32767" << false << QString();
+        QTest::newRow("Days above 32767") << 3 << "40000" << false << QString();
+        QTest::newRow("a number") << 3 << "-12" << false << QString();
+        QTest::newRow("hexadecimal") << 4 << "$7F" << false << QString();
+        QTest::newRow("a name") << 1 << "abc" << false << QString();
     }
 
     void numberCellsSayWhatTheyRefuse() {
         QFETCH(int, Col);
         QFETCH(QString, Typed);
         QFETCH(bool, Refused);
+        QFETCH(QString, Reason);
         TFrame Frame;
         auto* Window = new TfrmMDIHiScore(Frame.Area);
         Window->OpenFile(WriteFile("hiscore.dat", TBytes(2200, 0)));
@@ -500,7 +508,7 @@ private slots:
         if (Refused) {
             QVERIFY2(Status.contains(QStringLiteral("\"") + Typed + QStringLiteral("\"")),
                      qPrintable(Status));
-            QVERIFY(Status.contains(QStringLiteral("keeps the stored value")));
+            QVERIFY2(Status.endsWith(Reason), qPrintable(Status));
         }
         QCOMPARE(!Grid->ProblemOf(Col, 1, Typed).isEmpty(), Refused);
 

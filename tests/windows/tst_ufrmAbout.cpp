@@ -2,6 +2,7 @@
 // links and their hover look.
 #include "ElfFixture.h"
 #include "Find.h"
+#include "TestDialogs.h"
 #include "TestFiles.h"
 #include "TextFit.h"
 
@@ -9,6 +10,7 @@
 #include "windows/ufrmAbout.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -121,8 +123,16 @@ private slots:
         QCOMPARE(Child<QLabel>(&Box, "ProgramIcon")->geometry(), QRect(8, 8, 65, 57));
         QVERIFY(!Child<QLabel>(&Box, "ProgramIcon")->pixmap().isNull());
         QCOMPARE(Child<QLabel>(&Box, "Label1")->text(), QStringLiteral("Varnholt"));
-        QVERIFY(GrownFrom(Child<QLabel>(&Box, "Label2")->geometry(), QRect(86, 24, 179, 19)));
-        QCOMPARE(Child<QLabel>(&Box, "Label3")->text(), QStringLiteral("FREEWARE"));
+        // The version line starts where the name does.
+        QVERIFY(GrownFrom(Child<QLabel>(&Box, "Label2")->geometry(), QRect(78, 24, 179, 19)));
+        QCOMPARE(Child<QLabel>(&Box, "Label2")->alignment() & Qt::AlignHorizontal_Mask,
+                 Qt::AlignLeft);
+        QCOMPARE(Child<QLabel>(&Box, "Label3")->text(), QStringLiteral("Free software"));
+        QCOMPARE(Child<QLabel>(&Box, "Label4")->text(), QStringLiteral("MIT License"));
+        QCOMPARE(Child<QLabel>(&Box, "lbSendMail")->text(),
+                 QStringLiteral("Copyright (c) 2026 The Varnholt developers"));
+        for (const char* Name : {"Label3", "Label4", "lbSendMail", "lbMaker"})
+            QVERIFY2(!Child<QLabel>(&Box, Name)->text().contains(QStringLiteral("example")), Name);
         int Below = 0;
         for (const auto& [Name, Design] :
              {std::pair{"Label3", QPoint(96, 112)}, std::pair{"Label4", QPoint(95, 136)},
@@ -141,7 +151,7 @@ private slots:
         const QStringList Cut = CutTexts(&Box);
         QVERIFY2(Cut.isEmpty(), qPrintable(Cut.join(';')));
         QVERIFY(Child<QPushButton>(&Box, "OKButton")->isDefault());
-        for (QLabel* Link : {Child<QLabel>(&Box, "Label4"), Child<QLabel>(&Box, "lbSendMail")}) {
+        for (QLabel* Link : {Child<QLabel>(&Box, "Label4")}) {
             QCOMPARE(Link->cursor().shape(), Qt::PointingHandCursor);
             QCOMPARE(Link->palette().color(QPalette::WindowText), QColor(Qt::blue));
             QVERIFY(Child<QFrame>(&Box, "Panel1")->geometry().adjusted(0, 0, -8, 0).width() >=
@@ -149,39 +159,31 @@ private slots:
         }
     }
 
-    void links() {
-        QList<QUrl> Opened;
-        const auto Previous = TfrmAboutBox::LinkOpener;
-        TfrmAboutBox::LinkOpener = [&Opened](const QUrl& Url) { Opened.append(Url); };
+    // The licence link shows the licence's text, which the file LICENSE holds.
+    void licenceShown() {
+        TTestDialogs Dialogs;
         TfrmAboutBox Box(nullptr, Executable({}));
         Box.show();
-        QLabel* Web = Child<QLabel>(&Box, "Label4");
-        QLabel* Mail = Child<QLabel>(&Box, "lbSendMail");
-        QTest::mouseClick(Web, Qt::LeftButton);
-        QTest::mouseClick(Mail, Qt::LeftButton);
-        TfrmAboutBox::LinkOpener = Previous;
-        QCOMPARE(Opened,
-                 (QList<QUrl>{QUrl(Web->text()), QUrl(QStringLiteral("mailto:") + Mail->text())}));
-        QCOMPARE(Opened.first().scheme(), QStringLiteral("https"));
+        QTest::mouseClick(Child<QLabel>(&Box, "Label4"), Qt::LeftButton);
+        QCOMPARE(Dialogs.Messages.size(), 1);
+        QVERIFY(Dialogs.Messages[0].Text.startsWith(QStringLiteral("MIT License")));
+        QFile File(QStringLiteral(VARNHOLT_SOURCE_DIR "/LICENSE"));
+        QVERIFY(File.open(QIODevice::ReadOnly));
+        QVERIFY(Dialogs.Messages[0].Text.endsWith(QString::fromUtf8(File.readAll())));
     }
 
-    void hoverUnderlinesOneLink() {
+    void hoverUnderlinesTheLink() {
         TfrmAboutBox Box(nullptr, Executable({}));
         Box.show();
         QLabel* Web = Child<QLabel>(&Box, "Label4");
-        QLabel* Mail = Child<QLabel>(&Box, "lbSendMail");
         QVERIFY(QTest::qWaitForWindowExposed(&Box));
         QEnterEvent Enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-        QApplication::sendEvent(Mail, &Enter);
-        QVERIFY(Mail->font().underline());
-        QVERIFY(!Web->font().underline());
-        QCOMPARE(Mail->palette().color(QPalette::WindowText), QColor(Qt::blue));
-        QEvent Leave(QEvent::Leave);
-        QApplication::sendEvent(Mail, &Leave);
-        QVERIFY(!Mail->font().underline());
         QApplication::sendEvent(Web, &Enter);
         QVERIFY(Web->font().underline());
-        QVERIFY(!Mail->font().underline());
+        QCOMPARE(Web->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        QEvent Leave(QEvent::Leave);
+        QApplication::sendEvent(Web, &Leave);
+        QVERIFY(!Web->font().underline());
     }
 };
 

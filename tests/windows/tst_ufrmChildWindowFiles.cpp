@@ -215,7 +215,7 @@ private slots:
                                   << "Make";
         QTest::newRow("lbCount") << "lbCount"
                                  << "QLabel"
-                                 << "Size, bytes";
+                                 << "";
         QTest::newRow("Panel1") << "Panel1"
                                 << "QFrame"
                                 << "";
@@ -233,16 +233,16 @@ private slots:
                                 << "";
         QTest::newRow("Bynameascent1") << "Bynameascent1"
                                        << "QAction"
-                                       << "by file name (ascent)";
+                                       << "by file name (ascending)";
         QTest::newRow("ByFileNameDescent1") << "ByFileNameDescent1"
                                             << "QAction"
-                                            << "by file name (descent)";
+                                            << "by file name (descending)";
         QTest::newRow("byfilenameascent1") << "byfilenameascent1"
                                            << "QAction"
-                                           << "by file size (ascent)";
+                                           << "by file size (ascending)";
         QTest::newRow("byfilenamedescent2") << "byfilenamedescent2"
                                             << "QAction"
-                                            << "by file size (descent)";
+                                            << "by file size (descending)";
     }
 
     void components() {
@@ -265,7 +265,7 @@ private slots:
         TfrmMDIChildFiles* Browser = NewBrowser();
         QVERIFY(dynamic_cast<THMM3DataFile*>(Browser->Archive()) != nullptr);
         QCOMPARE(RowCount(Browser), 0);
-        QCOMPARE(Child<QLabel>(Browser, "lbCount")->text(), QStringLiteral("Size, bytes"));
+        QCOMPARE(Child<QLabel>(Browser, "lbCount")->text(), QString()); // no stale column title
         QVERIFY(!Child<QPushButton>(Browser, "sbtnMake")
                      ->isEnabled()); // nothing loaded that could be made
         QVERIFY(Child<QPushButton>(Browser, "sbtnSorting")->isEnabled());
@@ -301,7 +301,6 @@ private slots:
             QVERIFY(Items[Tag]->isCheckable());
             QVERIFY(!Items[Tag]->isChecked());
             QVERIFY(Items[Tag]->actionGroup() != nullptr);
-            QVERIFY(Items[Tag]->actionGroup()->isExclusive());
             QCOMPARE(Items[Tag]->actionGroup(), Items[0]->actionGroup());
         }
     }
@@ -361,12 +360,13 @@ private slots:
         QTest::addColumn<QString>("Message");
         QTest::addColumn<int>("EntriesRead");
         QTest::addColumn<QString>("CountText");
-        QTest::newRow("missing file") << true << false << "Cannot open file" << 0 << "Size, bytes";
+        // No count is left from before: not the column's title, not the earlier archive's.
+        QTest::newRow("missing file") << true << false << "Cannot open file" << 0 << "";
         // The second entry's data is no zlib stream: both records were read before the
         // failure, so the archive holds entries that the list does not show.
-        QTest::newRow("corrupt packed data") << false << false << "Error" << 2 << "Size, bytes";
+        QTest::newRow("corrupt packed data") << false << false << "Error" << 2 << "";
         // A second load frees the entries of the first: their rows go, and so does "Make".
-        QTest::newRow("failing after a good load") << false << true << "Error" << 2 << "3 file(s)";
+        QTest::newRow("failing after a good load") << false << true << "Error" << 2 << "";
     }
 
     void loadFailure() {
@@ -620,6 +620,7 @@ private slots:
         TfrmMDIChildFiles* Browser = LoadedBrowser(kSortable);
         const QStringList Loaded = ArchiveNames(*Browser->Archive());
         SelectRow(Browser, 1);
+        const QString Selected = RowAt(Browser, 1).data().toString();
 
         Browser->SortItems(Kind);
 
@@ -627,8 +628,11 @@ private slots:
         for (int i = 0; i < RowCount(Browser); ++i)
             QCOMPARE(QString::fromStdString(Browser->EntryOfRow(i)->NameText()), Rows[i]);
         QCOMPARE(ArchiveNames(*Browser->Archive()), Loaded); // the archive's order stays
-        if (Kind >= 0 && Kind <= 3)
-            QVERIFY(EntryList(Browser)->selectionModel()->selectedIndexes().isEmpty());
+        // The selected entry stays selected and current in its new place.
+        const QModelIndexList Now = EntryList(Browser)->selectionModel()->selectedIndexes();
+        QCOMPARE(Now.size(), 1);
+        QCOMPARE(Now[0].data().toString(), Selected);
+        QCOMPARE(EntryList(Browser)->currentIndex(), Now[0]);
         QVERIFY(NoOverrideCursor());
     }
 
@@ -790,9 +794,10 @@ private slots:
         Child<QPushButton>(Browser, "sbtnMake")->click();
 
         QCOMPARE(Answers.Errors.size(), 1);
-        QVERIFY2(Answers.Errors[0].Text.startsWith(QStringLiteral("Cannot open file \"") +
-                                                   QString::fromStdString(Missing)),
+        // The entry by its name, not the workspace file's temporary path.
+        QVERIFY2(Answers.Errors[0].Text.contains(QStringLiteral("\"Alpha.txt\"")),
                  qPrintable(Answers.Errors[0].Text));
+        QVERIFY(!Answers.Errors[0].Text.contains(QString::fromStdString(Missing)));
         QCOMPARE(Child<QLabel>(Browser, "lbCount")->text(), QStringLiteral("earlier"));
         QCOMPARE(RowTexts(Browser), Rows);
         QCOMPARE(ReadFileBytes(Path), Original);

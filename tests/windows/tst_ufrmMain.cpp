@@ -252,9 +252,9 @@ private slots:
         QTest::newRow("ends with a dot") << "X."
                                          << ""
                                          << "";
-        QTest::newRow("text file") << "notes.txt"
-                                   << ""
-                                   << "";
+        QTest::newRow("document") << "notes.doc"
+                                  << ""
+                                  << "";
         QTest::newRow("dot in the folder only") << "sub.lod/file"
                                                 << ""
                                                 << "";
@@ -312,15 +312,14 @@ private slots:
         }
     }
 
-    // A load that fails: the error reaches the error display, the window stays; a browser
-    // stays without its events.
-    void loadErrorKeepsTheWindow_data() {
+    // A load that fails: the error reaches the error display, and no empty window is left.
+    void loadErrorLeavesNoWindow_data() {
         QTest::addColumn<QString>("Name");
         QTest::newRow("archive") << "missing.lod";
         QTest::newRow("high scores") << "hiscore.dat";
     }
 
-    void loadErrorKeepsTheWindow() {
+    void loadErrorLeavesNoWindow() {
         QFETCH(QString, Name);
         TTestDialogs Dialogs;
         const auto Main = NewMain();
@@ -328,11 +327,8 @@ private slots:
         Child<QAction>(Main, "FileOpen1")->trigger();
         QCOMPARE(Dialogs.Errors.size(), 1);
         QVERIFY(Dialogs.Errors[0].Text.contains(Name));
-        QCOMPARE(Children(*Main).size(), 1);
-        if (auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main)[0])) {
-            QVERIFY(!Browser->OnOpenEntry);
-            QVERIFY(!Browser->OnBeforeMake);
-        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(Children(*Main).size(), 0);
     }
 
     void openCancelled() {
@@ -351,11 +347,12 @@ private slots:
         QCOMPARE(Dialogs.OpenRequests.size(), 1);
         const TFileDialogOptions& Asked = Dialogs.OpenRequests[0];
         const QStringList Filters = Asked.Filter.split(QStringLiteral(";;"));
-        QCOMPARE(
-            Filters,
-            (QStringList{"Data (*.lod *.snd *.vid)", "Graphics (*.pcx)", "HiScore (hiscore.dat)",
-                         "All supported (*.lod *.snd *.vid *.pcx hiscore.dat)", "All files (*)"}));
-        QCOMPARE(Asked.SelectedFilter, Filters[3]);
+        QCOMPARE(Filters,
+                 (QStringList{"Data (*.lod *.snd *.vid)", "Graphics (*.pcx *.def)", "Text (*.txt)",
+                              "HiScore (hiscore.dat)",
+                              "All supported (*.lod *.snd *.vid *.pcx *.def *.txt hiscore.dat)",
+                              "All files (*)"}));
+        QCOMPARE(Asked.SelectedFilter, Filters[4]);
         QVERIFY(!Asked.FileMustExist); // a typed name that does not exist is accepted
         QVERIFY(Asked.Title.isEmpty());
         // A folder of the user's, never the workspace a dialog saw last.
@@ -369,18 +366,18 @@ private slots:
         const QStringList Filters = TfrmMain::QtFilters(TfrmMain::OpenDialogFilter);
         QFileDialog Dialog(nullptr, QString(), Q(FFolder->Path()), Filters.join(";;"));
         Dialog.setOption(QFileDialog::DontUseNativeDialog);
-        Dialog.selectNameFilter(Filters[3]);
-        QCOMPARE(Dialog.selectedNameFilter(), Filters[3]);
+        Dialog.selectNameFilter(Filters[4]);
+        QCOMPARE(Dialog.selectedNameFilter(), Filters[4]);
         const QStringList Patterns =
-            Filters[3].mid(Filters[3].indexOf('(') + 1).chopped(1).split(' ');
+            Filters[4].mid(Filters[4].indexOf('(') + 1).chopped(1).split(' ');
         QDir Folder(Q(FFolder->Path()));
         for (const char* Name : {"a.lod", "B.SND", "c.vid", "d.Pcx", "hiscore.dat", "HISCORE.DAT",
                                  "e.txt", "hiscore.dat.bak", "f"})
             WriteFileBytes(*FFolder / Name, {});
         const QStringList Listed =
             Folder.entryList(Patterns, QDir::Files, QDir::Name | QDir::IgnoreCase);
-        QCOMPARE(Listed,
-                 (QStringList{"a.lod", "B.SND", "c.vid", "d.Pcx", "HISCORE.DAT", "hiscore.dat"}));
+        QCOMPARE(Listed, (QStringList{"a.lod", "B.SND", "c.vid", "d.Pcx", "e.txt", "HISCORE.DAT",
+                                      "hiscore.dat"}));
     }
 
     // ---- New and the text window -------------------------------------------------
@@ -462,7 +459,7 @@ private slots:
             return;
         auto* TextWindow = qobject_cast<TfrmMDIChild*>(Windows[1]);
         QVERIFY(TextWindow);
-        QCOMPARE(TextWindow->windowTitle(), Q(Browser->Archive()->WorkPath()) + Entry);
+        QCOMPARE(TextWindow->windowTitle(), QStringLiteral("data.lod: ") + Entry);
         QCOMPARE(Child<QPlainTextEdit>(TextWindow, "Memo1")->toPlainText(),
                  QStringLiteral("Line one\nLine two \u201Cquoted\u201D\n"));
     }
@@ -501,7 +498,7 @@ private slots:
         QCOMPARE(Windows.size(), 2);
         QCOMPARE(Windows[1]->objectName(), Window);
         const QString Path = Q(Browser->Archive()->WorkPath()) + Entry;
-        QCOMPARE(Windows[1]->windowTitle(), Path);
+        QCOMPARE(Windows[1]->windowTitle(), QStringLiteral("data.lod: ") + Entry);
         // Opening it again brings the same window to the front.
         QTest::keyClick(EntryList(Browser), Qt::Key_Return);
         QCOMPARE(Children(*Main).size(), 2);
@@ -556,7 +553,7 @@ private slots:
         QCOMPARE(Windows.size(), 2);
         auto* Sprite = qobject_cast<TfrmChildDefSprite*>(Windows[1]);
         QVERIFY(Sprite);
-        QCOMPARE(Sprite->windowTitle(), Path);
+        QCOMPARE(Sprite->windowTitle(), QStringLiteral("sprites.lod: ") + Entry);
         QCOMPARE(Q(Sprite->FileName()), Path);
         QCOMPARE(Child<QListWidget>(Sprite, "lbGroups")->count(), 1);
         QCOMPARE(Sprite->FrameImage().size(), QSize(6, 4));
