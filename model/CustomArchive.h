@@ -248,6 +248,7 @@ private:
     };
     struct TMakePlan {
         std::unique_ptr<TFileStream> Source; // the archive the origins lie in; may be none
+        int64_t SourceSize = 0;              // its size, taken once
         std::vector<TReuse> Reuse;           // for each entry, in list order
         std::vector<TEntryOrigin> Origins;   // for each entry with a reuse
     };
@@ -281,8 +282,8 @@ private:
     // Copies the stored data at Origin in the source into the archive at Pos, joined with
     // the copies before it where it can; bytes the source does not hold are written as
     // zeros, as a load reads them. Returns the count.
-    int64_t CopyStoredData(TStream& Source, const TEntryOrigin& Origin, TStream& To, int64_t Pos,
-                           TJoinedCopy& Copies);
+    int64_t CopyStoredData(const TMakePlan& Plan, const TEntryOrigin& Origin, TStream& To,
+                           int64_t Pos, TJoinedCopy& Copies);
     void PrepareWorkspace();
 
     std::vector<std::unique_ptr<THMM3ArchiveEntry>> FEntries;
