@@ -478,6 +478,8 @@ THMM3CustomArchive::TMakePlan THMM3CustomArchive::OpenSourcePlan() const {
     }
     if (FileIdentityOf(FSourceFile) != FSourceIdentity)
         Plan.Source.reset(); // written since by another: its offsets are not ours
+    else
+        Plan.SourceSize = Plan.Source->Size();
     return Plan;
 }
 
@@ -615,7 +617,7 @@ int64_t THMM3CustomArchive::PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& J
         const TEntryOrigin& Origin = Plan.Origins[I];
         Entry.Size = Origin.Size;
         Entry.PackedSize = Origin.PackedSize;
-        return CopyStoredData(Plan.ReusedFrom(I), Origin, Stream, Pos, Copies);
+        return CopyStoredData(Plan.ReusedFrom(I), Plan.ReusedSize(I), Origin, Stream, Pos, Copies);
     }
     Copies.Finish(); // the unchanged entries before this one are in place first
     Entry.Size = static_cast<int32_t>(Job.Size);
@@ -723,12 +725,13 @@ void THMM3CustomArchive::RunAndTrimBuffers(TOrderedWork& Work) {
     Trim();
 }
 
-int64_t THMM3CustomArchive::CopyStoredData(TStream& Source, const TEntryOrigin& Origin, TStream& To,
-                                           int64_t Pos, TJoinedCopy& Copies) {
+int64_t THMM3CustomArchive::CopyStoredData(TStream& Source, int64_t SourceSize,
+                                           const TEntryOrigin& Origin, TStream& To, int64_t Pos,
+                                           TJoinedCopy& Copies) {
     const int64_t Stored =
         std::max<int64_t>(Origin.PackedSize > 0 ? Origin.PackedSize : Origin.Size, 0);
-    const int64_t First = std::clamp<int64_t>(Origin.Offset, 0, Source.Size());
-    const int64_t Last = std::clamp<int64_t>(Origin.Offset + Stored, First, Source.Size());
+    const int64_t First = std::clamp<int64_t>(Origin.Offset, 0, SourceSize);
+    const int64_t Last = std::clamp<int64_t>(Origin.Offset + Stored, First, SourceSize);
     if (First == Origin.Offset && Last - First == Stored) {
         Copies.Copy(Source, Origin.Offset, To, Pos, Stored);
         return Stored;

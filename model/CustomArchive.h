@@ -249,12 +249,16 @@ private:
     };
     struct TMakePlan {
         std::unique_ptr<TFileStream> Source; // the archive the origins lie in; may be none
+        int64_t SourceSize = 0;              // its size, taken once
         std::vector<TReuse> Reuse;           // for each entry, in list order
         std::vector<TEntryOrigin> Origins;   // for each entry with a reuse
         // For each entry with a reuse: the archive its origin lies in when not Source.
         std::vector<TStream*> From;
         std::vector<std::unique_ptr<TFileStream>> Others; // those archives, opened once
         TStream& ReusedFrom(size_t I) const { return From[I] != nullptr ? *From[I] : *Source; }
+        int64_t ReusedSize(size_t I) const {
+            return From[I] != nullptr ? From[I]->Size() : SourceSize;
+        }
         // The other archive File when it is still as Identity shows it; else nullptr.
         TStream* OpenOther(const std::string& File, const TFileIdentity& Identity);
     };
@@ -285,11 +289,11 @@ private:
     void RunAndTrimBuffers(TOrderedWork& Work);
     // Copies a workspace file's Size bytes into the archive at Pos; returns the count.
     int64_t CopyEntryData(TFileStream& From, int64_t Size, TStream& To, int64_t Pos);
-    // Copies the stored data at Origin in the source into the archive at Pos, joined with
-    // the copies before it where it can; bytes the source does not hold are written as
-    // zeros, as a load reads them. Returns the count.
-    int64_t CopyStoredData(TStream& Source, const TEntryOrigin& Origin, TStream& To, int64_t Pos,
-                           TJoinedCopy& Copies);
+    // Copies the stored data at Origin in Source (of SourceSize bytes) into the archive at
+    // Pos, joined with the copies before it where it can; bytes the source does not hold
+    // are written as zeros, as a load reads them. Returns the count.
+    int64_t CopyStoredData(TStream& Source, int64_t SourceSize, const TEntryOrigin& Origin,
+                           TStream& To, int64_t Pos, TJoinedCopy& Copies);
     void PrepareWorkspace();
 
     std::vector<std::unique_ptr<THMM3ArchiveEntry>> FEntries;

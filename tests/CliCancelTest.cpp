@@ -18,8 +18,9 @@ namespace {
 
 using TNames = std::vector<std::string>;
 
-// A pipe with a name, standing in for a file the command reads: it waits for the writer,
-// so the test knows the command is under way while it holds it.
+// A pipe with a name, standing in for a file the command reads: opening it for reading
+// waits for a writer, so when the test's own open for writing goes through, the command is
+// at that open (and goes on from there).
 class TSlowFile {
 public:
     explicit TSlowFile(const std::string& Path) : FPath(Path) { ::mkfifo(Path.c_str(), 0600); }
@@ -30,12 +31,10 @@ public:
             FWriter = ::open(FPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         return FWriter >= 0;
     }
-    // Gives the command the file's content and its end.
+    // Ends the file (the command, which takes its size as 0, may have closed it already).
     void Release() {
-        if (FWriter < 0)
-            return;
-        (void)!::write(FWriter, "slow", 4);
-        ::close(FWriter);
+        if (FWriter >= 0)
+            ::close(FWriter);
         FWriter = -1;
     }
 
