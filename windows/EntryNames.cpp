@@ -121,7 +121,12 @@ QString EntryNameText(const THMM3ArchiveEntry& Entry) {
     return NameText(Entry.NameText());
 }
 
-QString UnopenableEntryText(const THMM3ArchiveEntry& Entry) {
+QString UnopenableEntryText(const THMM3CustomArchive& Archive, const THMM3ArchiveEntry& Entry) {
+    if (Archive.InArchiveOnly(Entry))
+        return QStringLiteral("The entry \"%1\" cannot be opened: a later entry has the same "
+                              "name, and the workspace holds that one's file. Make keeps this "
+                              "entry as the archive holds it.")
+            .arg(EntryNameText(Entry));
     return QStringLiteral("The entry \"%1\" cannot be opened: its name is not a plain file name.")
         .arg(EntryNameText(Entry));
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "model/ArchiveEntry.h"
+#include "model/CustomArchive.h"
 
 #include <QString>
 
@@ -24,8 +25,9 @@ std::string NameBytes(const QString& Text);
 // The name of Entry as NameText shows it.
 QString EntryNameText(const THMM3ArchiveEntry& Entry);
 
-// Why an entry whose name is no plain file name (a path, "..", an empty name) cannot be
-// opened, shown or dragged out of its archive.
-QString UnopenableEntryText(const THMM3ArchiveEntry& Entry);
+// Why an entry of Archive that has no workspace file cannot be opened, shown or dragged
+// out: its name is no plain file name (a path, "..", an empty name), or a later entry
+// shares its name and the workspace holds that one's content.
+QString UnopenableEntryText(const THMM3CustomArchive& Archive, const THMM3ArchiveEntry& Entry);
 
 } // namespace varnholt

@@ -70,6 +70,13 @@ std::vector<TEntryNote> EntryNotes(const THMM3CustomArchive& Archive,
         const THMM3ArchiveEntry& Entry = *Archive.GetEntry(static_cast<int>(i));
         TEntryNote& Note = Notes[i];
         const bool HasFile = i < Files.size() && Files[i].Exists;
+        if (Archive.InArchiveOnly(Entry)) {
+            Note.Word = QStringLiteral("kept");
+            Note.Reason = QStringLiteral("Kept as the archive holds it: a later entry has the same "
+                                         "name, and the workspace holds that one's file. Make "
+                                         "copies this entry unchanged.");
+            continue;
+        }
         if (!HasFile && !Archive.WorkspaceFileOf(Entry).empty()) {
             Note.Word = QStringLiteral("missing");
             Note.Reason = QStringLiteral("Missing: its file is gone from the archive's workspace "

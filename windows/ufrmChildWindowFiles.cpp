@@ -745,7 +745,7 @@ void TfrmMDIChildFiles::ListBox1DblClick() {
         return;
     const std::string File = FArchive->WorkspaceFileOf(*Entry);
     if (File.empty())
-        throw Exception(UnopenableEntryText(*Entry).toStdString());
+        throw Exception(UnopenableEntryText(*FArchive, *Entry).toStdString());
     DoOpenEntry(File, *Entry);
 }
 
@@ -981,7 +981,7 @@ void TfrmMDIChildFiles::ShowPreview() {
     if (!File.empty())
         pnlPreview->ShowFile(File);
     else if (Entry != nullptr)
-        pnlPreview->ShowMessage(UnopenableEntryText(*Entry));
+        pnlPreview->ShowMessage(UnopenableEntryText(*FArchive, *Entry));
     else if (Selected.size() > 1)
         pnlPreview->ShowMessage(QStringLiteral("%1 entries selected.").arg(Selected.size()));
     else

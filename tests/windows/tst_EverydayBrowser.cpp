@@ -8,6 +8,7 @@
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
+#include "model/DataFile.h"
 #include "platform/FileSystem.h"
 #include "windows/CloseQuery.h"
 #include "windows/EntryListModel.h"
@@ -239,6 +240,37 @@ private slots:
         Dialogs.Confirms = {true}; // replace the damaged archive
         Child<QPushButton>(Browser, "sbtnMake")->click();
         QCOMPARE(Rows(Browser)->RowNote(RowOf(Browser, "cut.txt")).Word, QString());
+    }
+
+    // Of two entries of one name, the workspace holds the later one's file: the earlier one
+    // is marked as kept, cannot be opened, and a Make after another edit keeps both as the
+    // archive held them.
+    void duplicateNamesKept() {
+        TTestDialogs Dialogs;
+        TfrmMDIChildFiles* Browser = Open("dup.lod", {{"x.txt", TBytes(7, '1')},
+                                                      {"other.txt", TBytes(5, 'o')},
+                                                      {"x.txt", TBytes(9, '2'), true}});
+        QVERIFY(Browser != nullptr);
+        const TfrmMDIChildFiles* Shown = Browser;
+        QCOMPARE(Rows(Shown)->RowNote(0).Word, QStringLiteral("kept"));
+        QCOMPARE(Rows(Shown)->RowNote(2).Word, QString());
+        QVERIFY(RowAt(Browser, 0).data(Qt::ToolTipRole).toString().contains("same name"));
+        QCOMPARE(Browser->Archive()->WorkspaceFileOf(*Browser->EntryOfRow(0)), std::string());
+
+        WriteFileBytes(Browser->Archive()->WorkPath() + "other.txt", TBytes(6, 'n'));
+        Browser->RefreshChangeMarks();
+        Child<QPushButton>(Browser, "sbtnMake")->click();
+        QCOMPARE(Dialogs.ErrorTexts(), QStringList());
+
+        THMM3DataFile Made;
+        Made.ReadDirectoryFromFile(Browser->FileName());
+        const std::string Folder = *FFolder / "out/";
+        Made.UnpackToFolder(Browser->FileName(), Folder, [](const THMM3ArchiveEntry& Entry) {
+            return Entry.NameText() == "x.txt" && Entry.Size == 7;
+        });
+        QCOMPARE(ReadFileBytes(Folder + "x.txt"), TBytes(7, '1'));
+        QCOMPARE(Made.Count(), 3);
+        QCOMPARE(Made.GetEntry(2)->Size, 9);
     }
 
     // A changed entry shows the size of its file now, and its tool tip tells it changed.
