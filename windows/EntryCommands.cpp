@@ -133,18 +133,25 @@ void TEntryCommands::AddFiles(const QStringList& Files, const QStringList& Refus
     ShowFailures(Refused + Result.Failures);
 }
 
+QString TEntryCommands::ChooseTargetFolder(const QString& Title) const {
+    TFileDialogOptions Options;
+    Options.Title = Title;
+    Options.InitialDir = DialogStartFolder(QString());
+    const QString Folder = Dialogs().GetExistingDirectory(FBrowser.Form, Options);
+    if (Folder.isEmpty())
+        return QString();
+    CheckOutsideWorkspaces(Folder);
+    NoteChosenFolder(Folder);
+    return Folder;
+}
+
 void TEntryCommands::ExtractSelected1Click() {
     const std::vector<THMM3ArchiveEntry*> Entries = SelectedEntries();
     if (!FBrowser.MayEdit() || Entries.empty())
         return;
-    TFileDialogOptions Options;
-    Options.Title = QStringLiteral("Extract selected entries to");
-    Options.InitialDir = DialogStartFolder(QString());
-    const QString Folder = Dialogs().GetExistingDirectory(FBrowser.Form, Options);
+    const QString Folder = ChooseTargetFolder(QStringLiteral("Extract selected entries to"));
     if (Folder.isEmpty())
         return;
-    CheckOutsideWorkspaces(Folder);
-    NoteChosenFolder(Folder);
     const TTransferResult Result =
         ExtractEntriesToFolder(FBrowser.Form, *FBrowser.Archive, Entries, Folder);
     ShowStatusText(FBrowser.Form, QStringLiteral("Extracted %1 of %2 entries to %3")

@@ -73,6 +73,9 @@ private:
     std::vector<THMM3ArchiveEntry*> SelectedEntries() const;
     // Selects the rows of Entries and makes the first of them current.
     void SelectEntries(const std::vector<THMM3ArchiveEntry*>& Entries);
+    // The folder to extract into, asked with Title, starting in the user's folders; empty
+    // when cancelled. A workspace is refused (its files go with the archive's window).
+    QString ChooseTargetFolder(const QString& Title) const;
     // Shows the messages of the items an operation left out, in one box.
     void ShowFailures(const QStringList& Failures) const;
     // Opens the rename editor of Row again with the text Typed, which was refused.

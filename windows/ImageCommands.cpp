@@ -5,6 +5,7 @@
 #include "windows/DialogSeam.h"
 #include "windows/FormSupport.h"
 #include "windows/ImageTransfer.h"
+#include "windows/UserFolders.h"
 
 #include <QListView>
 
@@ -14,9 +15,8 @@ void TEntryCommands::ExtractAsImages1Click() {
     const std::vector<THMM3ArchiveEntry*> Entries = SelectedEntries();
     if (!FBrowser.MayEdit() || Entries.empty())
         return;
-    TFileDialogOptions Options;
-    Options.Title = QStringLiteral("Extract selected entries as images to");
-    const QString Folder = Dialogs().GetExistingDirectory(FBrowser.Form, Options);
+    const QString Folder =
+        ChooseTargetFolder(QStringLiteral("Extract selected entries as images to"));
     if (Folder.isEmpty())
         return;
     TWaitCursor Wait;
@@ -39,9 +39,11 @@ void TEntryCommands::ImportImage1Click() {
                                     "PNG image (*.png);;Windows Bitmap (*.bmp);;"
                                     "Sprite manifest (%1)")
                          .arg(QLatin1String(kDefManifestName));
+    Options.InitialDir = DialogStartFolder(QString());
     const QStringList Files = Dialogs().GetOpenFileNames(FBrowser.Form, Options);
     if (Files.isEmpty())
         return;
+    NoteChosenFile(Files.front());
     TWaitCursor Wait;
     const TTransferResult Result = ImportImagesToArchive(FBrowser.Form, *FBrowser.Archive, Files);
     FBrowser.Edited();

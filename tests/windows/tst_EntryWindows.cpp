@@ -357,6 +357,16 @@ private slots:
         QCOMPARE(QDir::cleanPath(Dialogs.OpenRequests[1].InitialDir), Mine);
         QCOMPARE(Dialogs.OpenFilesRequests.size(), 1);
         QCOMPARE(QDir::cleanPath(Dialogs.OpenFilesRequests[0].InitialDir), Mine);
+        // The picture commands of the browser as well (the dialogs are cancelled).
+        EntryList(Browser)->setCurrentIndex(RowAt(Browser, 1));
+        Child<QAction>(Browser, "ImportImage1")->trigger();
+        Child<QAction>(Browser, "ExtractAsImages1")->trigger();
+        Child<QAction>(Browser, "ExtractSelected1")->trigger();
+        QCOMPARE(Dialogs.OpenFilesRequests.size(), 2);
+        QCOMPARE(QDir::cleanPath(Dialogs.OpenFilesRequests[1].InitialDir), Mine);
+        QCOMPARE(Dialogs.FolderRequests.size(), 2);
+        for (const TFileDialogOptions& Request : Dialogs.FolderRequests)
+            QCOMPARE(QDir::cleanPath(Request.InitialDir), Mine);
     }
 
     // ---- changes from outside -----------------------------------------------------------
