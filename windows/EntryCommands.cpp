@@ -4,6 +4,7 @@
 #include "model/CustomArchive.h"
 #include "windows/DialogSeam.h"
 #include "windows/EntryListModel.h"
+#include "windows/EntryNames.h"
 #include "windows/EntryTransfer.h"
 #include "windows/EntryUrls.h"
 #include "windows/EntryWindows.h"

@@ -43,7 +43,7 @@ TTransferResult MergeArchiveInto(QWidget* Parent, THMM3CustomArchive& Archive,
                                  const QString& SourceFile) {
     TTransferResult Result;
     const std::string Source = BytesFromText(SourceFile);
-    RunStep(Result, [&] {
+    RunTransferStep(Result, [&] {
         const THMM3CustomArchiveClass Class = ArchiveClassOf(FileKindOf(Source));
         std::vector<bool> Wanted;
         if (Class != nullptr) { // else the merge names the fault

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QMdiArea;
+class QWidget;
 
 #include <string>
 
