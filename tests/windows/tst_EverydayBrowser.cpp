@@ -16,11 +16,14 @@
 #include "windows/CloseQuery.h"
 #include "windows/EntryListModel.h"
 #include "windows/PreviewPane.h"
+#include "windows/Settings.h"
+#include "windows/ZoomView.h"
 #include "windows/ufrmChildWindow.h"
 #include "windows/ufrmChildWindowFiles.h"
 #include "windows/ufrmMain.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -468,6 +471,7 @@ private slots:
         QTest::addColumn<QString>("Name");
         QTest::addColumn<QByteArray>("Content");
         QTest::addColumn<QString>("Status");
+        QTest::addColumn<int>("Zoom"); // the zoom chosen last in an image window
         TPngSpec Tiny;
         Tiny.Width = 4;
         Tiny.Height = 3;
@@ -479,21 +483,24 @@ private slots:
         QTest::newRow("4 x 3 PNG")
             << "tiny.png"
             << QByteArray(reinterpret_cast<const char*>(Png.data()), qsizetype(Png.size()))
-            << "4x3 8 bits";
+            << "4x3 8 bits" << 1;
         QTest::newRow("4 x 3 PCX")
             << "tiny.pcx"
             << QByteArray(reinterpret_cast<const char*>(Pcx.data()), qsizetype(Pcx.size()))
-            << "4x3 8 bits";
+            << "4x3 8 bits" << 4;
         QTest::newRow("BMP") << "Shot.BMP"
                              << QByteArray(reinterpret_cast<const char*>(Bitmap.data()),
                                            qsizetype(Bitmap.size()))
-                             << "1200x900 24 bits";
+                             << "1200x900 24 bits" << 4;
     }
     void pictureFilesOpen() {
         QFETCH(QString, Name);
         QFETCH(QByteArray, Content);
         QFETCH(QString, Status);
+        QFETCH(int, Zoom);
         TTestDialogs Dialogs;
+        SetImageZoom(Zoom);
+        const auto ZoomBack = qScopeGuard([] { SetImageZoom(1); });
         const std::string Path =
             FFolder->Write(Name.toStdString(), TBytes(Content.begin(), Content.end()));
         Main().OpenFileByName(Path);
@@ -515,6 +522,8 @@ private slots:
         QVERIFY(StatusBar->fontMetrics().height() <= StatusBar->contentsRect().height());
         QVERIFY(StatusBar->fontMetrics().horizontalAdvance(Status) < StatusBar->width());
         QVERIFY(Sub->contentsRect().contains(Window->geometry()));
+        // The remembered zoom, in a window no larger than the frame shows.
+        QCOMPARE(ChosenZoom(Child<QComboBox>(Window, "cbZoom")), Zoom);
     }
 
     // Text and DEF files open from disk in their windows; one that fails leaves none.
