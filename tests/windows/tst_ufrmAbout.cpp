@@ -136,7 +136,7 @@ private slots:
         int Below = 0;
         for (const auto& [Name, Design] :
              {std::pair{"Label3", QPoint(96, 112)}, std::pair{"Label4", QPoint(95, 136)},
-              std::pair{"lbSendMail", QPoint(85, 152)}}) {
+              std::pair{"lbSendMail", QPoint(16, 152)}}) {
             const QRect Place = Child<QLabel>(&Box, Name)->geometry();
             QCOMPARE(Place.left(), Design.x());
             QVERIFY2(Place.top() >= std::max(Design.y(), Below), Name);
