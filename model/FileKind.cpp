@@ -30,6 +30,8 @@ constinit const TFileKindRow KindRows[] = {
     {TFileKind::fkSprite, "DEF sprite", "*.def", kpFileAndEntry, "Graphics", 5, nullptr,
      "def-info def-export def-build"},
     {TFileKind::fkWave, "WAV sound", "*.wav", kpEntry, nullptr, 0, nullptr, ""},
+    // Opened from disk only: a PNG entry of an archive shows in the browser's preview.
+    {TFileKind::fkPicture, "PNG or BMP picture", "*.png;*.bmp", kpFile, "Graphics", 5, nullptr, ""},
 };
 
 constinit const TFileKindRow NoKindRow = {TFileKind::fkNone, "unknown", "",      0,

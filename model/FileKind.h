@@ -21,7 +21,8 @@ enum class TFileKind {
     fkData,
     fkText,
     fkSprite,
-    fkWave
+    fkWave,
+    fkPicture
 };
 
 // Where a kind is recognised: a file handed to the Open command, an entry of an archive,

@@ -36,6 +36,8 @@ const TNameCase NameCases[] = {
     {"readme.txt", TFileKind::fkText, TFileKind::fkText},
     {"AVWATTAK.DEF", TFileKind::fkSprite, TFileKind::fkSprite},
     {"ogre.wav", TFileKind::fkNone, TFileKind::fkWave},
+    {"Map.PNG", TFileKind::fkPicture, TFileKind::fkNone},
+    {"shot.bmp", TFileKind::fkPicture, TFileKind::fkNone},
     {"README", TFileKind::fkNone, TFileKind::fkNone},
     {"X.", TFileKind::fkNone, TFileKind::fkNone},
     {"pcx", TFileKind::fkNone, TFileKind::fkNone},
@@ -68,16 +70,19 @@ TEST(FileKind, ArchiveKindsCreateTheirArchiveClass) {
     EXPECT_NE(dynamic_cast<THMM3SoundFile*>(ArchiveClassOf(TFileKind::fkSound)().get()), nullptr);
     EXPECT_NE(dynamic_cast<THMM3VideoFile*>(ArchiveClassOf(TFileKind::fkVideo)().get()), nullptr);
     EXPECT_NE(dynamic_cast<THMM3DataFile*>(ArchiveClassOf(TFileKind::fkData)().get()), nullptr);
-    for (TFileKind Kind : {TFileKind::fkNone, TFileKind::fkHiScore, TFileKind::fkPCXImage,
-                           TFileKind::fkText, TFileKind::fkSprite, TFileKind::fkWave})
+    for (TFileKind Kind :
+         {TFileKind::fkNone, TFileKind::fkHiScore, TFileKind::fkPCXImage, TFileKind::fkText,
+          TFileKind::fkSprite, TFileKind::fkWave, TFileKind::fkPicture})
         EXPECT_EQ(ArchiveClassOf(Kind), nullptr) << FileKindRow(Kind).Name;
 }
 
 TEST(FileKind, OpenFilterGroupsTheKindsInFilterOrder) {
     EXPECT_EQ(OpenDialogFilterText(),
-              "Data (*.lod;*.snd;*.vid)|*.lod;*.snd;*.vid|Graphics (*.pcx;*.def)|*.pcx;*.def|Text "
-              "(*.txt)|*.txt|HiScore (hiscore.dat)|hiscore.dat|All "
-              "supported|*.lod;*.snd;*.vid;*.pcx;*.def;*.txt;hiscore.dat;|All files (*.*)|*.*");
+              "Data (*.lod;*.snd;*.vid)|*.lod;*.snd;*.vid|Graphics "
+              "(*.pcx;*.def;*.png;*.bmp)|*.pcx;*.def;*.png;*.bmp|Text (*.txt)|*.txt|HiScore "
+              "(hiscore.dat)|hiscore.dat|All "
+              "supported|*.lod;*.snd;*.vid;*.pcx;*.def;*.png;*.bmp;*.txt;hiscore.dat;|All files "
+              "(*.*)|*.*");
 }
 
 // Each command the table names is one the command line knows, and its help names the kind.

@@ -47,8 +47,9 @@ void OpenHiScore(TfrmMain& Main, const std::string& FileName, const QString& Cap
     LoadOrDiscard(Window, [&] { Window->OpenFile(FileName); });
 }
 
-// Every image window the dispatch creates is the one frmChildPCXImage holds. A file that
-// is not there is an error here, where the image itself would show an empty picture.
+// Every image window (of a PCX, PNG or BMP file) the dispatch creates is the one frmChildPCXImage
+// holds. A file that is not there is an error here, where the image itself would show an empty
+// picture.
 void OpenPCXImage(TfrmMain& Main, const std::string& FileName, const QString& Caption) {
     if (!FileExists(FileName))
         throw EFOpenError(CannotOpenFileMessage(FileName, SystemErrorText(ENOENT)));
@@ -107,6 +108,7 @@ constinit const TKindWindow KindWindows[] = {
     {TFileKind::fkData, &OpenArchive, nullptr},
     {TFileKind::fkText, &OpenText, &OpenText},
     {TFileKind::fkSprite, &OpenSprite, &OpenSprite},
+    {TFileKind::fkPicture, &OpenPCXImage, nullptr}, // read into the image, saved back as read
 };
 
 constinit const TKindWindow NoWindow = {TFileKind::fkNone, nullptr, nullptr};

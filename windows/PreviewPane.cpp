@@ -147,6 +147,24 @@ void TPreviewPane::ShowPage(QWidget* Page, const QString& Info) {
     lbPreviewInfo->setVisible(!Info.isEmpty());
 }
 
+TPreviewPane::TShownAs TPreviewPane::ShownAs() const {
+    const QWidget* Page = stkPreview->currentWidget();
+    if (Page == imgPreview)
+        return TShownAs::saPicture;
+    if (Page == memPreviewText)
+        return TShownAs::saText;
+    if (Page == pnlPreviewSound)
+        return TShownAs::saSound;
+    if (Page == memPreviewHex)
+        return TShownAs::saBytes;
+    return TShownAs::saMessage;
+}
+
+void TPreviewPane::PlaySound() {
+    if (ShownAs() == TShownAs::saSound)
+        pnlPreviewSound->Play();
+}
+
 void TPreviewPane::ShowMessage(const QString& Text) {
     Clear();
     lbPreviewMessage->setText(Text);

@@ -38,6 +38,12 @@ public:
     // An empty pane with Text in its middle; a sound or sprite that played stops.
     void ShowMessage(const QString& Text);
 
+    // How the file shows: its page of the pane.
+    enum class TShownAs { saMessage, saPicture, saText, saSound, saBytes };
+    TShownAs ShownAs() const;
+    // Starts the sound shown; nothing when no sound shows.
+    void PlaySound();
+
     // The file shown; empty while a message shows.
     const std::string& FileName() const { return FFileName; }
 

@@ -102,6 +102,11 @@ void TSoundPreview::hideEvent(QHideEvent* Event) {
     SetPlaying(false);
 }
 
+void TSoundPreview::Play() {
+    if (!FPlaying)
+        sbtnPlayClick();
+}
+
 void TSoundPreview::sbtnPlayClick() {
     if (FPlaying || FFileName.empty()) {
         SetPlaying(false);

@@ -30,6 +30,8 @@ public:
     void Close();
 
     bool Playing() const { return FPlaying; }
+    // Starts the sound when it does not play yet.
+    void Play();
     // "Duration 0:01.50"
     static QString DurationText(double Seconds);
     // "22050 Hz, 16 bits, mono", and a note when the file holds less than its header says.

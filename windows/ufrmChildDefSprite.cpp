@@ -286,6 +286,13 @@ void TfrmChildDefSprite::sbtnExportClick() {
     const bool Png = cbFrameFormat->currentText() == QStringLiteral("PNG");
     ExportDefFrames(*FDef, QFile::encodeName(Folder).toStdString(),
                     Png ? PngFrameFormat() : BitmapFrameFormat());
+    size_t Frames = 0;
+    for (const TDefGroup& Group : FDef->Groups)
+        Frames += Group.Frames.size();
+    // Until another frame is chosen, the status bar says where the frames went.
+    StatusBar1->showMessage(QStringLiteral("Exported %1 frames to %2")
+                                .arg(static_cast<qulonglong>(Frames))
+                                .arg(Folder));
 }
 
 // ---- editing ----------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -307,6 +308,25 @@ void TfrmMDIHiScore::FitControls() {
     setMinimumSize(std::max(Right + 7, 200), pnlTools->height() + 5 * DefaultRowHeight);
 }
 
+void TfrmMDIHiScore::KeepColumnsInView() {
+    int Grow = 0;
+    for (TStringGrid* Grid : {sgCompany, sgStandart}) {
+        Grid->horizontalScrollBar()->setValue(0);
+        // Both sheets take the tab's room; the grid's hint is the width its columns need.
+        Grow = std::max(Grow, Grid->sizeHint().width() - Grid->parentWidget()->width());
+    }
+    if (Grow <= 0)
+        return;
+    auto* Sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QWidget* Frame = Sub != nullptr ? static_cast<QWidget*>(Sub) : this;
+    if (Sub != nullptr && Sub->mdiArea() != nullptr) {
+        const int Room = Sub->mdiArea()->viewport()->width();
+        Grow = std::min(Grow, std::max(0, Room - Sub->width()));
+        Sub->move(std::clamp(Sub->x(), 0, std::max(0, Room - Sub->width() - Grow)), Sub->y());
+    }
+    Frame->resize(Frame->width() + Grow, Frame->height());
+}
+
 QSize TfrmMDIHiScore::sizeHint() const {
     return QWidget::sizeHint().expandedTo(minimumSize());
 }
@@ -351,6 +371,7 @@ void TfrmMDIHiScore::OpenFile(const std::string& FileName) {
     FillGrid(sgCompany, THiScoreTable::Company);
     FillGrid(sgStandart, THiScoreTable::Standart);
     FitControls();
+    KeepColumnsInView();
     FLoaded = true;
     MarkModified(this, false);
     sbtnMake->setEnabled(true);

@@ -114,6 +114,9 @@ private:
 
     // Grows the tool button, the grids' columns and rows and the minimum size to the fonts.
     void FitControls();
+    // The columns grow with their texts (a name typed before "Make"): the window grows with
+    // them as far as the frame's area allows, and each grid shows its first column.
+    void KeepColumnsInView();
     bool FControlsBuilt = false; // font changes during construction come before the controls
     void FormShow();
     void SetColumnTitles(TStringGrid* Grid);

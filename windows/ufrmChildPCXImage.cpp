@@ -1,6 +1,7 @@
 #include "ufrmChildPCXImage.h"
 
 #include "imaging/PngFile.h"
+#include "model/FileKind.h"
 #include "platform/Paths.h"
 #include "platform/Streams.h"
 #include "windows/DialogSeam.h"
@@ -163,7 +164,7 @@ void TfrmChildPCXImage::OpenFile(const std::string& Name) {
     // showing a picture that the (then empty) image no longer holds.
     Image1->Bitmap().Clear();
     Image1->PictureChanged();
-    FPCXImage->LoadFromFile(FFileName);
+    LoadImageFile(FFileName);
     ShowImage();
     if (Image1->Bitmap().Empty())
         return; // no image in the file: no picture, no status text, the size stays
@@ -171,6 +172,38 @@ void TfrmChildPCXImage::OpenFile(const std::string& Name) {
     if (!FrameWindow()->isMaximized())
         FitToPicture();
     UpdateStatus();
+}
+
+void TfrmChildPCXImage::LoadImageFile(const std::string& Name) {
+    FFileFormat = TFileFormat::ffPCX;
+    if (FileKindOf(Name) == TFileKind::fkPicture)
+        LoadPictureFile(Name);
+    else
+        FPCXImage->LoadFromFile(Name);
+}
+
+void TfrmChildPCXImage::LoadPictureFile(const std::string& Name) {
+    TMemoryStream File;
+    File.LoadFromFile(Name);
+    const auto* Data = File.Memory();
+    const auto Size = static_cast<size_t>(File.Size());
+    // The image of a file read before stays only until the new one has been read whole.
+    auto Image = std::make_unique<THMM3PCXImage>();
+    if (HasPngSignature(Data, Size)) {
+        const TPngPicture Picture = ReadPng(Data, Size);
+        CopyFromPng(*Image, Picture);
+        FPCXImage = std::move(Image);
+        FFileFormat = TFileFormat::ffPng;
+        if (!Picture.Opaque()) // "Save" would write the picture without it
+            Dialogs().ShowMessage(this, QString::fromStdString(DroppedTransparencyText(Name)));
+        return;
+    }
+    TBitmap Bitmap;
+    Bitmap.LoadFromMemory(Data, Size);
+    if (!Bitmap.Empty() && !ImportBitmap(*Image, Bitmap))
+        throw EInvalidGraphic(kInvalidBitmapText);
+    FPCXImage = std::move(Image);
+    FFileFormat = TFileFormat::ffBmp;
 }
 
 void TfrmChildPCXImage::FitToPicture() {
@@ -233,7 +266,19 @@ void TfrmChildPCXImage::sbtnMakeClick() {
     if (FPCXImage->IsEmpty())
         return;
     TWaitCursor Wait;
-    FPCXImage->SaveToFile(FFileName);
+    // A picture opened from a PNG or BMP file is written back in its own format, as an
+    // image editor does; "Save as..." of the other formats stays at hand.
+    switch (FFileFormat) {
+    case TFileFormat::ffPng:
+        SaveImagePngFile(*FPCXImage, FFileName); // 8-bit stays indexed
+        break;
+    case TFileFormat::ffBmp:
+        Image1->Bitmap().SaveToFile(FFileName);
+        break;
+    case TFileFormat::ffPCX:
+        FPCXImage->SaveToFile(FFileName);
+        break;
+    }
     MarkModified(this, false);
 }
 

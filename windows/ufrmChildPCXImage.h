@@ -55,7 +55,8 @@ public:
     explicit TfrmChildPCXImage(QWidget* Owner = nullptr);
     ~TfrmChildPCXImage() override;
 
-    // Loads the PCX file and shows it, with the window fitted to the picture at the chosen
+    // Loads the PCX file (or a PNG or BMP file, which the kinds table names a picture) and
+    // shows it, with the window fitted to the picture at the chosen
     // zoom unless it is maximized (a magnified picture only as far as the room allows). A missing
     // or invalid file leaves the window empty without a message; an error in opening or reading the
     // file passes on to the caller (run it inside RunGuarded) with the window empty.
@@ -67,6 +68,10 @@ public:
     void ShowImage();
     // The status text: "WxH 8 bits", "WxH 24 bits" or "WxH unknown pixel format".
     void UpdateStatus();
+
+    // The format of the open file, in which "Save" writes the image back.
+    enum class TFileFormat { ffPCX, ffPng, ffBmp };
+    TFileFormat FileFormat() const { return FFileFormat; }
 
     // The PCX file's full name as the model's bytes, as passed to OpenFile.
     const std::string& FileName() const override { return FFileName; }
@@ -116,6 +121,10 @@ private:
     // Grows the tool buttons, the status bar and the minimum size to the font.
     void FitControls();
     bool FControlsBuilt = false; // font changes during construction come before the controls
+    // Reads the file into the image by its format, which it notes.
+    void LoadImageFile(const std::string& Name);
+    // A PNG or BMP file's picture becomes the image.
+    void LoadPictureFile(const std::string& Name);
     void sbtnMakeClick();
     void sbtnChangePixelFormatClick();
     void sbtnSaveAsBitmapClick();
@@ -143,6 +152,7 @@ private:
 
     std::string FFileName;
     std::unique_ptr<THMM3PCXImage> FPCXImage;
+    TFileFormat FFileFormat = TFileFormat::ffPCX;
     QString FSaveDialogDir;      // SaveDialog1's initial folder
     QString FOpenDialogDir;      // OpenDialog1's initial folder
     QSize FFittedSize{688, 446}; // the designed client size, then the one fitted to the image

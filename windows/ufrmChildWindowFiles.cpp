@@ -12,6 +12,7 @@
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
 #include "windows/KeptSelection.h"
+#include "windows/KindWindows.h"
 #include "windows/PreviewPane.h"
 #include "windows/Settings.h"
 #include "windows/TextCodec.h"
@@ -746,7 +747,32 @@ void TfrmMDIChildFiles::ListBox1DblClick() {
     const std::string File = FArchive->WorkspaceFileOf(*Entry);
     if (File.empty())
         throw Exception(UnopenableEntryText(*FArchive, *Entry).toStdString());
-    DoOpenEntry(File, *Entry);
+    if (KindWindow(EntryKindOf(File)).OpenEntry == nullptr)
+        PreviewEntry(File, *Entry);
+    else
+        DoOpenEntry(File, *Entry);
+}
+
+void TfrmMDIChildFiles::PreviewEntry(const std::string& FileName, const THMM3ArchiveEntry& Entry) {
+    if (pnlPreview->isHidden())
+        sbtnPreview->setChecked(true); // shows the pane, remembered as the user's click is
+    if (pnlPreview->FileName() != FileName)
+        pnlPreview->ShowFile(FileName); // the first of several selected entries
+    const QString Name = EntryNameText(Entry);
+    switch (pnlPreview->ShownAs()) {
+    case TPreviewPane::TShownAs::saSound:
+        pnlPreview->PlaySound();
+        return ShowStatusText(this, QStringLiteral("Playing \"%1\" in the preview pane").arg(Name));
+    case TPreviewPane::TShownAs::saBytes:
+        return ShowStatusText(
+            this,
+            QStringLiteral("No window shows \"%1\": the preview pane shows its bytes").arg(Name));
+    case TPreviewPane::TShownAs::saMessage:
+        return;
+    default:
+        return ShowStatusText(this,
+                              QStringLiteral("\"%1\" is shown in the preview pane").arg(Name));
+    }
 }
 
 void TfrmMDIChildFiles::ListBox1KeyPress(int Key) {

@@ -102,6 +102,9 @@ public:
     void SortItems(int Kind);
 
     void DoOpenEntry(const std::string& FileName, THMM3ArchiveEntry& Entry);
+    // An entry that no window opens (a sound, a PNG, a video) shows in the preview pane,
+    // which comes into view for it; a sound plays. The frame's status bar says so.
+    void PreviewEntry(const std::string& FileName, const THMM3ArchiveEntry& Entry);
     void DoBeforeMake();
 
     TOpenEntryEvent OnOpenEntry;

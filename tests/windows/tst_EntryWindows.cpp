@@ -277,7 +277,7 @@ private slots:
         QVERIFY(Rows->setData(RowAt(Browser, 0), QStringLiteral("notes.txt")));
 
         QCOMPARE(Text->FileName(), Browser->Archive()->WorkPath() + "notes.txt");
-        QCOMPARE(UnmarkedCaption(Text), UnmarkedCaption(Browser) + QStringLiteral(": notes.txt"));
+        QCOMPARE(ShownCaption(Text), QStringLiteral("data.lod: notes.txt *"));
         QVERIFY(Text->isWindowModified());
         QVERIFY(Text->Save());
         Child<QPushButton>(Browser, "sbtnMake")->click();

@@ -3,8 +3,12 @@
 // "Make" names the entries whose workspace files are gone, damaged and changed entries
 // say so, the column titles sort, and filters and sorts keep the selection.
 #include "ArchiveImages.h"
+#include "Bands.h"
+#include "BmpTestImages.h"
 #include "BrowserRows.h"
 #include "Find.h"
+#include "PCXTestImages.h"
+#include "PngTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -13,11 +17,16 @@
 #include "windows/CloseQuery.h"
 #include "windows/EntryListModel.h"
 #include "windows/PreviewPane.h"
+#include "windows/Settings.h"
+#include "windows/ZoomView.h"
 #include "windows/ufrmChildWindow.h"
 #include "windows/ufrmChildWindowFiles.h"
 #include "windows/ufrmMain.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -427,6 +436,32 @@ private slots:
         QCOMPARE(Status->currentMessage(), QString());
     }
 
+    // Extract and Extract as images say in the frame's status bar that they are done.
+    void extractSaysItIsDone() {
+        TTestDialogs Dialogs;
+        const TBytes Face = PCX8(2, 2, {0, 1, 2, 3}, RampPalette());
+        TfrmMDIChildFiles* Browser =
+            Open("images.lod", {{"face.pcx", Face}, {"notes.txt", BytesOf("notes")}});
+        auto* Status = Child<QStatusBar>(&Main(), "StatusBar");
+        const QString Plain = QString::fromStdString(*FFolder / "plain");
+        const QString Images = QString::fromStdString(*FFolder / "images");
+        QVERIFY(QDir().mkpath(Plain) && QDir().mkpath(Images));
+        SelectRow(Browser, RowOf(Browser, "notes.txt"));
+        Dialogs.FolderAnswers = {Plain};
+        Child<QAction>(Browser, "ExtractSelected1")->trigger();
+        QCOMPARE(Status->currentMessage(),
+                 QStringLiteral("Extracted 1 of 1 entries to %1").arg(Plain));
+        QVERIFY(QFileInfo::exists(Plain + QStringLiteral("/notes.txt")));
+
+        SelectRow(Browser, RowOf(Browser, "face.pcx"));
+        Dialogs.FolderAnswers = {Images};
+        Child<QAction>(Browser, "ExtractAsImages1")->trigger();
+        QCOMPARE(Status->currentMessage(),
+                 QStringLiteral("Extracted 1 of 1 entries as images to %1").arg(Images));
+        QVERIFY(QFileInfo::exists(Images + QStringLiteral("/face.png")));
+        QCOMPARE(Dialogs.ErrorTexts(), QStringList());
+    }
+
     // Cascade: the active window comes last, on top, and every caption stays in view.
     void cascade() {
         TTestDialogs Dialogs;
@@ -462,6 +497,67 @@ private slots:
         QVERIFY2(Items.first()->text().contains(QStringLiteral("fresh.lod")),
                  qPrintable(Items.first()->text()));
     }
+    // PNG and BMP files open from disk in the image window; even a picture of 4 x 3 pixels
+    // gets a window whose tool bar and status line are whole and on screen.
+    void pictureFilesOpen_data() {
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<QByteArray>("Content");
+        QTest::addColumn<QString>("Status");
+        QTest::addColumn<int>("Zoom"); // the zoom chosen last in an image window
+        TPngSpec Tiny;
+        Tiny.Width = 4;
+        Tiny.Height = 3;
+        Tiny.Palette = {0x000000, 0xFFFFFF};
+        Tiny.Samples.assign(12, 1);
+        const TBytes Png = PngBytes(Tiny);
+        const TBytes Pcx = PCX8(4, 3, TBytes(12, 7), RampPalette());
+        const TBytes Bitmap = Bmp(24, 1200, 900, {}, [](int x, int y) { return uint32_t(x ^ y); });
+        QTest::newRow("4 x 3 PNG")
+            << "tiny.png"
+            << QByteArray(reinterpret_cast<const char*>(Png.data()), qsizetype(Png.size()))
+            << "4x3 8 bits" << 1;
+        QTest::newRow("4 x 3 PCX")
+            << "tiny.pcx"
+            << QByteArray(reinterpret_cast<const char*>(Pcx.data()), qsizetype(Pcx.size()))
+            << "4x3 8 bits" << 4;
+        QTest::newRow("BMP") << "Shot.BMP"
+                             << QByteArray(reinterpret_cast<const char*>(Bitmap.data()),
+                                           qsizetype(Bitmap.size()))
+                             << "1200x900 24 bits" << 4;
+    }
+    void pictureFilesOpen() {
+        QFETCH(QString, Name);
+        QFETCH(QByteArray, Content);
+        QFETCH(QString, Status);
+        QFETCH(int, Zoom);
+        TTestDialogs Dialogs;
+        SetImageZoom(Zoom);
+        const auto ZoomBack = qScopeGuard([] { SetImageZoom(1); });
+        const std::string Path =
+            FFolder->Write(Name.toStdString(), TBytes(Content.begin(), Content.end()));
+        Main().OpenFileByName(Path);
+        QCOMPARE(Dialogs.Messages.size(), 0); // no "Not implement"
+        QCOMPARE(Dialogs.ErrorTexts(), QStringList());
+        auto* Area = Child<QMdiArea>(&Main(), "MDIClient");
+        QMdiSubWindow* Sub = Area->currentSubWindow();
+        QVERIFY(Sub != nullptr);
+        QWidget* Window = Sub->widget();
+        QCOMPARE(Window->objectName(), QStringLiteral("frmChildPCXImage"));
+        QCOMPARE(ShownCaption(Window), Name.toLower());
+        QVERIFY(Area->viewport()->rect().contains(Sub->geometry()));
+        auto* StatusBar = Child<QStatusBar>(Window, "StatusBar1");
+        QCOMPARE(StatusBar->currentMessage(), Status);
+        // Tool bar, picture and status line one below the other, each whole.
+        QCOMPARE(BandsProblem(Window, {Child<QWidget>(Window, "pnlTools"),
+                                       Child<QWidget>(Window, "ScrollBox1"), StatusBar}),
+                 QString());
+        QVERIFY(StatusBar->fontMetrics().height() <= StatusBar->contentsRect().height());
+        QVERIFY(StatusBar->fontMetrics().horizontalAdvance(Status) < StatusBar->width());
+        QVERIFY(Sub->contentsRect().contains(Window->geometry()));
+        // The remembered zoom, in a window no larger than the frame shows.
+        QCOMPARE(ChosenZoom(Child<QComboBox>(Window, "cbZoom")), Zoom);
+    }
+
     // Text and DEF files open from disk in their windows; one that fails leaves none.
     void textAndSpriteFilesOpen() {
         TTestDialogs Dialogs;

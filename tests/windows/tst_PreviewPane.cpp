@@ -24,11 +24,14 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListView>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -553,6 +556,60 @@ private slots:
         QVERIFY(!Window->Busy());
         QCOMPARE(Page(Window), QStringLiteral("imgPreview"));
         QCOMPARE(Rgb(Picture(Window)).pixel(0, 0), qRgb(1, 2, 3));
+    }
+
+    // An entry that no window opens shows in the pane on a double click, which brings a
+    // hidden pane into view; a sound plays; the frame's status bar says what happened.
+    void doubleClickShowsInThePane_data() {
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<TBytes>("Data");
+        QTest::addColumn<QString>("ShownPage");
+        QTest::addColumn<QString>("Expected");
+        QTest::newRow("WAV") << "tone.wav" << Tone(1.5) << "pnlPreviewSound"
+                             << "Playing \"tone.wav\" in the preview pane";
+        QTest::newRow("PNG") << "map.png" << PngBytes(QImage(4, 3, QImage::Format_RGB32))
+                             << "imgPreview"
+                             << "\"map.png\" is shown in the preview pane";
+        QTest::newRow("video") << "intro.bik" << BytesOf("BIKi video frames") << "memPreviewHex"
+                               << "No window shows \"intro.bik\": the preview pane shows its bytes";
+    }
+    void doubleClickShowsInThePane() {
+        QFETCH(QString, Name);
+        QFETCH(TBytes, Data);
+        QFETCH(QString, ShownPage);
+        QFETCH(QString, Expected);
+        TTestDialogs Dialogs;
+        SetPreviewPaneVisible(false);
+        TfrmMDIChildFiles* Window =
+            Browser({{"notes.txt", BytesOf("x")}, {Name.toStdString(), Data}});
+        QMainWindow Frame; // where the browser's status text goes
+        Frame.setCentralWidget(Window);
+        QStatusBar* Status = Frame.statusBar();
+        Frame.show();
+        int Opened = 0;
+        Window->OnOpenEntry = [&](THMM3CustomArchive&, const std::string&, THMM3ArchiveEntry&) {
+            ++Opened;
+        };
+        QListView* List = EntryList(Window);
+        const int Row = static_cast<int>(RowTexts(Window).indexOf(Name));
+        SelectRow(Window, Row);
+
+        QTest::mouseDClick(List->viewport(), Qt::LeftButton, {},
+                           List->visualRect(RowAt(Window, Row)).center());
+
+        QCOMPARE(Opened, 0);
+        QCOMPARE(Dialogs.ErrorTexts(), QStringList());
+        QVERIFY(Child<TPreviewPane>(Window, "pnlPreview")->isVisible());
+        QVERIFY(Child<QPushButton>(Window, "sbtnPreview")->isChecked());
+        QCOMPARE(Page(Window), ShownPage);
+        QCOMPARE(Status->currentMessage(), Expected);
+        QCOMPARE(Child<TSoundPreview>(Window, "pnlPreviewSound")->Playing(),
+                 ShownPage == QStringLiteral("pnlPreviewSound"));
+
+        // An entry with a window of its own still goes to the frame.
+        SelectRow(Window, static_cast<int>(RowTexts(Window).indexOf(QStringLiteral("notes.txt"))));
+        QTest::keyClick(List, Qt::Key_Return);
+        QCOMPARE(Opened, 1);
     }
 
     // The tool button hides the pane; the choice holds for the next browser, and a hidden

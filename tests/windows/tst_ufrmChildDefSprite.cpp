@@ -366,6 +366,9 @@ private slots:
         QCOMPARE(Dialogs.Errors.size(), 0);
         QCOMPARE(Dialogs.FolderRequests.size(), 1);
         QCOMPARE(Dialogs.FolderRequests[0].InitialDir, Q(FFolder->Path()));
+        // The window says that it is done, and where the frames went.
+        QCOMPARE(Child<QStatusBar>(Window, "StatusBar1")->currentMessage(),
+                 QStringLiteral("Exported 4 frames to %1").arg(Q(Chosen)));
 
         std::vector<std::string> Args = {"def-export", *FFolder / "sprite.def", *FFolder / "cli"};
         if (Format == QStringLiteral("PNG"))

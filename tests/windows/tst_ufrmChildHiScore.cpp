@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -316,6 +317,34 @@ private slots:
             for (int C = 1; C < 7; ++C)
                 if (Row != 1 || C != Col)
                     QCOMPARE(Edited->Cells(C, Row), Other->Cells(C, Row));
+    }
+
+    // Names typed wider than their columns: after "Make" the columns have grown to them
+    // and the window with the columns, so that every column is in view.
+    void makeKeepsEveryColumnInView() {
+        const std::string Path = WriteHiScore(HiScoreBytes({kSandro, kGelu}, {kSandro, kGelu}));
+        QMdiArea Area;
+        Area.resize(1800, 700);
+        Area.show();
+        auto* Window = new TfrmMDIHiScore(&Area);
+        Window->OpenFile(Path);
+        TStringGrid* Company = Grid(*Window, "Company");
+        Company->SetCells(1, 1, QString(40, 'W'));
+        Company->SetCells(2, 2, QString(42, 'W'));
+
+        Child<QPushButton>(Window, "sbtnMake")->click();
+
+        QCOMPARE(Company->Cells(1, 1), QString(40, 'W'));
+        for (const char* Table : {"Company", "Standart"}) {
+            TStringGrid* Shown = Grid(*Window, Table);
+            Window->findChild<QTabWidget*>("pcMain")->setCurrentWidget(Shown->parentWidget());
+            QCOMPARE(Shown->horizontalScrollBar()->value(), 0);
+            for (int Col = 0; Col < Shown->columnCount(); ++Col)
+                QVERIFY2(Shown->columnViewportPosition(Col) + Shown->columnWidth(Col) <=
+                             Shown->viewport()->width(),
+                         qPrintable(QStringLiteral("%1 column %2").arg(Table).arg(Col)));
+        }
+        QVERIFY(Area.viewport()->rect().contains(Window->parentWidget()->geometry()));
     }
 
     // Without edits, "Make" rewrites the file byte for byte, except that a HiScore above

@@ -74,6 +74,10 @@ TPCXColor PixelColor(const THMM3PCXImage& Image, int x, int y) {
     return {Rgb[0], Rgb[1], Rgb[2]};
 }
 
+QByteArray ByteArrayOf(const TBytes& Bytes) {
+    return {reinterpret_cast<const char*>(Bytes.data()), static_cast<qsizetype>(Bytes.size())};
+}
+
 TPCXColor ColorOf(QRgb C) {
     return {static_cast<uint8_t>(qRed(C)), static_cast<uint8_t>(qGreen(C)),
             static_cast<uint8_t>(qBlue(C))};
@@ -243,6 +247,70 @@ private slots:
             QVERIFY(!PathExists(Path));
         else
             QCOMPARE(ReadFileBytes(Path), Bytes);
+    }
+
+    // A PNG or BMP file opened from disk shows as an image of the game's format would,
+    // and "Save" writes it back in its own format: a PNG stays a PNG, a BMP a BMP.
+    void openPictureFile_data() {
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<QByteArray>("Content");
+        QTest::addColumn<QString>("Status");
+        QTest::addColumn<QByteArray>("Signature");
+        TPngSpec Indexed;
+        Indexed.Width = 4;
+        Indexed.Height = 3;
+        Indexed.Samples = PngSamples(Indexed, 3);
+        Indexed.Palette = {0x102030, 0x405060, 0x708090};
+        for (uint16_t& Sample : Indexed.Samples)
+            Sample %= 3;
+        const TBytes Png = PngBytes(Indexed);
+        const TBytes Bitmap = Bmp(
+            24, 5, 2, {}, [](int x, int y) { return static_cast<uint32_t>(0x102030 * (x + y)); });
+        QTest::newRow("indexed PNG")
+            << "shot.png" << ByteArrayOf(Png) << "4x3 8 bits" << QByteArray("\x89PNG");
+        QTest::newRow("24-bit BMP")
+            << "Shot.BMP" << ByteArrayOf(Bitmap) << "5x2 24 bits" << QByteArray("BM");
+    }
+    void openPictureFile() {
+        QFETCH(QString, Name);
+        QFETCH(QByteArray, Content);
+        QFETCH(QString, Status);
+        QFETCH(QByteArray, Signature);
+        TTestDialogs Answers;
+        const std::string Path =
+            WriteFile(Name.toStdString(), TBytes(Content.begin(), Content.end()));
+        const auto Window = NewWindow();
+        Window->show();
+
+        Window->OpenFile(Path);
+
+        QCOMPARE(Answers.ErrorTexts(), QStringList());
+        QCOMPARE(Window->StatusText(), Status);
+        CompareShownPicture(*Window, Window->PCXImage(), ChosenZoom(ZoomBox(Window)));
+        const QImage Shown =
+            Child<TImage>(Window, "Image1")->Bitmap().Image().convertToFormat(QImage::Format_RGB32);
+        Child<QPushButton>(Window, "sbtnChangePixelFormat")->click();
+        Child<QPushButton>(Window, "sbtnChangePixelFormat")->click();
+        Child<QPushButton>(Window, "sbtnMake")->click();
+        QVERIFY(!Window->isWindowModified());
+        const TBytes Saved = ReadFileBytes(Path);
+        QVERIFY(ByteArrayOf(Saved).startsWith(Signature));
+        // Read again, the file gives the picture back.
+        const auto Again = NewWindow();
+        Again->OpenFile(Path);
+        QCOMPARE(Again->StatusText(), Window->StatusText());
+        QCOMPARE(
+            Child<TImage>(Again, "Image1")->Bitmap().Image().convertToFormat(QImage::Format_RGB32),
+            Shown);
+    }
+
+    // A picture file that cannot be read passes its error on and shows nothing.
+    void openDamagedPictureFile() {
+        const std::string Path = WriteFile("cut.png", BytesOf("\x89PNG\r\n\x1a\nnot more"));
+        const auto Window = NewWindow();
+        QVERIFY_THROWS_EXCEPTION(Exception, Window->OpenFile(Path));
+        QVERIFY(Window->PCXImage().IsEmpty());
+        QCOMPARE(Window->StatusText(), QString());
     }
 
     // A file that exists but cannot be opened (here: in use) passes its error on; the

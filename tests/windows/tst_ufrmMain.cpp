@@ -348,9 +348,10 @@ private slots:
         const TFileDialogOptions& Asked = Dialogs.OpenRequests[0];
         const QStringList Filters = Asked.Filter.split(QStringLiteral(";;"));
         QCOMPARE(Filters,
-                 (QStringList{"Data (*.lod *.snd *.vid)", "Graphics (*.pcx *.def)", "Text (*.txt)",
-                              "HiScore (hiscore.dat)",
-                              "All supported (*.lod *.snd *.vid *.pcx *.def *.txt hiscore.dat)",
+                 (QStringList{"Data (*.lod *.snd *.vid)", "Graphics (*.pcx *.def *.png *.bmp)",
+                              "Text (*.txt)", "HiScore (hiscore.dat)",
+                              "All supported (*.lod *.snd *.vid *.pcx *.def *.png *.bmp *.txt "
+                              "hiscore.dat)",
                               "All files (*)"}));
         QCOMPARE(Asked.SelectedFilter, Filters[4]);
         QVERIFY(!Asked.FileMustExist); // a typed name that does not exist is accepted
