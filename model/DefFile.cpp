@@ -22,6 +22,11 @@ std::string FramePlace(size_t GroupIndex, size_t FrameIndex) {
 
 } // namespace
 
+EDefLimitError::EDefLimitError(uint64_t Pixels, uint64_t Limit)
+    : EDefError("The sprite's frames hold " + std::to_string(Pixels) + " pixels, more than the " +
+                std::to_string(Limit) + " allowed here."),
+      Pixels(Pixels), Limit(Limit) {}
+
 void THMM3DefFile::LoadFromFile(const std::string& FileName) {
     std::vector<uint8_t> Bytes;
     {
@@ -40,10 +45,16 @@ void THMM3DefFile::LoadFromBytes(std::vector<uint8_t> Bytes) {
 
 void THMM3DefFile::Load(std::vector<uint8_t> Bytes, const std::string& Subject) {
     FBytes = std::move(Bytes);
+    const uint64_t Limit = MaxFramePixels;
     try {
         Parse();
+    } catch (const EDefLimitError&) {
+        *this = THMM3DefFile();
+        MaxFramePixels = Limit;
+        throw; // the file may be whole: only too large for the caller
     } catch (const EDefError& Error) {
         *this = THMM3DefFile();
+        MaxFramePixels = Limit;
         throw EDefError(Subject + " is not a readable DEF file: " + Error.what() + ".");
     }
 }
@@ -123,6 +134,14 @@ TDefFrame THMM3DefFile::ReadFrame(size_t GroupIndex, size_t FrameIndex, const ui
 // overlaps otherwise could make a small file decode into huge areas, so the frames of a
 // file may hold no more pixels than the whole file could encode.
 void THMM3DefFile::CheckFrames() const {
+    std::unordered_set<uint32_t> Counted;
+    uint64_t Declared = 0;
+    for (const TDefGroup& Group : Groups)
+        for (const TDefFrame& Frame : Group.Frames)
+            if (Counted.insert(Frame.Offset).second)
+                Declared += uint64_t{Frame.Width} * Frame.Height;
+    if (Declared > MaxFramePixels)
+        throw EDefLimitError(Declared, MaxFramePixels);
     std::unordered_set<uint32_t> Decoded;
     uint64_t Pixels = 0;
     for (size_t g = 0; g < Groups.size(); ++g) {

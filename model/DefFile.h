@@ -29,6 +29,14 @@ public:
     using Exception::Exception;
 };
 
+// A DEF whose frames hold more pixels than the reader was told to allow (MaxFramePixels).
+class EDefLimitError : public EDefError {
+public:
+    EDefLimitError(uint64_t Pixels, uint64_t Limit);
+    const uint64_t Pixels;
+    const uint64_t Limit;
+};
+
 struct TDefFrame {
     std::string Name;    // the 13-byte name up to its first NUL
     uint32_t Offset = 0; // of the frame's header in the file
@@ -89,6 +97,12 @@ public:
     size_t FileSize() const { return FBytes.size(); }
     // The whole file as loaded.
     const std::vector<uint8_t>& Bytes() const { return FBytes; }
+
+    // Set before loading: the most pixels the frames may hold in all (a frame that others
+    // share counted once). A file whose frame headers declare more is refused, naming the
+    // limit, before any frame is decoded, so that a caller that must answer quickly (the
+    // preview) bounds what a load may cost it.
+    uint64_t MaxFramePixels = UINT64_MAX;
 
     uint32_t Type = 0;
     uint32_t CanvasWidth = 0;

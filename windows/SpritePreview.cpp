@@ -22,7 +22,17 @@ TSpritePreview::~TSpritePreview() = default;
 void TSpritePreview::Play(const std::string& FileName) {
     Stop();
     auto Def = std::make_unique<THMM3DefFile>();
-    Def->LoadFromFile(FileName);
+    Def->MaxFramePixels = kMostFramePixels;
+    try {
+        Def->LoadFromFile(FileName);
+    } catch (const EDefLimitError& Error) {
+        throw EDefError(QStringLiteral("The frames of this sprite hold %1 pixels, too many to "
+                                       "preview (at most %2 pixels); open the sprite in its "
+                                       "window.")
+                            .arg(Error.Pixels)
+                            .arg(Error.Limit)
+                            .toStdString());
+    }
     Def->CheckCanvas();
     if (uint64_t{Def->CanvasWidth} * Def->CanvasHeight > kLargestCanvas)
         throw EDefError(QStringLiteral("The canvas of %1x%2 pixels is too large to preview (at "

@@ -24,13 +24,17 @@ public:
     // user merely selects entries, so it must take a few milliseconds at most. Larger
     // sprites open in their window.
     static constexpr uint64_t kLargestCanvas = 1024 * 1024;
+    // The most pixels the frames of a previewed sprite may hold in all: the load decodes
+    // every frame to check it, which must stay well under a tenth of a second.
+    static constexpr uint64_t kMostFramePixels = 16 * 1024 * 1024;
 
     // Draws into View; the timer is named tmrPreview.
     TSpritePreview(TPreviewImageView* View, QObject* Parent);
     ~TSpritePreview() override;
 
     // Loads the DEF file and plays its first group with frames. Raises the load's error
-    // (EDefError, EFOpenError), or EDefError for a canvas beyond kLargestCanvas, and then
+    // (EDefError, EFOpenError), or EDefError for a canvas beyond kLargestCanvas or frames
+    // beyond kMostFramePixels, and then
     // leaves nothing playing.
     void Play(const std::string& FileName);
     // Stops playing and forgets the sprite.

@@ -302,8 +302,8 @@ private slots:
 
     // A DEF of 950 bytes that declares a 16384 x 16384 canvas is refused, naming the limit
     // (filling its canvas took 20 s); a canvas larger than the pane draws is refused with
-    // its own limit; one as large as the pane draws is shown, all without holding the
-    // window for long.
+    // its own limit, and so are frames holding more pixels than the pane decodes; one as
+    // large as the pane draws is shown, all without holding the window for long.
     void largeSpriteCanvasesAreBounded() {
         TTestDef Def;
         Def.Width = Def.Height = 16384;
@@ -313,6 +313,15 @@ private slots:
         Def.Width = Def.Height = 2048;
         const TBytes TooLarge = DefBytes(Def);
         Def.Width = Def.Height = 1024;
+        // Frames that together hold more than the pane decodes: 17 of 1024 x 1024, each
+        // its own (stored once per content), in encoding 1 so that the file stays small.
+        TTestDef Many = Def;
+        Many.Groups = {{0, {}}};
+        for (uint8_t i = 0; i < 17; ++i) {
+            TDefSpriteFrame Frame{"f", 1, 1024, 1024, 0, 0, TBytes(1024 * 1024, 0)};
+            Frame.Pixels[0] = static_cast<uint8_t>(i + 1);
+            Many.Groups[0].Frames.push_back(std::move(Frame));
+        }
         const struct {
             const char* Name;
             TBytes Data;
@@ -323,6 +332,8 @@ private slots:
              "can plausibly hold (at most 4194304 pixels)"},
             {"large.def", TooLarge, "memPreviewHex",
              "The canvas of 2048x2048 pixels is too large to preview (at most 1048576 pixels)"},
+            {"many.def", DefBytes(Many), "memPreviewHex",
+             "too many to preview (at most 16777216 pixels)"},
             {"fits.def", DefBytes(Def), "imgPreview", "canvas 1024x1024"}};
         for (const auto& Case : Cases) {
             TfrmMDIChildFiles* Window = Browser({{Case.Name, Case.Data}});
