@@ -146,18 +146,21 @@ QString TEntryCommands::ChooseTargetFolder(const QString& Title) const {
 }
 
 void TEntryCommands::ExtractSelected1Click() {
+    ExtractSelected(QStringLiteral("Extract selected entries to"),
+                    QStringLiteral("Extracted %1 of %2 entries to %3"), ExtractEntriesToFolder);
+}
+
+void TEntryCommands::ExtractSelected(const QString& Title, const QString& DoneText,
+                                     const TExtraction& Extract) {
     const std::vector<THMM3ArchiveEntry*> Entries = SelectedEntries();
     if (!FBrowser.MayEdit() || Entries.empty())
         return;
-    const QString Folder = ChooseTargetFolder(QStringLiteral("Extract selected entries to"));
+    const QString Folder = ChooseTargetFolder(Title);
     if (Folder.isEmpty())
         return;
-    const TTransferResult Result =
-        ExtractEntriesToFolder(FBrowser.Form, *FBrowser.Archive, Entries, Folder);
-    ShowStatusText(FBrowser.Form, QStringLiteral("Extracted %1 of %2 entries to %3")
-                                      .arg(Result.Done.size())
-                                      .arg(Entries.size())
-                                      .arg(Folder));
+    TWaitCursor Wait;
+    const TTransferResult Result = Extract(FBrowser.Form, *FBrowser.Archive, Entries, Folder);
+    ShowStatusText(FBrowser.Form, DoneText.arg(Result.Done.size()).arg(Entries.size()).arg(Folder));
     ShowFailures(Result.Failures);
 }
 

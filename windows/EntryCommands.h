@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/ArchiveEntry.h"
+#include "windows/EntryTransfer.h"
 
 #include <QObject>
 #include <QStringList>
@@ -73,6 +74,13 @@ private:
     std::vector<THMM3ArchiveEntry*> SelectedEntries() const;
     // Selects the rows of Entries and makes the first of them current.
     void SelectEntries(const std::vector<THMM3ArchiveEntry*>& Entries);
+    // How the selected entries are written into a folder (EntryTransfer, ImageTransfer).
+    using TExtraction =
+        std::function<TTransferResult(QWidget*, const THMM3CustomArchive&,
+                                      const std::vector<THMM3ArchiveEntry*>&, const QString&)>;
+    // Asks for a folder with Title, writes the selected entries into it by Extract and says
+    // so in the status bar with DoneText (done, selected, folder).
+    void ExtractSelected(const QString& Title, const QString& DoneText, const TExtraction& Extract);
     // The folder to extract into, asked with Title, starting in the user's folders; empty
     // when cancelled. A workspace is refused (its files go with the archive's window).
     QString ChooseTargetFolder(const QString& Title) const;

@@ -4,7 +4,6 @@
 #include "windows/CloseQuery.h"
 #include "windows/EntryNames.h"
 #include "windows/FileWindow.h"
-#include "windows/TextCodec.h"
 #include "windows/ufrmChildWindowFiles.h"
 
 #include <QMdiArea>

@@ -12,21 +12,9 @@
 namespace varnholt {
 
 void TEntryCommands::ExtractAsImages1Click() {
-    const std::vector<THMM3ArchiveEntry*> Entries = SelectedEntries();
-    if (!FBrowser.MayEdit() || Entries.empty())
-        return;
-    const QString Folder =
-        ChooseTargetFolder(QStringLiteral("Extract selected entries as images to"));
-    if (Folder.isEmpty())
-        return;
-    TWaitCursor Wait;
-    const TTransferResult Result =
-        ExtractEntriesAsImages(FBrowser.Form, *FBrowser.Archive, Entries, Folder);
-    ShowStatusText(FBrowser.Form, QStringLiteral("Extracted %1 of %2 entries as images to %3")
-                                      .arg(Result.Done.size())
-                                      .arg(Entries.size())
-                                      .arg(Folder));
-    ShowFailures(Result.Failures);
+    ExtractSelected(QStringLiteral("Extract selected entries as images to"),
+                    QStringLiteral("Extracted %1 of %2 entries as images to %3"),
+                    ExtractEntriesAsImages);
 }
 
 // A sprite's folder is chosen by its manifest, def.txt, since the dialog picks files.
