@@ -1,6 +1,8 @@
 // The record of one archive entry and the archive's progress notification.
 #pragma once
 
+#include "model/Job.h"
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -29,14 +31,6 @@ struct THMM3ArchiveEntry {
 
     // The name as text: the bytes up to the first NUL, at most 40.
     std::string NameText() const { return std::string(Name, ::strnlen(Name, NameSize)); }
-};
-
-enum TProgressStage : uint8_t {
-    psPreparing = 0,
-    psReadHeader = 1,
-    psReadData = 2,
-    psWriteHeader = 3,
-    psWriteData = 4,
 };
 
 // Bound to its receiver by the caller (a lambda capturing it, or std::bind).

@@ -75,6 +75,22 @@ QString StageText(TProgressStage Stage) {
         return QStringLiteral("Write file header...");
     case psWriteData:
         return QStringLiteral("Write file data...");
+    case psAddEntries:
+        return QStringLiteral("Add files...");
+    case psDeleteEntries:
+        return QStringLiteral("Delete entries...");
+    case psExtractEntries:
+        return QStringLiteral("Extract entries...");
+    case psExportFrames:
+        return QStringLiteral("Export frames...");
+    case psTestEntries:
+        return QStringLiteral("Test entries...");
+    case psCompareEntries:
+        return QStringLiteral("Compare entries...");
+    case psMergeEntries:
+        return QStringLiteral("Merge entries...");
+    case psImportImages:
+        return QStringLiteral("Import images...");
     }
     return {};
 }
@@ -120,7 +136,7 @@ void TfrmProgress::FitControls() {
     // Room for the longest stage, a counter of five digits either side and an entry name
     // of 40 characters.
     int Status = 177;
-    for (int Stage = psPreparing; Stage <= psWriteData; ++Stage)
+    for (int Stage = psPreparing; Stage <= psImportImages; ++Stage)
         Status = std::max(Status,
                           Plain.horizontalAdvance(StageText(static_cast<TProgressStage>(Stage))));
     const int Count = std::max(
