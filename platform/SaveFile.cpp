@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <random>
@@ -114,11 +115,31 @@ int CreateDetachedTemporary() {
     return Fd;
 }
 
+// The process's umask, read from /proc without changing it: asking umask() means setting
+// it, and a file another thread creates between setting and putting it back would get
+// every permission. Only where /proc does not say is umask() asked, once.
+mode_t ProcessUmask() {
+    if (std::FILE* Status = std::fopen("/proc/self/status", "re")) {
+        char Line[256];
+        unsigned Mask = 0;
+        bool Found = false;
+        while (!Found && std::fgets(Line, sizeof Line, Status) != nullptr)
+            Found = std::sscanf(Line, "Umask: %o", &Mask) == 1;
+        std::fclose(Status);
+        if (Found)
+            return static_cast<mode_t>(Mask);
+    }
+    static const mode_t Asked = [] {
+        const mode_t Mask = ::umask(0);
+        ::umask(Mask);
+        return Mask;
+    }();
+    return Asked;
+}
+
 // The mode a file created now gets: 0666 less the process's umask.
 mode_t NewFileMode() {
-    const mode_t Mask = ::umask(0);
-    ::umask(Mask);
-    return 0666 & ~Mask;
+    return 0666 & ~ProcessUmask();
 }
 
 // Gives the new file the old one's owner and group where the process may (an owner who is
