@@ -101,25 +101,20 @@ THMM3ArchiveEntry* THMM3CustomArchive::GetEntry(int Index) const {
     return FEntries[static_cast<size_t>(Index)].get();
 }
 
-void THMM3CustomArchive::DoProgress(const std::string& Name, TProgressStage Stage, int32_t Index,
-                                    int32_t Total) {
-    if (OnProgress)
-        OnProgress(Name, Stage, Index, Total);
-}
-
 // ---- loading ---------------------------------------------------------------
 
-void THMM3CustomArchive::LoadFromFile(const std::string& FileName) {
+void THMM3CustomArchive::LoadFromFile(const std::string& FileName, TJob& Job) {
     TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
-    NamingTheFile(FileName, [&] { LoadFromStream(Stream); });
+    NamingTheFile(FileName, [&] { LoadFromStream(Stream, Job); });
     NoteSource(FileName);
 }
 
-void THMM3CustomArchive::LoadFromStream(TStream& Stream) {
-    PrepareWorkspace();
+void THMM3CustomArchive::LoadFromStream(TStream& Stream, TJob& Job) {
+    PrepareWorkspace(Job);
     const int64_t Start = Stream.Position();
-    const TDirectory Directory = ReadCheckedDirectory(Stream, Start);
-    std::vector<char> Whole = UnpackEntries(Stream, Start, Directory.Count, FWorkPath, false);
+    const TDirectory Directory = ReadCheckedDirectory(Stream, Start, Job);
+    std::vector<char> Whole =
+        UnpackEntries(Stream, Start, Directory.Count, FWorkPath, false, {}, Job);
     SaveInfoToFile(TempPath + FInfoFileName);
     // Nothing reads or writes the files between the unpack and this look at them.
     const std::vector<TFileIdentity> Unpacked = WorkspaceIdentities();
@@ -132,12 +127,12 @@ void THMM3CustomArchive::LoadFromStream(TStream& Stream) {
     RecordWorkspace(Unpacked, Unpacked, Whole, Earlier);
 }
 
-void THMM3CustomArchive::LoadForEditing(const std::string& FileName) {
+void THMM3CustomArchive::LoadForEditing(const std::string& FileName, TJob& Job) {
     {
         TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
-        PrepareWorkspace();
+        PrepareWorkspace(Job);
         const int64_t Start = Stream.Position();
-        NamingTheFile(FileName, [&] { ReadCheckedDirectory(Stream, Start); });
+        NamingTheFile(FileName, [&] { ReadCheckedDirectory(Stream, Start, Job); });
         const bool AllInside =
             std::all_of(FEntries.begin(), FEntries.end(),
                         [&](const auto& Entry) { return StoredDataInside(Start, *Entry); });
@@ -150,7 +145,7 @@ void THMM3CustomArchive::LoadForEditing(const std::string& FileName) {
             return;
         }
     }
-    LoadFromFile(FileName);
+    LoadFromFile(FileName, Job);
 }
 
 bool THMM3CustomArchive::StoredDataInside(int64_t Start, const THMM3ArchiveEntry& Entry) const {
@@ -190,7 +185,7 @@ void THMM3CustomArchive::NoteSource(const std::string& FileName) {
 }
 
 void THMM3CustomArchive::StartEmpty() {
-    PrepareWorkspace();
+    PrepareWorkspace(TJob::Unwatched());
     FDamage = {};
     SaveInfoToFile(TempPath + FInfoFileName);
 }
@@ -256,8 +251,8 @@ std::vector<char> THMM3CustomArchive::ChangedEntries(std::vector<TFileIdentity>*
     return Changed;
 }
 
-void THMM3CustomArchive::PrepareWorkspace() {
-    DoProgress("", psPreparing, 0, 0);
+void THMM3CustomArchive::PrepareWorkspace(TJob& Job) {
+    Job.Step(psPreparing, "", 0, 0);
     Clear();
     // An empty TempPath stays relative to the working folder rather than becoming "/".
     TempPath = IncludeTrailingSlash(TempPath);
@@ -279,9 +274,9 @@ void THMM3CustomArchive::PrepareWorkspace() {
 }
 
 THMM3CustomArchive::TDirectory THMM3CustomArchive::ReadCheckedDirectory(TStream& Stream,
-                                                                        int64_t Start) {
+                                                                        int64_t Start, TJob& Job) {
     FDamage = {};
-    const TDirectory Directory = ReadDirectory(Stream, Start);
+    const TDirectory Directory = ReadDirectory(Stream, Start, Job);
     if (Directory.HeaderFault != nullptr)
         throw EArchiveHeaderError(Directory.HeaderFault);
     FSourceSize = Stream.Size();
@@ -303,10 +298,9 @@ void THMM3CustomArchive::NoteDamage(int64_t Start, int32_t Listed) {
     }
 }
 
-std::vector<char>
-THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
-                                  const std::string& Prefix, bool ReportFailures,
-                                  const std::function<bool(const THMM3ArchiveEntry&)>& Wanted) {
+std::vector<char> THMM3CustomArchive::UnpackEntries(
+    TStream& Stream, int64_t Start, int32_t Total, const std::string& Prefix, bool ReportFailures,
+    const std::function<bool(const THMM3ArchiveEntry&)>& Wanted, TJob& Job) {
     // Entries with data are unpacked; an entry of Size 0 gets an empty file, so that
     // "Make" keeps it as it was. One whose name came earlier waits for all earlier
     // entries, so the later data wins and nothing runs ahead of a failure over it.
@@ -322,6 +316,10 @@ THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
         Positions.push_back(k + 1);
         Repeats.push_back(!Seen.insert(Entry->NameText()).second);
     }
+    int64_t Bytes = 0;
+    for (const THMM3ArchiveEntry* Entry : Jobs)
+        Bytes += Entry->Size;
+    Job.SetTotalBytes(Job.Progress().Bytes + Bytes);
     std::vector<char> Whole(FEntries.size(), 0);
     auto PathOf = [&](int I) {
         const std::string Name = Jobs[static_cast<size_t>(I)]->NameText();
@@ -347,8 +345,10 @@ THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
     };
     Work.Deliver = [&](int I, std::exception_ptr Failure) {
         const THMM3ArchiveEntry& Entry = *Jobs[static_cast<size_t>(I)];
-        if (Entry.Size > 0) // only entries with data are counted as unpacked
-            DoProgress(Entry.NameText(), psReadData, Positions[static_cast<size_t>(I)], Total);
+        if (Entry.Size > 0) { // only entries with data are counted as unpacked
+            Job.AddBytes(Entry.Size);
+            Job.Step(psReadData, Entry.NameText(), Positions[static_cast<size_t>(I)], Total);
+        }
         if (Failure)
             std::rethrow_exception(Failure);
     };
@@ -405,29 +405,30 @@ int32_t THMM3CustomArchive::ReadInt32(TStream& Stream) {
     return ReadInt32LE(Bytes);
 }
 
-void THMM3CustomArchive::ReadDirectoryFromFile(const std::string& FileName) {
+void THMM3CustomArchive::ReadDirectoryFromFile(const std::string& FileName, TJob& Job) {
     TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
     FEntries.clear();
-    NamingTheFile(FileName, [&] { ReadCheckedDirectory(Stream, Stream.Position()); });
+    NamingTheFile(FileName, [&] { ReadCheckedDirectory(Stream, Stream.Position(), Job); });
     NoteSource(FileName);
 }
 
-void THMM3CustomArchive::UnpackToFolder(
-    const std::string& FileName, const std::string& Folder,
-    const std::function<bool(const THMM3ArchiveEntry&)>& Wanted) {
+void THMM3CustomArchive::UnpackToFolder(const std::string& FileName, const std::string& Folder,
+                                        const std::function<bool(const THMM3ArchiveEntry&)>& Wanted,
+                                        TJob& Job) {
     TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
     FEntries.clear();
     const int64_t Start = Stream.Position();
     TDirectory Directory{};
-    NamingTheFile(FileName, [&] { Directory = ReadCheckedDirectory(Stream, Start); });
+    NamingTheFile(FileName, [&] { Directory = ReadCheckedDirectory(Stream, Start, Job); });
     if (!ForceDirectories(Folder))
         throw EFCreateError(CannotCreateFileMessage(Folder, SystemErrorText(errno)));
-    (void)UnpackEntries(Stream, Start, Directory.Count, IncludeTrailingSlash(Folder), true, Wanted);
+    (void)UnpackEntries(Stream, Start, Directory.Count, IncludeTrailingSlash(Folder), true, Wanted,
+                        Job);
 }
 
 // ---- saving ----------------------------------------------------------------
 
-void THMM3CustomArchive::SaveToFile(const std::string& FileName) {
+void THMM3CustomArchive::SaveToFile(const std::string& FileName, TJob& Job) {
     if (FDamage.Any() && !ReplaceDamaged && !FSourceFile.empty() &&
         FileIdentityOf(FileName) == FSourceIdentity)
         throw EArchiveDamageError("Cannot replace the damaged archive \"" + FileName + "\". " +
@@ -438,7 +439,7 @@ void THMM3CustomArchive::SaveToFile(const std::string& FileName) {
     const std::vector<char> ArchiveOnly = EntriesInArchiveOnly();
     {
         const TMakePlan Plan = WorkspacePlan(Before);
-        SaveSafely(FileName, [&](TStream& Out) { WriteArchive(Out, FWorkPath, Plan); });
+        SaveSafely(FileName, [&](TStream& Out) { WriteArchive(Out, FWorkPath, Plan, Job); });
     }
     // Every entry now lies in the new archive whole: compressed here, or copied. (An entry
     // copied as it is from damaged data is as whole as it can be: nothing proves it again.)
@@ -449,13 +450,14 @@ void THMM3CustomArchive::SaveToFile(const std::string& FileName) {
     ReplaceDamaged = false;
 }
 
-void THMM3CustomArchive::SaveToStream(TStream& Stream) {
-    WriteArchive(Stream, FWorkPath, PlanWithoutSource());
+void THMM3CustomArchive::SaveToStream(TStream& Stream, TJob& Job) {
+    WriteArchive(Stream, FWorkPath, PlanWithoutSource(), Job);
 }
 
-void THMM3CustomArchive::SaveToFileFrom(const std::string& FileName, const std::string& Folder) {
+void THMM3CustomArchive::SaveToFileFrom(const std::string& FileName, const std::string& Folder,
+                                        TJob& Job) {
     const TMakePlan Plan = FolderPlan();
-    SaveSafely(FileName, [&](TStream& Out) { WriteArchive(Out, Folder, Plan); });
+    SaveSafely(FileName, [&](TStream& Out) { WriteArchive(Out, Folder, Plan, Job); });
 }
 
 THMM3CustomArchive::TMakePlan THMM3CustomArchive::PlanWithoutSource() const {
@@ -634,13 +636,13 @@ int64_t THMM3CustomArchive::PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& J
     return static_cast<int64_t>(Job.Packed.size());
 }
 
-void THMM3CustomArchive::WriteDirectory(TStream& Stream, int64_t Start) {
+void THMM3CustomArchive::WriteDirectory(TStream& Stream, int64_t Start, TJob& Job) {
     // The directory goes out in one write, its records filled in list order.
     const int32_t N = Count();
     std::vector<uint8_t> Directory(static_cast<size_t>(RecordSize() * N));
     for (int32_t k = 0; k < N; ++k) {
         const THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(k)];
-        DoProgress(Entry.NameText(), psWriteHeader, k + 1, N);
+        Job.Step(psWriteHeader, Entry.NameText(), k + 1, N);
         EncodeRecord(Entry, Directory.data() + RecordSize() * k);
     }
     Stream.SetPosition(Start + HeaderSize());
@@ -648,12 +650,17 @@ void THMM3CustomArchive::WriteDirectory(TStream& Stream, int64_t Start) {
 }
 
 void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder,
-                                      const TMakePlan& Plan) {
+                                      const TMakePlan& Plan, TJob& Job) {
     const int32_t N = Count();
     const int64_t Start = Stream.Position();
     const std::string Prefix = IncludeTrailingSlash(Folder);
     WriteHeader(Stream, N);
     int64_t Pos = Start + HeaderSize() + RecordSize() * N;
+    // The entries' sizes as they stand: a changed entry's new size is known once it is read.
+    int64_t Bytes = 0;
+    for (const auto& Entry : FEntries)
+        Bytes += std::max(Entry->Size, 0);
+    Job.SetTotalBytes(Job.Progress().Bytes + Bytes);
 
     std::vector<TMakeJob> Jobs(static_cast<size_t>(N));
     std::vector<std::vector<uint8_t>> SpareBuffers; // compressed buffers, reused
@@ -675,35 +682,37 @@ void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder
         ToPack += PacksEntry(*FEntries[i]) && Plan.Reuse[i] != TReuse::ruProven;
     Work.Parallel = ToPack >= 2;
     Work.Work = [&](int I, int W) {
-        TMakeJob& Job = Jobs[static_cast<size_t>(I)];
+        TMakeJob& Made = Jobs[static_cast<size_t>(I)];
         {
             std::lock_guard<std::mutex> Guard(SpareLock);
             if (!SpareBuffers.empty()) {
-                Job.Packed = std::move(SpareBuffers.back());
+                Made.Packed = std::move(SpareBuffers.back());
                 SpareBuffers.pop_back();
             }
         }
-        Job.Packed.clear();
+        Made.Packed.clear();
         const auto Index = static_cast<size_t>(I);
-        PrepareMakeJob(*FEntries[Index], Prefix, Plan, Index, Job, FWorkers[W]);
-        Held += static_cast<int64_t>(Job.Packed.size());
+        PrepareMakeJob(*FEntries[Index], Prefix, Plan, Index, Made, FWorkers[W]);
+        Held += static_cast<int64_t>(Made.Packed.size());
     };
     // Unchanged entries that lie one after the other in the source are copied as one.
     TJoinedCopy Copies(FWorkers[0].Scratch);
     Work.Deliver = [&](int I, std::exception_ptr Failure) {
         THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(I)];
-        TMakeJob& Job = Jobs[static_cast<size_t>(I)];
-        DoProgress(Entry.NameText(), psWriteData, I + 1, N);
+        TMakeJob& Made = Jobs[static_cast<size_t>(I)];
+        Job.Step(psWriteData, Entry.NameText(), I + 1, N);
         if (Failure)
             std::rethrow_exception(Failure);
-        Pos += PlaceEntryData(Entry, Job, Plan, static_cast<size_t>(I), Stream, Start, Pos, Copies);
-        Held -= static_cast<int64_t>(Job.Packed.size());
+        Pos +=
+            PlaceEntryData(Entry, Made, Plan, static_cast<size_t>(I), Stream, Start, Pos, Copies);
+        Job.AddBytes(std::max(Entry.Size, 0));
+        Held -= static_cast<int64_t>(Made.Packed.size());
         std::lock_guard<std::mutex> Guard(SpareLock);
-        SpareBuffers.push_back(std::move(Job.Packed));
+        SpareBuffers.push_back(std::move(Made.Packed));
     };
     RunAndTrimBuffers(Work);
     Copies.Finish();
-    WriteDirectory(Stream, Start);
+    WriteDirectory(Stream, Start, Job);
 }
 
 void THMM3CustomArchive::RunAndTrimBuffers(TOrderedWork& Work) {

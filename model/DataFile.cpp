@@ -20,7 +20,8 @@ std::unique_ptr<THMM3CustomArchive> THMM3DataFile::Create() {
     return std::make_unique<THMM3DataFile>();
 }
 
-THMM3CustomArchive::TDirectory THMM3DataFile::ReadDirectory(TStream& Stream, int64_t Start) {
+THMM3CustomArchive::TDirectory THMM3DataFile::ReadDirectory(TStream& Stream, int64_t Start,
+                                                            TJob& Job) {
     if (!HasBytes(Stream, Start, 8))
         return {"The file is shorter than 8 bytes, too short for a LOD archive.", 0};
     if (ReadInt32(Stream) != Magic)
@@ -46,7 +47,7 @@ THMM3CustomArchive::TDirectory THMM3DataFile::ReadDirectory(TStream& Stream, int
         std::memcpy(Entry->RecordSpare, Record + 24, sizeof Entry->RecordSpare);
         TrimAfterExtension(reinterpret_cast<char*>(Record), kNameFieldSize);
         std::memcpy(Entry->Name, Record, kNameFieldSize);
-        DoProgress(Entry->NameText(), psReadHeader, i, Count);
+        Job.Step(psReadHeader, Entry->NameText(), i, Count);
         Entry->PackedSize = ReadInt32LE(Record + 28);
         Entry->Size = ReadInt32LE(Record + 20);
         Entry->Offset = ReadInt32LE(Record + 16);
