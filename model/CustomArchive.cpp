@@ -38,11 +38,30 @@ std::string EntriesText(int32_t Count) {
     return std::to_string(Count) + (Count == 1 ? " entry" : " entries");
 }
 
-template <class Write> void SaveSafely(const std::string& FileName, Write WriteTo) {
+// A cancel that comes before the new file replaces the old one leaves the old one as it was.
+template <class Write> void SaveSafely(const std::string& FileName, Write WriteTo, TJob& Job) {
     TSaveFileStream Out(FileName);
     WriteTo(Out);
-    Out.Commit();
+    Out.Commit([&Job] { Job.CheckCancelled(); });
 }
+
+// Runs Copy(Done, Piece) over [0, Count) in pieces of at most Piece bytes, checking Job (when
+// there is one) for a cancel before each, so that a cancel takes effect inside a large entry.
+template <class CopyPiece>
+void InPieces(int64_t Count, int64_t Piece, const TJob* Job, CopyPiece Copy) {
+    for (int64_t Done = 0; Done < Count; Done += Piece) {
+        if (Job != nullptr)
+            Job->CheckCancelled();
+        Copy(Done, std::min(Piece, Count - Done));
+    }
+}
+
+// What Make changes in the entries' records, kept to be put back when it fails.
+struct TPlacedRecord {
+    int32_t PackedSize;
+    int32_t Size;
+    int32_t Offset;
+};
 
 } // namespace
 
@@ -110,6 +129,15 @@ void THMM3CustomArchive::LoadFromFile(const std::string& FileName, TJob& Job) {
 }
 
 void THMM3CustomArchive::LoadFromStream(TStream& Stream, TJob& Job) {
+    try {
+        UnpackIntoWorkspace(Stream, Job);
+    } catch (const EJobCancelled&) {
+        Clear(); // no workspace, no info file, no entries: as a load that never began
+        throw;
+    }
+}
+
+void THMM3CustomArchive::UnpackIntoWorkspace(TStream& Stream, TJob& Job) {
     PrepareWorkspace(Job);
     const int64_t Start = Stream.Position();
     const TDirectory Directory = ReadCheckedDirectory(Stream, Start, Job);
@@ -130,9 +158,14 @@ void THMM3CustomArchive::LoadFromStream(TStream& Stream, TJob& Job) {
 void THMM3CustomArchive::LoadForEditing(const std::string& FileName, TJob& Job) {
     {
         TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
-        PrepareWorkspace(Job);
         const int64_t Start = Stream.Position();
-        NamingTheFile(FileName, [&] { ReadCheckedDirectory(Stream, Start, Job); });
+        try {
+            PrepareWorkspace(Job);
+            NamingTheFile(FileName, [&] { ReadCheckedDirectory(Stream, Start, Job); });
+        } catch (const EJobCancelled&) {
+            Clear();
+            throw;
+        }
         const bool AllInside =
             std::all_of(FEntries.begin(), FEntries.end(),
                         [&](const auto& Entry) { return StoredDataInside(Start, *Entry); });
@@ -359,7 +392,7 @@ std::vector<char> THMM3CustomArchive::UnpackEntries(
         if (!Path.empty())
             DeleteFile(Path);
     };
-    RunAndTrimBuffers(Work);
+    RunAndTrimBuffers(Work, Job);
     return Whole;
 }
 
@@ -369,7 +402,9 @@ bool THMM3CustomArchive::UnpackEntry(TStream& Stream, int64_t Start, const THMM3
     const int64_t Pos = Start + Entry.Offset;
     const TSpan Span = AvailableSpan(Start, Pos, Entry.Size);
     TEntryFileWriter File(Path, ReportFailures);
-    File.CopyFrom(Stream, Span.Pos, Span.Count, Span.Pos - Pos, Worker.Scratch);
+    InPieces(Span.Count, kCancelPiece, Worker.Job, [&](int64_t Done, int64_t Piece) {
+        File.CopyFrom(Stream, Span.Pos + Done, Piece, Span.Pos - Pos + Done, Worker.Scratch);
+    });
     File.Finish(Entry.Size);
     return Span.Pos == Pos && Span.Count == Entry.Size;
 }
@@ -420,10 +455,38 @@ void THMM3CustomArchive::UnpackToFolder(const std::string& FileName, const std::
     const int64_t Start = Stream.Position();
     TDirectory Directory{};
     NamingTheFile(FileName, [&] { Directory = ReadCheckedDirectory(Stream, Start, Job); });
+    const bool FolderExisted = DirectoryExists(Folder);
     if (!ForceDirectories(Folder))
         throw EFCreateError(CannotCreateFileMessage(Folder, SystemErrorText(errno)));
-    (void)UnpackEntries(Stream, Start, Directory.Count, IncludeTrailingSlash(Folder), true, Wanted,
-                        Job);
+    const std::string Prefix = IncludeTrailingSlash(Folder);
+    // The names in the folder that an unpack may write: a cancel removes what it wrote under
+    // the others.
+    const std::vector<std::string> Fresh =
+        FolderExisted ? NamesNotIn(Prefix) : std::vector<std::string>();
+    try {
+        (void)UnpackEntries(Stream, Start, Directory.Count, Prefix, true, Wanted, Job);
+    } catch (const EJobCancelled&) {
+        if (!FolderExisted)
+            DeleteDirectory(Folder);
+        for (const std::string& Name : Fresh)
+            if (FileExists(Prefix + Name))
+                DeleteFile(Prefix + Name);
+        throw;
+    }
+}
+
+std::vector<std::string> THMM3CustomArchive::NamesNotIn(const std::string& Prefix) const {
+    std::vector<std::string> Names;
+    std::unordered_set<std::string> Seen;
+    for (const auto& Entry : FEntries) {
+        std::string Name = Entry->NameText();
+        if (Entry->Size < 0 || !IsPlainFileName(Name) || !Seen.insert(Name).second)
+            continue;
+        const std::string Path = Prefix + Name;
+        if (!FileExists(Path) && !DirectoryExists(Path) && !IsSymbolicLink(Path))
+            Names.push_back(std::move(Name));
+    }
+    return Names;
 }
 
 // ---- saving ----------------------------------------------------------------
@@ -439,7 +502,8 @@ void THMM3CustomArchive::SaveToFile(const std::string& FileName, TJob& Job) {
     const std::vector<char> ArchiveOnly = EntriesInArchiveOnly();
     {
         const TMakePlan Plan = WorkspacePlan(Before);
-        SaveSafely(FileName, [&](TStream& Out) { WriteArchive(Out, FWorkPath, Plan, Job); });
+        SaveSafely(
+            FileName, [&](TStream& Out) { WriteArchive(Out, FWorkPath, Plan, Job); }, Job);
     }
     // Every entry now lies in the new archive whole: compressed here, or copied. (An entry
     // copied as it is from damaged data is as whole as it can be: nothing proves it again.)
@@ -457,7 +521,8 @@ void THMM3CustomArchive::SaveToStream(TStream& Stream, TJob& Job) {
 void THMM3CustomArchive::SaveToFileFrom(const std::string& FileName, const std::string& Folder,
                                         TJob& Job) {
     const TMakePlan Plan = FolderPlan();
-    SaveSafely(FileName, [&](TStream& Out) { WriteArchive(Out, Folder, Plan, Job); });
+    SaveSafely(
+        FileName, [&](TStream& Out) { WriteArchive(Out, Folder, Plan, Job); }, Job);
 }
 
 THMM3CustomArchive::TMakePlan THMM3CustomArchive::PlanWithoutSource() const {
@@ -609,31 +674,33 @@ void THMM3CustomArchive::PrepareMakeJob(const THMM3ArchiveEntry& Entry, const st
     PackEntryData(Worker.Buffer.data(), Job.Size, Job.Packed, Worker);
 }
 
-int64_t THMM3CustomArchive::PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& Job,
+int64_t THMM3CustomArchive::PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& Made,
                                            const TMakePlan& Plan, size_t I, TStream& Stream,
-                                           int64_t Start, int64_t Pos, TJoinedCopy& Copies) {
-    if (Pos - Start > INT32_MAX || Job.Size > INT32_MAX)
+                                           int64_t Start, int64_t Pos, TJoinedCopy& Copies,
+                                           const TJob& Job) {
+    if (Pos - Start > INT32_MAX || Made.Size > INT32_MAX)
         throw EWriteError(kArchiveTooLargeText);
     Entry.Offset = static_cast<int32_t>(Pos - Start);
-    if (Job.Reused) {
+    if (Made.Reused) {
         const TEntryOrigin& Origin = Plan.Origins[I];
         Entry.Size = Origin.Size;
         Entry.PackedSize = Origin.PackedSize;
-        return CopyStoredData(Plan.ReusedFrom(I), Plan.ReusedSize(I), Origin, Stream, Pos, Copies);
+        return CopyStoredData(Plan.ReusedFrom(I), Plan.ReusedSize(I), Origin, Stream, Pos, Copies,
+                              Job);
     }
     Copies.Finish(); // the unchanged entries before this one are in place first
-    Entry.Size = static_cast<int32_t>(Job.Size);
-    if (Job.File) {
-        const int64_t Written = CopyEntryData(*Job.File, Job.Size, Stream, Pos);
-        Job.File.reset();
+    Entry.Size = static_cast<int32_t>(Made.Size);
+    if (Made.File) {
+        const int64_t Written = CopyEntryData(*Made.File, Made.Size, Stream, Pos, Job);
+        Made.File.reset();
         return Written;
     }
-    if (static_cast<int64_t>(Job.Packed.size()) > INT32_MAX)
+    if (static_cast<int64_t>(Made.Packed.size()) > INT32_MAX)
         throw EWriteError(kArchiveTooLargeText);
     Stream.SetPosition(Pos);
-    Stream.WriteBuffer(Job.Packed.data(), static_cast<int64_t>(Job.Packed.size()));
-    Entry.PackedSize = static_cast<int32_t>(Job.Packed.size());
-    return static_cast<int64_t>(Job.Packed.size());
+    Stream.WriteBuffer(Made.Packed.data(), static_cast<int64_t>(Made.Packed.size()));
+    Entry.PackedSize = static_cast<int32_t>(Made.Packed.size());
+    return static_cast<int64_t>(Made.Packed.size());
 }
 
 void THMM3CustomArchive::WriteDirectory(TStream& Stream, int64_t Start, TJob& Job) {
@@ -651,6 +718,26 @@ void THMM3CustomArchive::WriteDirectory(TStream& Stream, int64_t Start, TJob& Jo
 
 void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder,
                                       const TMakePlan& Plan, TJob& Job) {
+    // The records change as the entries are written; a Make that does not end puts them
+    // back, so that they still tell where the data lies in the archive as it stays.
+    std::vector<TPlacedRecord> Records;
+    Records.reserve(FEntries.size());
+    for (const auto& Entry : FEntries)
+        Records.push_back({Entry->PackedSize, Entry->Size, Entry->Offset});
+    try {
+        WriteEntriesAndDirectory(Stream, Folder, Plan, Job);
+    } catch (...) {
+        for (size_t i = 0; i < FEntries.size(); ++i) {
+            FEntries[i]->PackedSize = Records[i].PackedSize;
+            FEntries[i]->Size = Records[i].Size;
+            FEntries[i]->Offset = Records[i].Offset;
+        }
+        throw;
+    }
+}
+
+void THMM3CustomArchive::WriteEntriesAndDirectory(TStream& Stream, const std::string& Folder,
+                                                  const TMakePlan& Plan, TJob& Job) {
     const int32_t N = Count();
     const int64_t Start = Stream.Position();
     const std::string Prefix = IncludeTrailingSlash(Folder);
@@ -697,28 +784,33 @@ void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder
     };
     // Unchanged entries that lie one after the other in the source are copied as one.
     TJoinedCopy Copies(FWorkers[0].Scratch);
+    Copies.BeforePiece = [&Job] { Job.CheckCancelled(); };
     Work.Deliver = [&](int I, std::exception_ptr Failure) {
         THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(I)];
         TMakeJob& Made = Jobs[static_cast<size_t>(I)];
         Job.Step(psWriteData, Entry.NameText(), I + 1, N);
         if (Failure)
             std::rethrow_exception(Failure);
-        Pos +=
-            PlaceEntryData(Entry, Made, Plan, static_cast<size_t>(I), Stream, Start, Pos, Copies);
+        Pos += PlaceEntryData(Entry, Made, Plan, static_cast<size_t>(I), Stream, Start, Pos, Copies,
+                              Job);
         Job.AddBytes(std::max(Entry.Size, 0));
         Held -= static_cast<int64_t>(Made.Packed.size());
         std::lock_guard<std::mutex> Guard(SpareLock);
         SpareBuffers.push_back(std::move(Made.Packed));
     };
-    RunAndTrimBuffers(Work);
+    RunAndTrimBuffers(Work, Job);
     Copies.Finish();
     WriteDirectory(Stream, Start, Job);
 }
 
-void THMM3CustomArchive::RunAndTrimBuffers(TOrderedWork& Work) {
+void THMM3CustomArchive::RunAndTrimBuffers(TOrderedWork& Work, const TJob& Job) {
+    for (TEntryWorker& Worker : FWorkers)
+        Worker.Job = &Job;
     // Buffers are kept from entry to entry, but an archive kept open by a window does not
     // hold on to what one very large entry needed.
     auto Trim = [this] {
+        for (TEntryWorker& Worker : FWorkers)
+            Worker.Job = nullptr;
         constexpr size_t Kept = 64 << 20;
         for (TEntryWorker& Worker : FWorkers)
             for (std::vector<uint8_t>* Buffer : {&Worker.Buffer, &Worker.Scratch})
@@ -736,7 +828,7 @@ void THMM3CustomArchive::RunAndTrimBuffers(TOrderedWork& Work) {
 
 int64_t THMM3CustomArchive::CopyStoredData(TStream& Source, int64_t SourceSize,
                                            const TEntryOrigin& Origin, TStream& To, int64_t Pos,
-                                           TJoinedCopy& Copies) {
+                                           TJoinedCopy& Copies, const TJob& Job) {
     const int64_t Stored =
         std::max<int64_t>(Origin.PackedSize > 0 ? Origin.PackedSize : Origin.Size, 0);
     const int64_t First = std::clamp<int64_t>(Origin.Offset, 0, SourceSize);
@@ -751,9 +843,7 @@ int64_t THMM3CustomArchive::CopyStoredData(TStream& Source, int64_t SourceSize,
     for (int64_t At = 0; At < Stored;) {
         const int64_t Read = Origin.Offset + At;
         if (Read >= First && Read < Last) {
-            if (CopyBetweenStreams(Source, Read, To, Pos + At, Last - Read, FWorkers[0].Scratch) !=
-                Last - Read)
-                throw EWriteError(kStreamWriteErrorText);
+            CopyWhole(Source, Read, To, Pos + At, Last - Read, Job);
             At += Last - Read;
             continue;
         }
@@ -766,13 +856,21 @@ int64_t THMM3CustomArchive::CopyStoredData(TStream& Source, int64_t SourceSize,
     return Stored;
 }
 
-int64_t THMM3CustomArchive::CopyEntryData(TFileStream& From, int64_t Size, TStream& To,
-                                          int64_t Pos) {
+int64_t THMM3CustomArchive::CopyEntryData(TFileStream& From, int64_t Size, TStream& To, int64_t Pos,
+                                          const TJob& Job) {
     // A workspace file that ends early would leave the archive's offsets wrong: refused as
     // the short write it is.
-    if (CopyBetweenStreams(From, 0, To, Pos, Size, FWorkers[0].Scratch) != Size)
-        throw EWriteError(kStreamWriteErrorText);
+    CopyWhole(From, 0, To, Pos, Size, Job);
     return Size;
+}
+
+void THMM3CustomArchive::CopyWhole(TStream& From, int64_t FromPos, TStream& To, int64_t ToPos,
+                                   int64_t Count, const TJob& Job) {
+    InPieces(Count, kCancelPiece, &Job, [&](int64_t Done, int64_t Piece) {
+        if (CopyBetweenStreams(From, FromPos + Done, To, ToPos + Done, Piece,
+                               FWorkers[0].Scratch) != Piece)
+            throw EWriteError(kStreamWriteErrorText);
+    });
 }
 
 // ---- info file -------------------------------------------------------------

@@ -136,7 +136,10 @@ public:
     // written is an error; write the archive from the files in Folder. A file that fails
     // the header check raises EArchiveHeaderError naming it, before anything is written.
     void ReadDirectoryFromFile(const std::string& FileName, TJob& Job = TJob::Unwatched());
-    // Wanted, when given, chooses the entries to unpack; the others are left out.
+    // Wanted, when given, chooses the entries to unpack; the others are left out. A cancel
+    // removes the files the unpack made (the folder too, when it made that); a file that
+    // was there before and that an entry of its name had replaced by then keeps the entry's
+    // content.
     void UnpackToFolder(const std::string& FileName, const std::string& Folder,
                         const std::function<bool(const THMM3ArchiveEntry&)>& Wanted = {},
                         TJob& Job = TJob::Unwatched());
@@ -165,7 +168,15 @@ protected:
         std::vector<uint8_t> Scratch;
         TBoundedInflater Inflater;
         TDeflater Deflater;
+        // The job of the operation at hand, which a large entry checks for a cancel.
+        const TJob* Job = nullptr;
+        void CheckCancelled() const {
+            if (Job != nullptr)
+                Job->CheckCancelled();
+        }
     };
+    // The most bytes of one entry copied between two checks for a cancel.
+    static constexpr int64_t kCancelPiece = 4 << 20;
 
     // The size of the stream being unpacked, taken once before the entries are.
     int64_t FSourceSize = 0;
@@ -226,6 +237,8 @@ private:
     std::vector<char> EarlierDuplicates() const;
     // True when the file read at Start holds every byte of the entry's stored data.
     bool StoredDataInside(int64_t Start, const THMM3ArchiveEntry& Entry) const;
+    // The plain names of the entries with data that name nothing in the folder Prefix.
+    std::vector<std::string> NamesNotIn(const std::string& Prefix) const;
     // For each entry in list order, whether it is InArchiveOnly.
     std::vector<char> EntriesInArchiveOnly() const;
     // Remembers FileName, as it is now, as the archive whose data the change record's
@@ -284,19 +297,31 @@ private:
                         const TMakePlan& Plan, size_t I, TMakeJob& Job, TEntryWorker& Worker);
     // Writes the entry's data at Pos, or hands its copy to Copies, and sets its record;
     // returns the bytes it takes.
-    int64_t PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& Job, const TMakePlan& Plan, size_t I,
-                           TStream& Stream, int64_t Start, int64_t Pos, TJoinedCopy& Copies);
+    int64_t PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& Made, const TMakePlan& Plan,
+                           size_t I, TStream& Stream, int64_t Start, int64_t Pos,
+                           TJoinedCopy& Copies, const TJob& Job);
     void WriteDirectory(TStream& Stream, int64_t Start, TJob& Job);
+    // Writes the archive; on failure the entries' records are as they were.
     void WriteArchive(TStream& Stream, const std::string& Folder, const TMakePlan& Plan, TJob& Job);
-    void RunAndTrimBuffers(TOrderedWork& Work);
+    void WriteEntriesAndDirectory(TStream& Stream, const std::string& Folder, const TMakePlan& Plan,
+                                  TJob& Job);
+    // Runs Work with the workers checking Job for a cancel.
+    void RunAndTrimBuffers(TOrderedWork& Work, const TJob& Job);
     // Copies a workspace file's Size bytes into the archive at Pos; returns the count.
-    int64_t CopyEntryData(TFileStream& From, int64_t Size, TStream& To, int64_t Pos);
+    int64_t CopyEntryData(TFileStream& From, int64_t Size, TStream& To, int64_t Pos,
+                          const TJob& Job);
+    // Copies Count bytes, a piece at a time between checks of Job for a cancel; raises
+    // EWriteError when the copy comes up short.
+    void CopyWhole(TStream& From, int64_t FromPos, TStream& To, int64_t ToPos, int64_t Count,
+                   const TJob& Job);
     // Copies the stored data at Origin in Source (of SourceSize bytes) into the archive at
     // Pos, joined with the copies before it where it can; bytes the source does not hold
     // are written as zeros, as a load reads them. Returns the count.
     int64_t CopyStoredData(TStream& Source, int64_t SourceSize, const TEntryOrigin& Origin,
-                           TStream& To, int64_t Pos, TJoinedCopy& Copies);
+                           TStream& To, int64_t Pos, TJoinedCopy& Copies, const TJob& Job);
     void PrepareWorkspace(TJob& Job);
+    // LoadFromStream's work: a cancel on its way out clears the archive.
+    void UnpackIntoWorkspace(TStream& Stream, TJob& Job);
 
     std::vector<std::unique_ptr<THMM3ArchiveEntry>> FEntries;
     std::string FStampName;

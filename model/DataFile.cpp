@@ -63,9 +63,11 @@ bool THMM3DataFile::UnpackEntry(TStream& Stream, int64_t Start, const THMM3Archi
     TEntryFileWriter File(Path, ReportFailures);
     bool Whole = false;
     try {
-        Whole =
-            InflateEntry(Stream, Start, Entry, Worker.Buffer, Worker.Inflater,
-                         [&File](const uint8_t* Data, int64_t Count) { File.Append(Data, Count); });
+        Whole = InflateEntry(Stream, Start, Entry, Worker.Buffer, Worker.Inflater,
+                             [&File, &Worker](const uint8_t* Data, int64_t Count) {
+                                 Worker.CheckCancelled(); // every 256 KB of a large entry
+                                 File.Append(Data, Count);
+                             });
     } catch (const EZDecompressionError&) {
         File.Discard();
         throw;
@@ -120,7 +122,7 @@ void THMM3DataFile::WriteHeader(TStream& Stream, int32_t Count) {
 
 void THMM3DataFile::PackEntryData(const uint8_t* Data, int64_t Size, std::vector<uint8_t>& Packed,
                                   TEntryWorker& Worker) {
-    Worker.Deflater.Compress(Data, Size, Packed);
+    Worker.Deflater.Compress(Data, Size, Packed, Worker.Job);
 }
 
 void THMM3DataFile::EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const {
