@@ -142,7 +142,7 @@ void THMM3CustomArchive::UnpackIntoWorkspace(TStream& Stream, TJob& Job) {
     const int64_t Start = Stream.Position();
     const TDirectory Directory = ReadCheckedDirectory(Stream, Start, Job);
     std::vector<char> Whole =
-        UnpackEntries(Stream, Start, Directory.Count, FWorkPath, false, {}, Job);
+        UnpackEntries(Stream, Start, Directory.Count, FWorkPath, false, {}, {}, Job);
     SaveInfoToFile(TempPath + FInfoFileName);
     // Nothing reads or writes the files between the unpack and this look at them.
     const std::vector<TFileIdentity> Unpacked = WorkspaceIdentities();
@@ -331,12 +331,15 @@ void THMM3CustomArchive::NoteDamage(int64_t Start, int32_t Listed) {
     }
 }
 
-std::vector<char> THMM3CustomArchive::UnpackEntries(
-    TStream& Stream, int64_t Start, int32_t Total, const std::string& Prefix, bool ReportFailures,
-    const std::function<bool(const THMM3ArchiveEntry&)>& Wanted, TJob& Job) {
+std::vector<char>
+THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
+                                  const std::string& Prefix, bool ReportFailures,
+                                  const std::function<bool(const THMM3ArchiveEntry&)>& Wanted,
+                                  const std::unordered_set<std::string>& Taken, TJob& Job) {
     // Entries with data are unpacked; an entry of Size 0 gets an empty file, so that
     // "Make" keeps it as it was. One whose name came earlier waits for all earlier
-    // entries, so the later data wins and nothing runs ahead of a failure over it.
+    // entries, so the later data wins and nothing runs ahead of a failure over it; so
+    // does one whose name is Taken, so that no file there is replaced ahead of its turn.
     std::vector<THMM3ArchiveEntry*> Jobs;
     std::vector<int> Positions;
     std::vector<char> Repeats;
@@ -347,7 +350,8 @@ std::vector<char> THMM3CustomArchive::UnpackEntries(
             continue;
         Jobs.push_back(Entry);
         Positions.push_back(k + 1);
-        Repeats.push_back(!Seen.insert(Entry->NameText()).second);
+        const std::string Name = Entry->NameText();
+        Repeats.push_back(!Seen.insert(Name).second || Taken.count(Name) != 0);
     }
     int64_t Bytes = 0;
     for (const THMM3ArchiveEntry* Entry : Jobs)
@@ -459,34 +463,35 @@ void THMM3CustomArchive::UnpackToFolder(const std::string& FileName, const std::
     if (!ForceDirectories(Folder))
         throw EFCreateError(CannotCreateFileMessage(Folder, SystemErrorText(errno)));
     const std::string Prefix = IncludeTrailingSlash(Folder);
-    // The names in the folder that an unpack may write: a cancel removes what it wrote under
-    // the others.
-    const std::vector<std::string> Fresh =
-        FolderExisted ? NamesNotIn(Prefix) : std::vector<std::string>();
+    // The names of the folder that entries would write: a cancel removes what the unpack
+    // wrote under the others.
+    const std::unordered_set<std::string> Taken =
+        FolderExisted ? NamesTakenIn(Prefix) : std::unordered_set<std::string>();
     try {
-        (void)UnpackEntries(Stream, Start, Directory.Count, Prefix, true, Wanted, Job);
+        (void)UnpackEntries(Stream, Start, Directory.Count, Prefix, true, Wanted, Taken, Job);
     } catch (const EJobCancelled&) {
         if (!FolderExisted)
             DeleteDirectory(Folder);
-        for (const std::string& Name : Fresh)
-            if (FileExists(Prefix + Name))
-                DeleteFile(Prefix + Name);
+        else
+            for (const auto& Entry : FEntries)
+                if (const std::string Name = Entry->NameText();
+                    Entry->Size >= 0 && IsPlainFileName(Name) && Taken.count(Name) == 0 &&
+                    FileExists(Prefix + Name))
+                    DeleteFile(Prefix + Name);
         throw;
     }
 }
 
-std::vector<std::string> THMM3CustomArchive::NamesNotIn(const std::string& Prefix) const {
-    std::vector<std::string> Names;
-    std::unordered_set<std::string> Seen;
+std::unordered_set<std::string> THMM3CustomArchive::NamesTakenIn(const std::string& Prefix) const {
+    std::unordered_set<std::string> Taken;
     for (const auto& Entry : FEntries) {
-        std::string Name = Entry->NameText();
-        if (Entry->Size < 0 || !IsPlainFileName(Name) || !Seen.insert(Name).second)
-            continue;
+        const std::string Name = Entry->NameText();
         const std::string Path = Prefix + Name;
-        if (!FileExists(Path) && !DirectoryExists(Path) && !IsSymbolicLink(Path))
-            Names.push_back(std::move(Name));
+        if (Entry->Size >= 0 && IsPlainFileName(Name) &&
+            (FileExists(Path) || DirectoryExists(Path) || IsSymbolicLink(Path)))
+            Taken.insert(Name);
     }
-    return Names;
+    return Taken;
 }
 
 // ---- saving ----------------------------------------------------------------

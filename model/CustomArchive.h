@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace varnholt {
@@ -137,9 +138,9 @@ public:
     // the header check raises EArchiveHeaderError naming it, before anything is written.
     void ReadDirectoryFromFile(const std::string& FileName, TJob& Job = TJob::Unwatched());
     // Wanted, when given, chooses the entries to unpack; the others are left out. A cancel
-    // removes the files the unpack made (the folder too, when it made that); a file that
-    // was there before and that an entry of its name had replaced by then keeps the entry's
-    // content.
+    // removes the files the unpack made (the folder too, when it made that). A file that was
+    // there before is replaced only when its entry's turn comes, never ahead: one whose
+    // entry came before the cancel keeps the entry's content.
     void UnpackToFolder(const std::string& FileName, const std::string& Folder,
                         const std::function<bool(const THMM3ArchiveEntry&)>& Wanted = {},
                         TJob& Job = TJob::Unwatched());
@@ -227,18 +228,19 @@ private:
     // header check, and takes stock of the damage.
     TDirectory ReadCheckedDirectory(TStream& Stream, int64_t Start, TJob& Job);
     void NoteDamage(int64_t Start, int32_t Listed);
-    // Returns, for each entry in list order, whether the archive holds its data whole.
+    // Returns, for each entry in list order, whether the archive holds its data whole. The
+    // files of Taken names are written in list order, none ahead of its turn.
     std::vector<char> UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
                                     const std::string& Prefix, bool ReportFailures,
                                     const std::function<bool(const THMM3ArchiveEntry&)>& Wanted,
-                                    TJob& Job);
+                                    const std::unordered_set<std::string>& Taken, TJob& Job);
     // For each entry in list order, whether a later entry with data has the same name, so
     // that the one file of that name holds the later one's content.
     std::vector<char> EarlierDuplicates() const;
     // True when the file read at Start holds every byte of the entry's stored data.
     bool StoredDataInside(int64_t Start, const THMM3ArchiveEntry& Entry) const;
-    // The plain names of the entries with data that name nothing in the folder Prefix.
-    std::vector<std::string> NamesNotIn(const std::string& Prefix) const;
+    // The plain names of the entries with data that name something in the folder Prefix.
+    std::unordered_set<std::string> NamesTakenIn(const std::string& Prefix) const;
     // For each entry in list order, whether it is InArchiveOnly.
     std::vector<char> EntriesInArchiveOnly() const;
     // Remembers FileName, as it is now, as the archive whose data the change record's
