@@ -78,8 +78,8 @@ void ShowArchiveProgress(TJob& Job, TProgressLine& Line) {
     const std::int64_t Before = Job.Progress().Bytes;
     Job.OnStep = [&Line, Before](const TJobProgress& Now) {
         const std::int64_t Bytes = Now.Bytes - Before;
-        if (Now.Stage == psReadData)
-            Line.Update(Now.Index, Now.Total, Bytes); // entry Index has just been unpacked
+        if (Now.Stage == psReadData || Now.Stage == psTestEntries || Now.Stage == psCompareEntries)
+            Line.Update(Now.Index, Now.Total, Bytes); // entry Index has just been done
         else if (Now.Stage == psWriteData)
             Line.Update(Now.Index - 1, Now.Total, Bytes); // entry Index is about to be written
         else if (Now.Stage == psWriteHeader && Now.Index == 1)

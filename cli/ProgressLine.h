@@ -50,8 +50,9 @@ private:
     std::int64_t FBytes = 0;
 };
 
-// Shows on Line the unpacking (stage "read data") and the writing (stage "write data") of
-// the archive entries that Job works through, with the bytes the job counts from now on.
+// Shows on Line the unpacking (stage "read data"), the writing (stage "write data"), the
+// testing or the comparing of the archive entries that Job works through, with the bytes
+// the job counts from now on.
 void ShowArchiveProgress(TJob& Job, TProgressLine& Line);
 
 } // namespace varnholt::cli
