@@ -70,6 +70,7 @@ int List(const TArguments& Args) {
 
 int Unpack(const TArguments& Args) {
     auto Archive = ArchiveFor(Args[0]);
+    CatchTerminationRequests(); // a request removes what the unpack wrote
     TProgressLine Line("unpack");
     ShowArchiveProgress(CommandJob(), Line);
     try {

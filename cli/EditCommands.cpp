@@ -177,6 +177,7 @@ int Extract(const TArguments& Args) {
     bool Unmatched = false;
     const std::vector<bool> Chosen =
         EntriesMatching(*Archive, TArguments(Args.begin() + 2, Args.end()), Unmatched);
+    CatchTerminationRequests(); // a request removes what the extract wrote
     TProgressLine Line("extract");
     ShowArchiveProgress(CommandJob(), Line);
     // The unpack reads the directory again, into the same order, and asks about the
