@@ -25,6 +25,8 @@ TProgressLine::TProgressLine(std::string Label, std::FILE* To, bool Enabled, TCl
       FStart(FEnabled ? FClock() : 0) {}
 
 TProgressLine::~TProgressLine() {
+    if (FFollowed != nullptr)
+        FFollowed->OnStep = nullptr; // the job may go on, as the command's next part
     Finish();
 }
 
@@ -76,6 +78,7 @@ void TProgressLine::Draw(double Now) {
 void ShowArchiveProgress(TJob& Job, TProgressLine& Line) {
     // The line's rate counts the bytes from here on, not those of earlier work of the job.
     const std::int64_t Before = Job.Progress().Bytes;
+    Line.FFollowed = &Job;
     Job.OnStep = [&Line, Before](const TJobProgress& Now) {
         const std::int64_t Bytes = Now.Bytes - Before;
         if (Now.Stage == psReadData || Now.Stage == psTestEntries || Now.Stage == psCompareEntries)

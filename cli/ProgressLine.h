@@ -21,7 +21,8 @@ public:
     explicit TProgressLine(std::string Label, std::FILE* To = stderr);
     // Draws on To whenever Enabled, timed by Clock.
     TProgressLine(std::string Label, std::FILE* To, bool Enabled, TClock Clock);
-    // Ends the line, so that a message after it (an error, say) starts on a line of its own.
+    // Ends the line, so that a message after it (an error, say) starts on a line of its own,
+    // and stops following the job that ShowArchiveProgress bound to it.
     ~TProgressLine();
     TProgressLine(const TProgressLine&) = delete;
     TProgressLine& operator=(const TProgressLine&) = delete;
@@ -35,8 +36,10 @@ public:
     void Complete();
 
 private:
+    friend void ShowArchiveProgress(TJob& Job, TProgressLine& Line);
     void Draw(double Now);
 
+    TJob* FFollowed = nullptr;
     std::string FLabel;
     std::FILE* FTo;
     bool FEnabled;
