@@ -3,14 +3,12 @@
 // terminal, so that scripts and logs that capture it see no progress at all.
 #pragma once
 
+#include "model/Job.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
-
-namespace varnholt {
-class THMM3CustomArchive;
-}
 
 namespace varnholt::cli {
 
@@ -23,7 +21,8 @@ public:
     explicit TProgressLine(std::string Label, std::FILE* To = stderr);
     // Draws on To whenever Enabled, timed by Clock.
     TProgressLine(std::string Label, std::FILE* To, bool Enabled, TClock Clock);
-    // Ends the line, so that a message after it (an error, say) starts on a line of its own.
+    // Ends the line, so that a message after it (an error, say) starts on a line of its own,
+    // and stops following the job that ShowArchiveProgress bound to it.
     ~TProgressLine();
     TProgressLine(const TProgressLine&) = delete;
     TProgressLine& operator=(const TProgressLine&) = delete;
@@ -37,8 +36,10 @@ public:
     void Complete();
 
 private:
+    friend void ShowArchiveProgress(TJob& Job, TProgressLine& Line);
     void Draw(double Now);
 
+    TJob* FFollowed = nullptr;
     std::string FLabel;
     std::FILE* FTo;
     bool FEnabled;
@@ -52,8 +53,9 @@ private:
     std::int64_t FBytes = 0;
 };
 
-// Shows the unpacking (stage "read data") and the writing (stage "write data") of Archive's
-// entries on Line; the entries' sizes give the bytes.
-void ShowArchiveProgress(THMM3CustomArchive& Archive, TProgressLine& Line);
+// Shows on Line the unpacking (stage "read data"), the writing (stage "write data"), the
+// testing or the comparing of the archive entries that Job works through, with the bytes
+// the job counts from now on.
+void ShowArchiveProgress(TJob& Job, TProgressLine& Line);
 
 } // namespace varnholt::cli
