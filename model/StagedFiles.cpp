@@ -45,9 +45,14 @@ void WriteInPieces(int64_t Count, const std::string& To, TJob& Job, TPiece Piece
 
 void CopyFileInSteps(const std::string& From, const std::string& To, TJob& Job) {
     TFileStream Source(From, TFileMode::fmOpenReadShareDenyWrite);
+    CopyStreamInSteps(Source, 0, Source.Size(), To, Job);
+}
+
+void CopyStreamInSteps(TStream& From, int64_t Pos, int64_t Count, const std::string& To,
+                       TJob& Job) {
     std::vector<uint8_t> Scratch;
-    WriteInPieces(Source.Size(), To, Job, [&](TEntryFileWriter& Writer, int64_t At, int64_t Size) {
-        Writer.CopyFrom(Source, At, Size, At, Scratch);
+    WriteInPieces(Count, To, Job, [&](TEntryFileWriter& Writer, int64_t At, int64_t Size) {
+        Writer.CopyFrom(From, Pos + At, Size, At, Scratch);
     });
 }
 
