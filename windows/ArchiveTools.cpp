@@ -156,10 +156,11 @@ void TArchiveTools::TestArchive1Click() {
                 Lines << QStringLiteral("%1: %2").arg(TextFromBytes(Entry.NameText()),
                                                       QString::fromStdString(Reason));
         };
-        Events.Progress = [&](int Done, int Total, int64_t) {
-            Progress.Show(Tested->GetEntry(Done - 1)->NameText(), psReadData, Done, Total);
+        TJob Job;
+        Job.OnStep = [&Progress](const TJobProgress& Now) {
+            Progress.Show(Now.Name, psReadData, Now.Index, Now.Total);
         };
-        TestArchiveEntries(*Tested, FileName, {}, Events);
+        TestArchiveEntries(*Tested, FileName, {}, Events, Job);
     }
     FBrowser.Repaint();
     if (Damaged == 0) {

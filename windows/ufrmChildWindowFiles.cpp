@@ -93,19 +93,6 @@ private:
     QAbstractItemView* FList;
 };
 
-// The archive's progress told to Job, which stops it at a cancel.
-template <class Work> void WithJob(THMM3CustomArchive& Archive, TJob& Job, Work Run) {
-    Archive.OnProgress = [&Job](const std::string& Name, TProgressStage Stage, int32_t Index,
-                                int32_t Total) { Job.Step(Stage, Name, Index, Total); };
-    try {
-        Run();
-    } catch (...) {
-        Archive.OnProgress = nullptr;
-        throw;
-    }
-    Archive.OnProgress = nullptr;
-}
-
 } // namespace
 
 // Draws the rows through the window's ListBox1DrawItem; every row is 18 pixels high.
@@ -440,9 +427,7 @@ void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
     const auto Ended = [this](const std::exception_ptr& Error) { LoadEnded(Error); };
     FJobs->Start(
         QStringLiteral("Loading %1").arg(TextFromBytes(ExtractFileName(FileName))),
-        [Archive = FArchive.get(), FileName](TJob& Job) {
-            WithJob(*Archive, Job, [&] { Archive->LoadFromFile(FileName); });
-        },
+        [Archive = FArchive.get(), FileName](TJob& Job) { Archive->LoadFromFile(FileName, Job); },
         [Ended] { Ended(nullptr); },
         [this] {
             lbLoading->hide();
@@ -527,7 +512,7 @@ void TfrmMDIChildFiles::sbtnMakeClick() {
     FJobs->Start(
         QStringLiteral("Making %1").arg(TextFromBytes(ExtractFileName(FFileName))),
         [Archive = FArchive.get(), FileName = FFileName](TJob& Job) {
-            WithJob(*Archive, Job, [&] { Archive->SaveToFile(FileName); });
+            Archive->SaveToFile(FileName, Job);
         },
         [this, NeverSaved, Timer] { MakeEnded(NeverSaved, Timer.elapsed()); }, NotMade,
         [NotMade](const std::exception_ptr&) { NotMade(); });
