@@ -914,6 +914,136 @@ private slots:
         QVERIFY(!PathExists(WorkPath));
     }
 
+    // ---- cancelling a job --------------------------------------------------------------
+
+    void cancelJob_data() {
+        QTest::addColumn<bool>("Make");
+        QTest::addColumn<int>("Stage");
+        QTest::addColumn<int>("Step"); // 0: the stage's last step
+        QTest::addColumn<bool>("ByButton");
+        QTest::newRow("load, at the start") << false << int(psPreparing) << 0 << true;
+        QTest::newRow("load, in the middle") << false << int(psReadData) << 2 << false;
+        QTest::newRow("load, at the end") << false << int(psReadData) << 0 << true;
+        QTest::newRow("make, at the start") << true << int(psWriteHeader) << 1 << true;
+        QTest::newRow("make, in the middle") << true << int(psWriteData) << 2 << false;
+        QTest::newRow("make, at the end") << true << int(psWriteData) << 0 << true;
+    }
+
+    // A cancelled load closes the window and takes its workspace along; a cancelled Make
+    // leaves the file byte for byte, and the window, its rows, marks and caption as before.
+    void cancelJob() {
+        QFETCH(bool, Make);
+        QFETCH(int, Stage);
+        QFETCH(int, Step);
+        QFETCH(bool, ByButton);
+        TTestDialogs Answers;
+        const std::string Path = WriteArchive("sprites.lod", LodBytes(kMakeable));
+        const TBytes Original = ReadFileBytes(Path);
+        TfrmMDIChildFiles* Browser = NewBrowser();
+        const QPointer<TfrmMDIChildFiles> Watched(Browser);
+        Browser->setWindowTitle(QStringLiteral("sprites.lod"));
+        QStringList Rows;
+        if (Make) {
+            LoadAndWait(Browser, Path);
+            Browser->SortItems(skNameDescending);
+            WriteFileBytes(Browser->Archive()->WorkPath() + "Alpha.txt", TBytes(77, 0x41));
+            Browser->RefreshChangeMarks();
+            Rows = RowTexts(Browser);
+        }
+        const QString Caption = Browser->windowTitle();
+        const std::vector<std::string> Files = FolderNames(FFolder->Path());
+        const auto At = static_cast<TProgressStage>(Stage);
+        THeldJob Held(Browser->Jobs(), At == psPreparing ? THeldJob::First()
+                                       : Step == 0       ? THeldJob::LastOf(At)
+                                                         : THeldJob::StepOf(At, Step));
+        if (Make)
+            Child<QPushButton>(Browser, "sbtnMake")->click();
+        else
+            Browser->LoadArchive(Path);
+        QVERIFY(Held.WaitUntilHeld());
+        QCOMPARE(int(Held.HeldAt().Stage), Stage);
+        const std::string Workspace = Browser->Archive()->WorkPath();
+        if (ByButton)
+            Child<QPushButton>(Browser->Jobs().ProgressWindow(), "btnCancel")->click();
+        else
+            Browser->CancelOperation();
+        QVERIFY(Browser->Jobs().Cancelling());
+        Held.Release();
+        QVERIFY(WaitForJob(Browser));
+        ProcessDeletes();
+
+        QCOMPARE(Answers.Errors.size(), 0); // a cancel is quiet
+        QCOMPARE(ReadFileBytes(Path), Original);
+        if (!Make) {
+            QVERIFY(Watched.isNull());
+            QVERIFY(!PathExists(Workspace));
+            QCOMPARE(FolderNames(TempPath()), std::vector<std::string>{}); // nor its info file
+            return;
+        }
+        QCOMPARE(FolderNames(FFolder->Path()), Files); // nothing left beside the archive
+        QVERIFY(!Watched.isNull());
+        QVERIFY(!Browser->Busy());
+        QCOMPARE(RowTexts(Browser), Rows);
+        QCOMPARE(Browser->windowTitle(), Caption);
+        QVERIFY(Browser->isWindowModified()); // the edit is still to be made
+        QVERIFY(Child<QPushButton>(Browser, "sbtnMake")->isEnabled());
+        MakeAndWait(Browser); // and is made at the next try
+        QCOMPARE(ReadBack(Path, *FFolder / "check/")[1].Size, 77);
+    }
+
+    // Two browsers make their archives at the same time, each with its own progress
+    // window; the first, held half-way, does not keep the second from ending.
+    void twoBrowsersMakeAtOnce() {
+        TTestDialogs Answers;
+        TfrmMDIChildFiles* First = NewBrowser();
+        TfrmMDIChildFiles* Second = NewBrowser();
+        const std::string FirstPath = WriteArchive("first.lod", LodBytes(kMakeable));
+        const std::string SecondPath =
+            WriteArchive("second.lod", LodBytes({{"x.txt", 3}, {"y.txt", 5}}));
+        LoadAndWait(First, FirstPath);
+        LoadAndWait(Second, SecondPath);
+        WriteFileBytes(First->Archive()->WorkPath() + "Alpha.txt", TBytes(11, 1));
+        WriteFileBytes(Second->Archive()->WorkPath() + "y.txt", TBytes(22, 2));
+
+        THeldJob Held(First->Jobs(), THeldJob::StepOf(psWriteData, 2));
+        Child<QPushButton>(First, "sbtnMake")->click();
+        QVERIFY(Held.WaitUntilHeld());
+        MakeAndWait(Second);
+        QVERIFY(First->Busy());
+        QVERIFY(!Second->Busy());
+        QCOMPARE(ReadBack(SecondPath, *FFolder / "check2/")[1].Size, 22);
+        Held.Release();
+        QVERIFY(WaitForJob(First));
+        QCOMPARE(ReadBack(FirstPath, *FFolder / "check1/")[1].Size, 11);
+        QCOMPARE(Answers.Errors.size(), 0);
+    }
+
+    // While "Make" writes the entries, the list shows them as they were when it began (the
+    // rows' tool tips and painting read the same snapshot); the new sizes come at its end.
+    void rowsPaintTheSnapshotWhileMaking() {
+        std::string Path;
+        TfrmMDIChildFiles* Browser = LoadedBrowser(kMakeable, &Path);
+        WriteFileBytes(Browser->Archive()->WorkPath() + "Alpha.txt", TBytes(4321, 0x41));
+        QCOMPARE(EntryList(Browser)
+                     ->model()
+                     ->data(EntryList(Browser)->model()->index(1, 0), Qt::ToolTipRole)
+                     .toString()
+                     .contains(QStringLiteral("300")),
+                 true);
+        THeldJob Held(Browser->Jobs(), THeldJob::LastOf(psWriteData));
+        Child<QPushButton>(Browser, "sbtnMake")->click();
+        QVERIFY(Held.WaitUntilHeld());
+        EntryList(Browser)->viewport()->repaint();
+        const QString Tip = EntryList(Browser)
+                                ->model()
+                                ->data(EntryList(Browser)->model()->index(1, 0), Qt::ToolTipRole)
+                                .toString();
+        QVERIFY2(Tip.contains(QStringLiteral("300")), qPrintable(Tip));
+        Held.Release();
+        QVERIFY(WaitForJob(Browser));
+        QCOMPARE(Browser->EntryOfRow(1)->Size, 4321);
+    }
+
     // ---- closing -------------------------------------------------------------------
 
     void closing_data() {
