@@ -35,22 +35,26 @@ THMM3ArchiveEntry* EntryOfFile(const THMM3CustomArchive& Archive, const THMM3Arc
     return nullptr;
 }
 
-// The progress window for the time of one operation.
+// The progress window for the time of one operation that runs on the GUI thread: it is
+// repainted at each step, as no event is let through meanwhile.
 class TProgressScope {
 public:
     TProgressScope() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        frmProgress = new TfrmProgress();
-        frmProgress->show();
-        frmProgress->repaint();
+        FWindow.show();
+        FWindow.repaint();
     }
-    ~TProgressScope() {
-        delete frmProgress;
-        frmProgress = nullptr;
-        QApplication::restoreOverrideCursor();
-    }
+    ~TProgressScope() { QApplication::restoreOverrideCursor(); }
     TProgressScope(const TProgressScope&) = delete;
     TProgressScope& operator=(const TProgressScope&) = delete;
+
+    void Show(const std::string& Name, TProgressStage Stage, int32_t Index, int32_t Total) {
+        FWindow.UpdateProgress(Name, Stage, Index, Total);
+        FWindow.repaint();
+    }
+
+private:
+    TfrmProgress FWindow;
 };
 
 } // namespace
@@ -153,8 +157,8 @@ void TArchiveTools::TestArchive1Click() {
                                                       QString::fromStdString(Reason));
         };
         TJob Job;
-        Job.OnStep = [](const TJobProgress& Now) {
-            frmProgress->UpdateProgress(Now.Name, psReadData, Now.Index, Now.Total);
+        Job.OnStep = [&Progress](const TJobProgress& Now) {
+            Progress.Show(Now.Name, psReadData, Now.Index, Now.Total);
         };
         TestArchiveEntries(*Tested, FileName, {}, Events, Job);
     }

@@ -3,6 +3,7 @@
 // question, and Make writing the result) and Test archive (the message and the marks).
 #include "ArchiveImages.h"
 #include "BrowserRows.h"
+#include "Jobs.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -48,7 +49,7 @@ class TArchiveToolsTest : public QObject {
         FBrowser->Archive()->TempPath = *FFolder / "Temp/";
         FBrowser->resize(400, 400);
         FBrowser->show();
-        FBrowser->LoadArchive(Path);
+        LoadAndWait(FBrowser.get(), Path);
         return FBrowser.get();
     }
 
@@ -177,7 +178,7 @@ private slots:
 
         // Make writes every entry whole: the marks go.
         Dialogs.Confirms = {true}; // replace the damaged archive
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         QVERIFY(!Tools->Damaged(Browser->Archive()->GetEntry(1)));
     }
 
@@ -198,7 +199,7 @@ private slots:
                  (QStringList{"alpha.txt", "beta.pcx", "gamma.txt", "delta.def"}));
         QCOMPARE(RowCount(Browser), 4);
 
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         auto Made = THMM3DataFile::Create();
         Made->TempPath = *FFolder / "Check/";
         Made->LoadFromFile(*FFolder / "h3.lod");

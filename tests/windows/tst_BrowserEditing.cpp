@@ -3,6 +3,7 @@
 // renaming in place, dragging files in and entries out, and "Make" after the edits.
 #include "ArchiveImages.h"
 #include "BrowserRows.h"
+#include "Jobs.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -127,7 +128,7 @@ class TBrowserEditingTest : public QObject {
         if (FileName != nullptr)
             *FileName = Path;
         TfrmMDIChildFiles* Browser = NewBrowser();
-        Browser->LoadArchive(Path);
+        LoadAndWait(Browser, Path);
         return Browser;
     }
 
@@ -146,9 +147,7 @@ class TBrowserEditingTest : public QObject {
         return EntryList(Browser)->hasFocus();
     }
 
-    static void Make(TfrmMDIChildFiles* Browser) {
-        Child<QPushButton>(Browser, "sbtnMake")->click();
-    }
+    static void Make(TfrmMDIChildFiles* Browser) { MakeAndWait(Browser); }
 
 private slots:
     void init() { FFolder = std::make_unique<TScratchFolder>(); }
@@ -226,12 +225,14 @@ private slots:
         TfrmMDIChildFiles* Browser = LoadedBrowser(ThreeEntries());
         SelectRows(Browser, {0});
         QList<bool> Offered;
-        Browser->OnBeforeMake = [&](QObject*) {
-            for (const char* Name :
-                 {"AddFiles1", "ExtractSelected1", "Delete1", "Rename1", "SelectAll1"})
-                Offered.append(ActionOf(Browser, Name)->isEnabled());
-        };
-        Make(Browser);
+        THeldJob Held(Browser->Jobs(), THeldJob::First());
+        Child<QPushButton>(Browser, "sbtnMake")->click();
+        QVERIFY(Held.WaitUntilHeld());
+        for (const char* Name :
+             {"AddFiles1", "ExtractSelected1", "Delete1", "Rename1", "SelectAll1"})
+            Offered.append(ActionOf(Browser, Name)->isEnabled());
+        Held.Release();
+        QVERIFY(WaitForJob(Browser));
         QCOMPARE(Offered, (QList<bool>{false, false, false, false, false}));
         QVERIFY(ActionOf(Browser, "Rename1")->isEnabled());
     }
@@ -382,7 +383,7 @@ private slots:
         QVERIFY(Answers.ErrorTexts().isEmpty());
         QCOMPARE(ArchiveContents(FileName, *FFolder / "check/"), TContents{});
         TfrmMDIChildFiles* Reloaded = NewBrowser();
-        Reloaded->LoadArchive(FileName);
+        LoadAndWait(Reloaded, FileName);
         QCOMPARE(RowCount(Reloaded), 0);
     }
 

@@ -6,6 +6,7 @@
 #include "ArchiveImages.h"
 #include "BrowserRows.h"
 #include "Find.h"
+#include "Jobs.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -100,6 +101,7 @@ class TEntryWindowsTest : public QObject {
                                                         {"other.txt", BytesOf("other\r\n")}},
                                                        TBytes{200, 0, 0, 0}));
         Main().OpenFileByName(FArchive);
+        WaitForJobs(&Main());
         return qobject_cast<TfrmMDIChildFiles*>(Active());
     }
 
@@ -128,6 +130,7 @@ class TEntryWindowsTest : public QObject {
 
     static void CloseBrowser(TfrmMDIChildFiles* Browser) {
         qobject_cast<QMdiSubWindow*>(Browser->parentWidget())->close();
+        WaitForAllJobs(); // a "Make" the close asked for, then the close
         Settle();
     }
 
@@ -166,6 +169,7 @@ private slots:
             QTRY_VERIFY(!Main().isVisible());
         } else {
             Child<QAction>(&Main(), "FileExit1")->trigger();
+            QTRY_VERIFY(!Main().isVisible()); // once the "Make" it asked for is done
         }
 
         QCOMPARE(Dialogs.SaveChangesRequests.size(), 2);
@@ -253,7 +257,7 @@ private slots:
         const TBytes Before = ReadFileBytes(FArchive);
         Dialogs.SaveChoices = {Choice};
 
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
 
         QCOMPARE(Dialogs.SaveChangesRequests.size(), 1);
         QCOMPARE(Dialogs.SaveChangesRequests[0].Parent.data(), Text);
@@ -280,7 +284,7 @@ private slots:
         QCOMPARE(ShownCaption(Text), QStringLiteral("data.lod: notes.txt *"));
         QVERIFY(Text->isWindowModified());
         QVERIFY(Text->Save());
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         QCOMPARE(Dialogs.ErrorTexts(), QStringList());
         QCOMPARE(ArchiveContents().first(), QStringLiteral("notes.txt=Hello\r\n\r\nmore"));
     }

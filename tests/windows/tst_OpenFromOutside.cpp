@@ -3,6 +3,7 @@
 // user's configuration folder.
 #include "ChildProcess.h"
 #include "Find.h"
+#include "Jobs.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -132,6 +133,7 @@ private slots:
         const auto Main = NewMain();
         OpenFilesFromOutside(*Main, {*FFolder / "missing.lod", *FFolder / "notes.txt",
                                      *FFolder / "folder.lod", Face});
+        QVERIFY(WaitForJobs(Main.get())); // an archive loads as a job
         // As after Open, the file that failed to load leaves no window.
         QCOMPARE(Captions(*Main), (QStringList{"notes.txt", "face.pcx"}));
         QCOMPARE(Dialogs.Errors.size(), 1); // the missing file's load
@@ -200,12 +202,15 @@ private slots:
         for (int i = 1; i <= 12; ++i) {
             const std::string Name = Image("image" + std::to_string(i) + ".pcx");
             Main->OpenFileByName(Name);
+            WaitForJobs(&*Main);
             Expected.prepend(QString::fromStdString(Name));
         }
         Main->OpenFileByName(*FFolder / "image5.pcx"); // open already: no new entry
+        WaitForJobs(&*Main);
         Child<QMdiArea>(Main, "MDIClient")->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Main->OpenFileByName(*FFolder / "image5.pcx"); // opened again: newest
+        WaitForJobs(&*Main);
         Expected.removeAll(QString::fromStdString(*FFolder / "image5.pcx"));
         Expected.prepend(QString::fromStdString(*FFolder / "image5.pcx"));
         Expected = Expected.mid(0, 10);
@@ -297,6 +302,7 @@ private slots:
 
         const std::string Face = Image("face.pcx");
         Main->OpenFileByName(Face);
+        WaitForJobs(&*Main);
         QCOMPARE(RecentFileNames(),
                  Content.isEmpty() ? QStringList() : QStringList{QString::fromStdString(Face)});
     }
