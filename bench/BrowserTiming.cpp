@@ -5,20 +5,35 @@
 // opens a browser window, loads ARCHIVE into it (its workspace under SCRATCH) and lets the
 // list paint once; then rewrites the workspace file of ENTRY with different content of the
 // same size, as an outside editor would, settles the disk, and clicks "Make", which
-// replaces ARCHIVE. Prints "load SECONDS" and "make SECONDS" (monotonic clock, the
-// program's start-up left out, as a user's program is already running). Exit status 2 on
-// any error.
+// replaces ARCHIVE. Both run as jobs on their working thread while the window stays alive:
+// a timer ticking every millisecond on the GUI thread measures the longest time the
+// windows could not answer. Then it times Cancel: a Make of a second change, and a load
+// in a second window, each cancelled with the progress window's button once half of the
+// entries are done, from the click until the window is no longer busy.
+//
+// Prints "NAME SECONDS" lines: load, make, gap-load, gap-make, cancel-make, cancel-load
+// (monotonic clock, the program's start-up left out, as a user's program is already
+// running). Exit status 2 on any error.
 #include "model/FileKind.h"
+#include "platform/FileIdentity.h"
 #include "platform/Streams.h"
 #include "windows/DialogSeam.h"
+#include "windows/JobRunner.h"
 #include "windows/ufrmChildWindowFiles.h"
+#include "windows/ufrmProgress.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -69,6 +84,110 @@ void RewriteWorkspaceFile(const THMM3CustomArchive& Archive, const std::string& 
     throw std::runtime_error("no entry \"" + EntryName + "\"");
 }
 
+// The longest time between two ticks of a timer that asks to tick every millisecond on
+// the GUI thread: how long the windows could not answer. OnTick runs at every tick.
+class TGapMeter {
+public:
+    TGapMeter() {
+        FTimer.setTimerType(Qt::PreciseTimer);
+        FTimer.setInterval(1);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Tick(); });
+    }
+    void Start() {
+        FLongest = 0;
+        FLast = TClock::now();
+        FTimer.start();
+    }
+    double Stop() {
+        Tick();
+        FTimer.stop();
+        OnTick = nullptr;
+        return FLongest;
+    }
+    std::function<void()> OnTick;
+
+private:
+    void Tick() {
+        const TClock::time_point Now = TClock::now();
+        FLongest = std::max(FLongest, std::chrono::duration<double>(Now - FLast).count());
+        FLast = Now;
+        if (OnTick)
+            OnTick();
+    }
+    QTimer FTimer;
+    TClock::time_point FLast;
+    double FLongest = 0;
+};
+
+// Starts a job of Window with Start and runs the event loop until the window is no longer
+// busy (or is gone: a cancelled load closes it). Returns the time of that end.
+TClock::time_point RunJob(TfrmMDIChildFiles* Window, const std::function<void()>& Start) {
+    QPointer<TfrmMDIChildFiles> Watched(Window);
+    QEventLoop Loop;
+    TClock::time_point End{};
+    auto Ended = [&] {
+        if (End == TClock::time_point{})
+            End = TClock::now();
+        Loop.quit();
+    };
+    QObject::connect(Window, &TfrmMDIChildFiles::OperationEnded, &Loop, Ended);
+    QObject::connect(Window, &QObject::destroyed, &Loop, Ended);
+    Start();
+    if (!Watched.isNull() && Watched->Busy())
+        Loop.exec();
+    if (End == TClock::time_point{})
+        End = TClock::now(); // it ended before the loop ran
+    return End;
+}
+
+// Runs a job of Window and clicks the progress window's Cancel once half of its entries
+// are done; returns the seconds from the click to the end.
+double CancelHalfway(TfrmMDIChildFiles* Window, TGapMeter& Ticks,
+                     const std::function<void()>& Start) {
+    // A cancelled load closes the window, and its runner goes with it.
+    const QPointer<TJobRunner> Jobs(&Window->Jobs());
+    std::atomic<bool> Halfway{false};
+    Jobs->OnStep = [&Halfway](const TJobProgress& Now) {
+        if ((Now.Stage == psReadData || Now.Stage == psWriteData) && Now.Total > 0 &&
+            Now.Index * 2 >= Now.Total)
+            Halfway = true;
+    };
+    TClock::time_point Clicked{};
+    bool NoCancel = false; // no exception may cross the event loop: noted, raised after it
+    Ticks.OnTick = [&] {
+        if (!Halfway || Clicked != TClock::time_point{} || NoCancel || Jobs.isNull() ||
+            !Jobs->Busy())
+            return;
+        TfrmProgress* Progress = Jobs->ProgressWindow();
+        auto* Cancel =
+            Progress ? Progress->findChild<QPushButton*>(QStringLiteral("btnCancel")) : nullptr;
+        if (Cancel == nullptr) {
+            NoCancel = true;
+            return;
+        }
+        Clicked = TClock::now();
+        Cancel->click();
+    };
+    Ticks.Start();
+    const TClock::time_point End = RunJob(Window, Start);
+    Ticks.Stop();
+    if (!Jobs.isNull())
+        Jobs->OnStep = nullptr;
+    if (NoCancel)
+        throw std::runtime_error("the progress window offers no Cancel");
+    if (Clicked == TClock::time_point{})
+        throw std::runtime_error("the job ended before half of its entries were done");
+    return std::chrono::duration<double>(End - Clicked).count();
+}
+
+TfrmMDIChildFiles* NewBrowser(THMM3CustomArchiveClass Kind, const std::string& Scratch) {
+    auto* Window = new TfrmMDIChildFiles(nullptr, Kind); // deletes itself on close
+    Window->Archive()->TempPath = Scratch + "/";
+    Window->show();
+    QApplication::processEvents();
+    return Window;
+}
+
 int Run(const std::string& ArchiveFile, const std::string& EntryName, const std::string& Scratch,
         const TNoDialogs& Answers) {
     auto Check = [&Answers](const char* Step) {
@@ -78,14 +197,14 @@ int Run(const std::string& ArchiveFile, const std::string& EntryName, const std:
     const THMM3CustomArchiveClass Kind = ArchiveClassOf(FileKindOf(ArchiveFile));
     if (Kind == nullptr)
         throw std::runtime_error("not an archive: " + ArchiveFile);
-    auto* Window = new TfrmMDIChildFiles(nullptr, Kind); // deletes itself on close
-    Window->Archive()->TempPath = Scratch + "/";
-    Window->show();
-    QApplication::processEvents();
+    TfrmMDIChildFiles* Window = NewBrowser(Kind, Scratch);
+    TGapMeter Ticks;
 
     const TClock::time_point LoadStart = TClock::now();
-    Window->LoadArchive(ArchiveFile);
+    Ticks.Start();
+    RunJob(Window, [&] { Window->LoadArchive(ArchiveFile); });
     QApplication::processEvents(); // the list as the user first sees it
+    const double LoadGap = Ticks.Stop();
     const double Load = SecondsSince(LoadStart);
     Check("load");
 
@@ -96,15 +215,35 @@ int Run(const std::string& ArchiveFile, const std::string& EntryName, const std:
     if (Make == nullptr || !Make->isEnabled())
         throw std::runtime_error("\"Make\" is not offered after the load");
     const TClock::time_point MakeStart = TClock::now();
-    Make->click();
+    Ticks.Start();
+    RunJob(Window, [&] { Make->click(); });
+    const double MakeGap = Ticks.Stop();
     const double Made = SecondsSince(MakeStart);
     Check("Make");
     if (Window->Archive()->HasChanges())
         throw std::runtime_error("\"Make\" left the change unsaved");
 
-    std::printf("load %.6f\nmake %.6f\n", Load, Made);
+    RewriteWorkspaceFile(*Window->Archive(), EntryName);
+    ::sync();
+    const TFileIdentity Before = FileIdentityOf(ArchiveFile);
+    const double CancelMake = CancelHalfway(Window, Ticks, [&] { Make->click(); });
+    Check("cancelled Make");
+    if (!Window->Archive()->HasChanges())
+        throw std::runtime_error("the cancelled \"Make\" lost the change");
+    if (FileIdentityOf(ArchiveFile) != Before)
+        throw std::runtime_error("the cancelled \"Make\" changed the archive file");
     Window->close();
     QApplication::processEvents();
+
+    TfrmMDIChildFiles* Second = NewBrowser(Kind, Scratch);
+    const double CancelLoad =
+        CancelHalfway(Second, Ticks, [&] { Second->LoadArchive(ArchiveFile); });
+    Check("cancelled load");
+    QApplication::processEvents();
+
+    std::printf("load %.6f\nmake %.6f\ngap-load %.6f\ngap-make %.6f\ncancel-make %.6f\n"
+                "cancel-load %.6f\n",
+                Load, Made, LoadGap, MakeGap, CancelMake, CancelLoad);
     return 0;
 }
 
