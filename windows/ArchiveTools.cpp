@@ -1,9 +1,11 @@
 #include "ArchiveTools.h"
 
+#include "model/ArchiveMerge.h"
 #include "model/ArchiveTest.h"
 #include "model/CustomArchive.h"
 #include "model/FileKind.h"
 #include "windows/ArchiveCompare.h"
+#include "windows/CommandJob.h"
 #include "windows/DialogSeam.h"
 #include "windows/EntryTransfer.h"
 #include "windows/ErrorDisplay.h"
@@ -124,12 +126,24 @@ QString TArchiveTools::ChooseArchive(const QString& Title) const {
 void TArchiveTools::MergeArchiveFile(const QString& File) {
     if (!FBrowser.MayEdit())
         return;
-    const TTransferResult Result = MergeArchiveInto(FBrowser.Form, *FBrowser.Archive, File);
-    FBrowser.Edited();
-    ShowStatusText(FBrowser.Form,
-                   QStringLiteral("Merged %1 entries of %2").arg(Result.Done.size()).arg(File));
-    if (!Result.Failures.isEmpty())
-        ShowError(FBrowser.Form, Result.Failures.join(QLatin1Char('\n')));
+    TMergePlan Plan = AskMergeArchive(FBrowser.Form, *FBrowser.Archive, File);
+    auto Merged = std::make_shared<size_t>(0);
+    const auto Ended = [this, Merged, File, Failures = Plan.Failures] {
+        FBrowser.Edited();
+        ShowStatusText(FBrowser.Form,
+                       QStringLiteral("Merged %1 entries of %2").arg(*Merged).arg(File));
+        if (!Failures.isEmpty())
+            ShowError(FBrowser.Form, Failures.join(QLatin1Char('\n')));
+    };
+    if (!Plan.Runs())
+        return Ended();
+    THMM3CustomArchive* Archive = FBrowser.Archive;
+    RunCommandJob(
+        FBrowser.Form,
+        [Archive, Merged, Plan = std::move(Plan)](TJob& Job) {
+            *Merged = MergeArchive(*Archive, Plan.Source, Plan.Choice, Job).size();
+        },
+        Ended);
 }
 
 void TArchiveTools::TestArchive1Click() {

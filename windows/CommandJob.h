@@ -1,0 +1,21 @@
+// The long part of a window's command, run as a job of the window's runner once its
+// questions are answered: the work runs on a worker thread and touches only what the
+// command works on; what follows it (the rows refreshed, the status bar, the messages)
+// runs on the GUI thread once the job has ended, done, cancelled or failed. The runner
+// shows the progress and its Cancel, and the error of a failed job in the window.
+#pragma once
+
+#include "model/Job.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace varnholt {
+
+using TJobWork = std::function<void(TJob& Job)>;
+
+// Runs Work as a job of the runner of Form, then Ended, whatever the end.
+void RunCommandJob(QWidget* Form, TJobWork Work, std::function<void()> Ended);
+
+} // namespace varnholt
