@@ -11,6 +11,17 @@
 
 namespace varnholt {
 
+TClashQuestions::TAnswer AskReplaceEntry(TClashQuestions& Questions,
+                                         const THMM3CustomArchive& Archive, const std::string& Name,
+                                         const QString& File) {
+    const THMM3ArchiveEntry* Existing = FindEntry(Archive, Name);
+    if (Existing == nullptr)
+        return TClashQuestions::TAnswer::aReplace;
+    return Questions.Ask(QStringLiteral("The archive holds an entry named \"%1\" already.\n"
+                                        "Replace its content with the file \"%2\"?")
+                             .arg(EntryNameText(*Existing), File));
+}
+
 TAddPlan AskAddFiles(QWidget* Parent, const THMM3CustomArchive& Archive, const QStringList& Files) {
     TAddPlan Plan;
     TClashQuestions Questions(Parent);
@@ -23,17 +34,11 @@ TAddPlan AskAddFiles(QWidget* Parent, const THMM3CustomArchive& Archive, const Q
         });
         if (!Addable)
             continue;
-        if (const THMM3ArchiveEntry* Existing = FindEntry(Archive, Item.Name)) {
-            const auto Answer =
-                Questions.Ask(QStringLiteral("The archive holds an entry named \"%1\" already.\n"
-                                             "Replace its content with the file \"%2\"?")
-                                  .arg(EntryNameText(*Existing), File));
-            if (Answer == TClashQuestions::TAnswer::aStop)
-                break;
-            if (Answer == TClashQuestions::TAnswer::aSkip)
-                continue;
-        }
-        Plan.Items.push_back(Item);
+        const auto Answer = AskReplaceEntry(Questions, Archive, Item.Name, File);
+        if (Answer == TClashQuestions::TAnswer::aStop)
+            break;
+        if (Answer == TClashQuestions::TAnswer::aReplace)
+            Plan.Items.push_back(Item);
     }
     return Plan;
 }

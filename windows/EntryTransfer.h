@@ -11,6 +11,7 @@
 #include "model/ArchiveEntry.h"
 #include "model/ArchiveMerge.h"
 #include "model/Job.h"
+#include "windows/ClashQuestions.h"
 #include "windows/ErrorDisplay.h"
 
 #include <QStringList>
@@ -41,6 +42,12 @@ template <class Item> struct TTransferPlan {
 
 using TAddPlan = TTransferPlan<TFileToAdd>;
 using TExtractPlan = TTransferPlan<THMM3ArchiveEntry*>;
+
+// Asks through Questions, when Archive holds an entry of Name (in any letter case), whether
+// the file File replaces its content; aReplace when there is none.
+TClashQuestions::TAnswer AskReplaceEntry(TClashQuestions& Questions,
+                                         const THMM3CustomArchive& Archive, const std::string& Name,
+                                         const QString& File);
 
 // Which of Files (full names) become entries: each as the entry of its file name, replacing
 // the entry of that name (in any letter case) when the user agrees. Questions go to

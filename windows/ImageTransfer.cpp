@@ -15,7 +15,6 @@
 #include "platform/Paths.h"
 #include "platform/Streams.h"
 #include "windows/ClashQuestions.h"
-#include "windows/EntryNames.h"
 #include "windows/TextCodec.h"
 
 #include <QTemporaryDir>
@@ -113,7 +112,7 @@ void ConvertPicture(const std::string& Path, const std::string& Out) {
 }
 
 // The picture or sprite folder Path stands for, and the name of its entry.
-TImageImport ImportOf(const QString& Path) {
+TFileToAdd ImportOf(const QString& Path) {
     std::string Source = BytesFromText(Path);
     if (ExtractFileName(Source) == kDefManifestName)
         Source = ExtractFilePath(Source); // the manifest stands for its folder
@@ -184,7 +183,7 @@ TImageImportPlan AskImportImages(QWidget* Parent, const THMM3CustomArchive& Arch
     TImageImportPlan Plan;
     TClashQuestions Questions(Parent);
     for (const QString& Path : Paths) {
-        TImageImport Item;
+        TFileToAdd Item;
         RunTransferStep(Plan.Failures, [&] {
             Item = ImportOf(Path);
             if (FindEntry(Archive, Item.Name) == nullptr)
@@ -192,25 +191,19 @@ TImageImportPlan AskImportImages(QWidget* Parent, const THMM3CustomArchive& Arch
         });
         if (Item.Source.empty())
             continue;
-        if (const THMM3ArchiveEntry* Existing = FindEntry(Archive, Item.Name)) {
-            const auto Answer =
-                Questions.Ask(QStringLiteral("The archive holds an entry named \"%1\" already.\n"
-                                             "Replace its content with the file \"%2\"?")
-                                  .arg(EntryNameText(*Existing), Path));
-            if (Answer == TClashQuestions::TAnswer::aStop)
-                break;
-            if (Answer == TClashQuestions::TAnswer::aSkip)
-                continue;
-        }
-        Plan.Items.push_back(Item);
+        const auto Answer = AskReplaceEntry(Questions, Archive, Item.Name, Path);
+        if (Answer == TClashQuestions::TAnswer::aStop)
+            break;
+        if (Answer == TClashQuestions::TAnswer::aReplace)
+            Plan.Items.push_back(Item);
     }
     return Plan;
 }
 
 std::vector<THMM3ArchiveEntry*> ImportImages(THMM3CustomArchive& Archive,
-                                             const std::vector<TImageImport>& Items, TJob& Job) {
+                                             const std::vector<TFileToAdd>& Items, TJob& Job) {
     std::vector<TNewEntryContent> Contents;
-    for (const TImageImport& Item : Items)
+    for (const TFileToAdd& Item : Items)
         Contents.push_back({Item.Name, [Source = Item.Source](const std::string& Out, TJob&) {
                                 if (DirectoryExists(Source))
                                     BuildDefFile(Source, Out, ReadFramePicture);

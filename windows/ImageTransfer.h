@@ -37,12 +37,8 @@ TImageExtractPlan AskExtractAsImages(QWidget* Parent, const THMM3CustomArchive& 
 void ExtractImages(const THMM3CustomArchive& Archive, const std::vector<TImageTarget>& Items,
                    TJob& Job);
 
-// A picture file, or a sprite's folder, and the name of the entry it becomes.
-struct TImageImport {
-    std::string Source;
-    std::string Name;
-};
-using TImageImportPlan = TTransferPlan<TImageImport>;
+// Each picture file, or sprite folder, and the name of the entry it becomes.
+using TImageImportPlan = TTransferPlan<TFileToAdd>;
 
 // Which of Paths become entries, as adding files decides (names that are taken ask, naming
 // the picture and the entry): a PNG or BMP file as the PCX image of its base name
@@ -55,6 +51,6 @@ TImageImportPlan AskImportImages(QWidget* Parent, const THMM3CustomArchive& Arch
 // otherwise, each sprite built (def-build), and all added as AddEntryContents adds them.
 // Returns the entries added or replaced.
 std::vector<THMM3ArchiveEntry*> ImportImages(THMM3CustomArchive& Archive,
-                                             const std::vector<TImageImport>& Items, TJob& Job);
+                                             const std::vector<TFileToAdd>& Items, TJob& Job);
 
 } // namespace varnholt
