@@ -39,17 +39,24 @@ bool ShowsSideBySide(const std::string& Name) {
 
 } // namespace
 
-TfrmArchiveCompare::TfrmArchiveCompare(QWidget* Owner, const std::string& Here,
-                                       const std::string& There, const std::string& TempPath)
-    : QWidget(Owner, Qt::Window), FHereFile(Here), FThereFile(There), FTempPath(TempPath) {
+TArchiveComparison CompareArchives(const std::string& Here, const std::string& There, TJob& Job) {
+    TArchiveComparison Comparison{
+        Here, There, ReadArchiveDirectory(Here), ReadArchiveDirectory(There), {}};
+    Comparison.Entries = CompareArchiveFiles(*Comparison.Here, Here, *Comparison.There, There, Job);
+    return Comparison;
+}
+
+TfrmArchiveCompare::TfrmArchiveCompare(QWidget* Owner, TArchiveComparison Comparison,
+                                       const std::string& TempPath)
+    : QWidget(Owner, Qt::Window), FHereFile(std::move(Comparison.HereFile)),
+      FThereFile(std::move(Comparison.ThereFile)), FTempPath(TempPath),
+      FHere(std::move(Comparison.Here)), FThere(std::move(Comparison.There)),
+      FComparisons(std::move(Comparison.Entries)) {
     setObjectName(QStringLiteral("frmArchiveCompare"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(
-        QStringLiteral("Compare %1 with %2")
-            .arg(TextFromBytes(ExtractFileName(Here)), TextFromBytes(ExtractFileName(There))));
-    FHere = ReadArchiveDirectory(Here);
-    FThere = ReadArchiveDirectory(There);
-    FComparisons = CompareArchiveFiles(*FHere, Here, *FThere, There);
+    setWindowTitle(QStringLiteral("Compare %1 with %2")
+                       .arg(TextFromBytes(ExtractFileName(FHereFile)),
+                            TextFromBytes(ExtractFileName(FThereFile))));
 
     lbSummary = new QLabel(this);
     lbSummary->setObjectName(QStringLiteral("lbSummary"));
