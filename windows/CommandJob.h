@@ -15,6 +15,11 @@ namespace varnholt {
 
 using TJobWork = std::function<void(TJob& Job)>;
 
+// Told on the worker thread of every step of every command job, before the step checks
+// the job's token: a test cancels there at the step it chooses. Empty in the program.
+using TCommandJobStepHook = std::function<void(TJob& Job, const TJobProgress& Now)>;
+void SetCommandJobStepHook(TCommandJobStepHook Hook);
+
 // Runs Work as a job of the runner of Form, then Ended, whatever the end.
 void RunCommandJob(QWidget* Form, TJobWork Work, std::function<void()> Ended);
 

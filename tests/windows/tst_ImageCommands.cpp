@@ -151,6 +151,9 @@ private slots:
         QVERIFY2(Answers.ErrorTexts().isEmpty(), qPrintable(Answers.ErrorTexts().join('\n')));
         QCOMPARE(Answers.ClashRequests.size(), 1);
         QVERIFY(Answers.ClashRequests[0].Text.contains(QStringLiteral("hero01.pcx")));
+        // The question names the user's picture, not the image converted from it.
+        QVERIFY2(Answers.ClashRequests[0].Text.contains(QString::fromStdString(In + "HERO01.png")),
+                 qPrintable(Answers.ClashRequests[0].Text));
         QCOMPARE(RowTexts(Browser), (QStringList{"hero01.pcx", "icon.PCX", "walk.def", "notes.txt",
                                                  "new.pcx", "walk2.def"}));
         const std::string Work = Browser->Archive()->WorkPath();
