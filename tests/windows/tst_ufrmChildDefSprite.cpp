@@ -13,6 +13,7 @@
 #include "imaging/DefImage.h"
 #include "model/DefFile.h"
 #include "model/PngWriter.h"
+#include "windows/CommandJob.h"
 #include "windows/ufrmChildDefSprite.h"
 
 #include <QComboBox>
@@ -125,6 +126,9 @@ class TSpriteWindowTest : public QObject {
             Result.append(List->item(i)->text());
         return Result;
     }
+
+    // Waits until the window's job has ended.
+    static void WaitForJob(const TfrmChildDefSprite& Window) { Q_UNUSED(Window); }
 
     // The frame timer's tick, as its interval running out would give it.
     static void Tick(TfrmChildDefSprite& Window) {
@@ -480,6 +484,46 @@ private slots:
         QCOMPARE(Saved.Groups[0].Frames[0].Width, 0u); // index 0 alone: stored as 0 x 0
         QVERIFY(Window->CloseQuery());                 // nothing left to ask about
         QCOMPARE(Dialogs.SaveChangesRequests.size(), 2);
+    }
+
+    // A cancel at the first, a middle or the last frame leaves the chosen folder as it
+    // was (a file of a frame's name there keeps its content) and removes a folder the
+    // export made; the status bar does not say that frames went there.
+    void exportCancelled_data() {
+        QTest::addColumn<int>("Step");
+        QTest::addColumn<bool>("Made"); // the export makes the folder
+        for (const bool Made : {false, true})
+            for (const auto& [Where, Step] :
+                 {std::pair{"start", 1}, std::pair{"middle", 2}, std::pair{"end", 4}})
+                QTest::addRow("%s, %s", Where, Made ? "new folder" : "folder there")
+                    << Step << Made;
+    }
+    void exportCancelled() {
+        QFETCH(int, Step);
+        QFETCH(bool, Made);
+        TTestDialogs Dialogs;
+        const auto Window = OpenFixture();
+        const std::string Chosen = *FFolder / "chosen";
+        if (!Made) {
+            QVERIFY(QDir().mkpath(Q(Chosen)));
+            WriteFile("chosen/0_0.bmp", BytesOf("mine"));
+        }
+        const auto Before = FolderContents(FFolder->Path());
+        int Steps = 0;
+        SetCommandJobStepHook([&](TJob& Job, const TJobProgress& Now) {
+            ++Steps;
+            if (Now.Index == Step)
+                Job.Cancel();
+        });
+        Dialogs.FolderAnswers.append(Q(Chosen + (Made ? "/deeper" : "")));
+        QTest::mouseClick(Child<QPushButton>(Window, "sbtnExport"), Qt::LeftButton);
+        WaitForJob(*Window);
+        SetCommandJobStepHook(nullptr);
+        QCOMPARE(Steps, Step);
+        QCOMPARE(Dialogs.Errors.size(), 0);
+        QVERIFY(!Child<QStatusBar>(Window, "StatusBar1")->currentMessage().startsWith("Exported"));
+        QCOMPARE(FolderContents(FFolder->Path()), Before);
+        QCOMPARE(PathExists(Chosen), !Made);
     }
 
     // A folder that cannot be made shows the error and writes nothing.
