@@ -133,7 +133,7 @@ void TArchiveTools::MergeArchiveFile(const QString& File) {
         [Archive, Merged, Plan = std::move(Plan)](TJob& Job) {
             *Merged = MergeArchive(*Archive, Plan.Source, Plan.Choice, Job).size();
         },
-        Ended);
+        Ended, FBrowser.Form->findChild<QWidget*>(QStringLiteral("ListBox1")));
 }
 
 void TArchiveTools::TestArchive1Click() {

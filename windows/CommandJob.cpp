@@ -2,6 +2,9 @@
 
 #include "windows/ErrorDisplay.h"
 
+#include <QPointer>
+#include <QWidget>
+
 namespace varnholt {
 
 namespace {
@@ -21,13 +24,36 @@ TJobWork Watched(TJobWork Work) {
     };
 }
 
+// A view that takes no input and paints nothing for its lifetime.
+class TFrozenView {
+public:
+    explicit TFrozenView(QWidget* View) : FView(View) {
+        if (FView.isNull())
+            return;
+        FView->setEnabled(false);
+        FView->setUpdatesEnabled(false);
+    }
+    ~TFrozenView() {
+        if (FView.isNull())
+            return;
+        FView->setUpdatesEnabled(true);
+        FView->setEnabled(true);
+    }
+    TFrozenView(const TFrozenView&) = delete;
+    TFrozenView& operator=(const TFrozenView&) = delete;
+
+private:
+    QPointer<QWidget> FView;
+};
+
 } // namespace
 
 void SetCommandJobStepHook(TCommandJobStepHook Hook) {
     StepHook() = std::move(Hook);
 }
 
-void RunCommandJob(QWidget* Form, TJobWork Work, std::function<void()> Ended) {
+void RunCommandJob(QWidget* Form, TJobWork Work, std::function<void()> Ended, QWidget* Frozen) {
+    TFrozenView Freeze(Frozen);
     try {
         TJob Job;
         Watched(std::move(Work))(Job);

@@ -20,7 +20,11 @@ using TJobWork = std::function<void(TJob& Job)>;
 using TCommandJobStepHook = std::function<void(TJob& Job, const TJobProgress& Now)>;
 void SetCommandJobStepHook(TCommandJobStepHook Hook);
 
-// Runs Work as a job of the runner of Form, then Ended, whatever the end.
-void RunCommandJob(QWidget* Form, TJobWork Work, std::function<void()> Ended);
+// Runs Work as a job of the runner of Form, then Ended, whatever the end. Frozen, when
+// given, is a view of what the work changes (the entry list): it takes no input and paints
+// nothing until the job has ended, so that it never reads what the worker writes; Ended
+// then shows the new state.
+void RunCommandJob(QWidget* Form, TJobWork Work, std::function<void()> Ended,
+                   QWidget* Frozen = nullptr);
 
 } // namespace varnholt

@@ -153,7 +153,8 @@ void TEntryCommands::AddEntriesJob(const QStringList& Failures, const TAddWork& 
                 Report(static_cast<qsizetype>(Done->size()));
             SelectEntries(*Done);
             ShowFailures(Failures);
-        });
+        },
+        FBrowser.List);
 }
 
 QString TEntryCommands::ChooseTargetFolder(const QString& Title) const {
@@ -241,7 +242,8 @@ void TEntryCommands::Delete1Click() {
             const int Count = FBrowser.Rows->rowCount();
             if (Count > 0)
                 FBrowser.List->setCurrentIndex(FBrowser.Rows->index(std::min(First, Count - 1)));
-        });
+        },
+        FBrowser.List);
 }
 
 void TEntryCommands::Rename1Click() {

@@ -195,9 +195,12 @@ private slots:
         MakeInputs();
         const TState Before = StateOf(Browser);
         int AskedAtFirstStep = -1;
+        bool ListPaintedMeanwhile = false; // the list may paint while the work changes it
+        const QWidget* List = EntryList(Browser);
         SetCommandJobStepHook([&, Step](TJob& Job, const TJobProgress& Now) {
             if (AskedAtFirstStep < 0)
                 AskedAtFirstStep = static_cast<int>(Answers.ClashRequests.size());
+            ListPaintedMeanwhile = ListPaintedMeanwhile || List->updatesEnabled();
             if (Step > 0 && Now.Index == Step)
                 Job.Cancel();
         });
@@ -208,6 +211,10 @@ private slots:
         QCOMPARE(Answers.ClashRequests.size(), Questions);
         QCOMPARE(AskedAtFirstStep, Questions); // every question came before the work
         QVERIFY2(Answers.ErrorTexts().isEmpty(), qPrintable(Answers.ErrorTexts().join('\n')));
+        // A job that changes the entry list has the list frozen until it has ended.
+        const bool ChangesList = !Command.startsWith(QStringLiteral("extract"));
+        QCOMPARE(ListPaintedMeanwhile, !ChangesList);
+        QVERIFY(List->updatesEnabled());
         const TState After = StateOf(Browser);
         if (Step == 0) {
             // Run to its end, the command changes what the others leave alone.
