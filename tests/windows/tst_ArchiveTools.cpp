@@ -3,6 +3,7 @@
 // question, and Make writing the result) and Test archive (the message and the marks).
 #include "ArchiveImages.h"
 #include "BrowserRows.h"
+#include "JobWait.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -95,6 +96,7 @@ private slots:
         TTestDialogs Dialogs;
         Dialogs.OpenAnswers = {QString::fromStdString(Other)};
         Child<QAction>(Browser, "CompareWith1")->trigger();
+        WaitForJob(Browser);
         QVERIFY(Dialogs.Errors.isEmpty());
         auto* Compare = Child<TfrmArchiveCompare>(Browser, "frmArchiveCompare");
         auto* Rows = Child<QTreeWidget>(Compare, "tvEntries");
@@ -131,6 +133,7 @@ private slots:
         TTestDialogs Dialogs;
         Child<TArchiveTools>(Browser, "ArchiveTools")
             ->CompareWithFile(QString::fromStdString(Other));
+        WaitForJob(Browser);
         auto* Compare = Child<TfrmArchiveCompare>(Browser, "frmArchiveCompare");
         auto* Rows = Child<QTreeWidget>(Compare, "tvEntries");
         QTreeWidgetItem* Beta = Rows->findItems(QStringLiteral("beta.pcx"), Qt::MatchExactly)[0];
@@ -149,6 +152,7 @@ private slots:
         TfrmMDIChildFiles* Browser = LoadedBrowser(ThreeEntries());
         TTestDialogs Dialogs;
         Child<QAction>(Browser, "TestArchive1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Dialogs.Messages.size(), 1);
         QCOMPARE(Dialogs.Messages.first().Text, QStringLiteral("All 3 entries are whole."));
         QVERIFY(Dialogs.Errors.isEmpty());
@@ -164,6 +168,7 @@ private slots:
         TfrmMDIChildFiles* Browser = LoadedBrowser(Lod);
         TTestDialogs Dialogs;
         Child<QAction>(Browser, "TestArchive1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Dialogs.Messages.size(), 1);
         QCOMPARE(Dialogs.Messages.first().Text,
                  QStringLiteral("2 of 3 entries are damaged:\n"
@@ -191,6 +196,7 @@ private slots:
         Dialogs.OpenAnswers = {QString::fromStdString(Source)};
         Dialogs.ClashChoices = {TClashChoice::ccSkip, TClashChoice::ccReplace};
         Child<QAction>(Browser, "MergeArchive1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Dialogs.ClashRequests.size(), 2);
         QVERIFY(Dialogs.ClashRequests.first().Text.contains(QStringLiteral("\"alpha.txt\"")));
         QVERIFY(Dialogs.Errors.isEmpty());
@@ -215,6 +221,7 @@ private slots:
         TTestDialogs Dialogs;
         Dialogs.OpenAnswers = {QString::fromStdString(Source)};
         Child<QAction>(Browser, "MergeArchive1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Dialogs.Errors.size(), 1);
         QVERIFY(Dialogs.Errors.first().Text.contains(QStringLiteral("far-too-long-name.wav")));
         QCOMPARE(EntryNames(*Browser->Archive()),

@@ -3,6 +3,7 @@
 // renaming in place, dragging files in and entries out, and "Make" after the edits.
 #include "ArchiveImages.h"
 #include "BrowserRows.h"
+#include "JobWait.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -289,6 +290,7 @@ private slots:
         Answers.ClashChoices = Choices;
 
         ActionOf(Browser, "AddFiles1")->trigger();
+        WaitForJob(Browser);
 
         QCOMPARE(Answers.OpenFilesRequests.size(), 1);
         QCOMPARE(Answers.ClashRequests.size(), Questions);
@@ -330,6 +332,7 @@ private slots:
                                          QString::fromStdString(SourceFile("ok.txt"))});
 
         ActionOf(Browser, "AddFiles1")->trigger();
+        WaitForJob(Browser);
 
         // One box names every refused file with the rule; the good one is added.
         QCOMPARE(Answers.Errors.size(), 1);
@@ -350,12 +353,14 @@ private slots:
         SelectRows(Browser, {0, 2});
         Answers.Confirms = {false};
         ActionOf(Browser, "Delete1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Answers.ConfirmRequests.size(), 1);
         QVERIFY(Answers.ConfirmRequests[0].Text.contains(QLatin1String("2 selected entries")));
         QCOMPARE(RowCount(Browser), 3); // No keeps them
 
         Answers.Confirms = {true};
         ActionOf(Browser, "Delete1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(RowTexts(Browser), QStringList{"beta.pcx"});
         QCOMPARE(EntryNames(*Browser->Archive()), QStringList{"beta.pcx"});
         QCOMPARE(WorkspaceNames(*Browser->Archive()), QStringList{"beta.pcx"});
@@ -372,6 +377,7 @@ private slots:
         QCOMPARE(EntryList(Browser)->selectionModel()->selectedRows().size(), 3);
         Answers.Confirms = {true};
         QTest::keyClick(EntryList(Browser), Qt::Key_Delete);
+        WaitForJob(Browser);
         QCOMPARE(Answers.ConfirmRequests.size(), 1);
         QVERIFY(Answers.ConfirmRequests[0].Text.contains(QLatin1String("3 selected entries")));
         QCOMPARE(RowCount(Browser), 0);
@@ -497,6 +503,7 @@ private slots:
         Answers.ClashChoices = Choices;
 
         ActionOf(Browser, "ExtractSelected1")->trigger();
+        WaitForJob(Browser);
 
         QCOMPARE(Answers.FolderRequests.size(), 1);
         QCOMPARE(Answers.ClashRequests.size(), 1);
@@ -527,6 +534,7 @@ private slots:
         Answers.ClashChoices = {TClashChoice::ccReplace};
 
         ActionOf(Browser, "ExtractSelected1")->trigger();
+        WaitForJob(Browser);
 
         QCOMPARE(Answers.ClashRequests.size(), 1);
         QCOMPARE(TextOf(ReadFileBytes(Elsewhere)), QStringLiteral("keep me"));
@@ -698,6 +706,7 @@ private slots:
         mkdir(Folder.c_str(), 0777);
         Answers.FolderAnswers.append(QString::fromStdString(Folder));
         ActionOf(Browser, "ExtractSelected1")->trigger();
+        WaitForJob(Browser);
         QVERIFY(Answers.ErrorTexts().isEmpty());
         QCOMPARE(TextOf(ReadFileBytes(Folder + Bytes)), QStringLiteral("content"));
     }
@@ -739,6 +748,7 @@ private slots:
         mkdir(Folder.c_str(), 0777);
         Answers.FolderAnswers.append(QString::fromStdString(Folder));
         ActionOf(Browser, "ExtractSelected1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Answers.Errors.size(), 2);
         QVERIFY(Answers.Errors[1].Text.contains(QStringLiteral("not a plain file name")));
         QCOMPARE(TextOf(ReadFileBytes(Outside)), QStringLiteral("outside"));
@@ -760,6 +770,7 @@ private slots:
         Answers.OpenFilesAnswers.append({QString::fromStdString(SourceFile("delta.txt")),
                                          QString::fromStdString(SourceFile("omega.pcx"))});
         ActionOf(Browser, "AddFiles1")->trigger();
+        WaitForJob(Browser);
         QVERIFY(Answers.ErrorTexts().isEmpty());
         QCOMPARE(RowTexts(Browser), (QStringList{"alpha.txt", "gamma.txt", "delta.txt"}));
         QCOMPARE(Child<QLabel>(Browser, "lbCount")->text(), QStringLiteral("3 of 5 file(s)"));

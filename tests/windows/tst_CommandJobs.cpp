@@ -5,6 +5,7 @@
 #include "ArchiveImages.h"
 #include "BrowserRows.h"
 #include "DefWriter.h"
+#include "JobWait.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -159,9 +160,6 @@ class TCommandJobsTest : public QObject {
             QFAIL("unknown command");
         }
     }
-
-    // Waits until the browser's job has ended (at once when it ran on the GUI thread).
-    static void WaitForJob(const TfrmMDIChildFiles* Browser) { QTRY_VERIFY(!Browser->Busy()); }
 
 private slots:
     void init() { FFolder = std::make_unique<TScratchFolder>(); }

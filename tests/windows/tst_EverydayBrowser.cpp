@@ -7,6 +7,7 @@
 #include "BmpTestImages.h"
 #include "BrowserRows.h"
 #include "Find.h"
+#include "JobWait.h"
 #include "PCXTestImages.h"
 #include "PngTestImages.h"
 #include "TestDialogs.h"
@@ -359,6 +360,7 @@ private slots:
         const std::string Added = FFolder->Write("bob.txt", BytesOf("bob"));
         Dialogs.OpenFilesAnswers = {{QString::fromStdString(Added)}};
         Child<QAction>(Browser, "AddFiles1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(RowTexts(Browser),
                  (QStringList{"alpha.txt", "bob.txt", "bravo.txt", "charlie.txt", "delta.txt"}));
         QCOMPARE(SelectedTexts(Browser), QStringList{"bob.txt"});
@@ -393,8 +395,10 @@ private slots:
         TfrmMDIChildFiles* Browser = Open("data.lod", kEntries);
         SelectRow(Browser, RowOf(Browser, "bravo.txt"));
         Child<QAction>(Browser, "Delete1")->trigger();
+        WaitForJob(Browser);
         EntryList(Browser)->selectAll();
         Child<QAction>(Browser, "Delete1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Dialogs.ConfirmRequests.size(), 2);
         QCOMPARE(Dialogs.ConfirmRequests[0].Text,
                  QStringLiteral("Delete the entry \"bravo.txt\" from the archive?"));
@@ -426,10 +430,12 @@ private slots:
         const std::string Added = FFolder->Write("bob.txt", BytesOf("bob"));
         Dialogs.OpenFilesAnswers = {{QString::fromStdString(Added)}};
         Child<QAction>(Browser, "AddFiles1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Status->currentMessage(), QStringLiteral("Added 1 of 1 files"));
         SelectRow(Browser, RowOf(Browser, "bob.txt"));
         Dialogs.Confirms = {true};
         Child<QAction>(Browser, "Delete1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Status->currentMessage(), QStringLiteral("Deleted the entry \"bob.txt\""));
 
         Open("other.lod", kEntries);
@@ -449,6 +455,7 @@ private slots:
         SelectRow(Browser, RowOf(Browser, "notes.txt"));
         Dialogs.FolderAnswers = {Plain};
         Child<QAction>(Browser, "ExtractSelected1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Status->currentMessage(),
                  QStringLiteral("Extracted 1 of 1 entries to %1").arg(Plain));
         QVERIFY(QFileInfo::exists(Plain + QStringLiteral("/notes.txt")));
@@ -456,6 +463,7 @@ private slots:
         SelectRow(Browser, RowOf(Browser, "face.pcx"));
         Dialogs.FolderAnswers = {Images};
         Child<QAction>(Browser, "ExtractAsImages1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Status->currentMessage(),
                  QStringLiteral("Extracted 1 of 1 entries as images to %1").arg(Images));
         QVERIFY(QFileInfo::exists(Images + QStringLiteral("/face.png")));

@@ -5,6 +5,7 @@
 #include "ArchiveImages.h"
 #include "BrowserRows.h"
 #include "DefWriter.h"
+#include "JobWait.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -101,6 +102,7 @@ private slots:
         mkdir(Folder.c_str(), 0777);
         Answers.FolderAnswers.append(QString::fromStdString(Folder));
         ActionOf(Browser, "ExtractAsImages1")->trigger();
+        WaitForJob(Browser);
 
         QCOMPARE(FolderNames(Folder), (std::vector<std::string>{"hero01.png", "icon.png", "walk"}));
         const TPngPicture Hero = LoadPngFile(Folder + "/hero01.png");
@@ -123,6 +125,7 @@ private slots:
         Answers.FolderAnswers.append(QString::fromStdString(Folder));
         Answers.ClashChoices = {TClashChoice::ccSkip};
         ActionOf(Browser, "ExtractAsImages1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Answers.ClashRequests.size(), 1);
         QCOMPARE(ReadFileBytes(Folder + "/hero01.png"), BytesOf("mine"));
     }
@@ -147,6 +150,7 @@ private slots:
                                          QString::fromStdString(In + "walk2/def.txt")});
         Answers.ClashChoices = {TClashChoice::ccReplace};
         ActionOf(Browser, "ImportImage1")->trigger();
+        WaitForJob(Browser);
 
         QVERIFY2(Answers.ErrorTexts().isEmpty(), qPrintable(Answers.ErrorTexts().join('\n')));
         QCOMPARE(Answers.ClashRequests.size(), 1);

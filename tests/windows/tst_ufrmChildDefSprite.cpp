@@ -6,6 +6,7 @@
 #include "DefWriter.h"
 #include "Drawn.h"
 #include "Find.h"
+#include "JobWait.h"
 #include "OwnedWindow.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -127,9 +128,6 @@ class TSpriteWindowTest : public QObject {
         return Result;
     }
 
-    // Waits until the window's job has ended.
-    static void WaitForJob(const TfrmChildDefSprite& Window) { Q_UNUSED(Window); }
-
     // The frame timer's tick, as its interval running out would give it.
     static void Tick(TfrmChildDefSprite& Window) {
         auto* Timer = Child<QTimer>(&Window, "tmrPlay");
@@ -193,6 +191,7 @@ private slots:
         // Nothing open: the buttons do nothing and ask nothing.
         TTestDialogs Dialogs;
         QTest::mouseClick(Child<QPushButton>(Window, "sbtnExport"), Qt::LeftButton);
+        WaitForJob(Window.get());
         QTest::mouseClick(Child<QPushButton>(Window, "sbtnReplaceFrame"), Qt::LeftButton);
         QTest::mouseClick(Child<QPushButton>(Window, "sbtnSave"), Qt::LeftButton);
         QCOMPARE(Dialogs.FolderRequests.size(), 0);
@@ -367,6 +366,7 @@ private slots:
         QVERIFY(QDir().mkpath(Q(Chosen)));
         Dialogs.FolderAnswers.append(Q(Chosen));
         QTest::mouseClick(Child<QPushButton>(Window, "sbtnExport"), Qt::LeftButton);
+        WaitForJob(Window.get());
         QCOMPARE(Dialogs.Errors.size(), 0);
         QCOMPARE(Dialogs.FolderRequests.size(), 1);
         QCOMPARE(Dialogs.FolderRequests[0].InitialDir, Q(FFolder->Path()));
@@ -391,6 +391,7 @@ private slots:
 
         // The next export starts in the folder chosen last; cancelling writes nothing.
         QTest::mouseClick(Child<QPushButton>(Window, "sbtnExport"), Qt::LeftButton);
+        WaitForJob(Window.get());
         QCOMPARE(Dialogs.FolderRequests.size(), 2);
         QCOMPARE(Dialogs.FolderRequests[1].InitialDir, Q(Chosen));
         QCOMPARE(Dialogs.Errors.size(), 0);
@@ -517,7 +518,7 @@ private slots:
         });
         Dialogs.FolderAnswers.append(Q(Chosen + (Made ? "/deeper" : "")));
         QTest::mouseClick(Child<QPushButton>(Window, "sbtnExport"), Qt::LeftButton);
-        WaitForJob(*Window);
+        WaitForJob(Window.get());
         SetCommandJobStepHook(nullptr);
         QCOMPARE(Steps, Step);
         QCOMPARE(Dialogs.Errors.size(), 0);
@@ -533,6 +534,7 @@ private slots:
         const std::string File = WriteFile("plain-file", {1, 2, 3});
         Dialogs.FolderAnswers.append(Q(File + "/frames"));
         QTest::mouseClick(Child<QPushButton>(Window, "sbtnExport"), Qt::LeftButton);
+        WaitForJob(Window.get());
         QCOMPARE(Dialogs.Errors.size(), 1);
         QVERIFY2(Dialogs.Errors[0].Text.contains(Q(File + "/frames")),
                  qPrintable(Dialogs.Errors[0].Text));
