@@ -5,6 +5,7 @@
 #include "model/FileKind.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "windows/CommandJob.h"
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
@@ -17,12 +18,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <tuple>
 #include <unordered_set>
 
@@ -144,11 +147,22 @@ void TfrmArchiveCompare::btnMakePatchClick() {
     for (const TEntryComparison& Item : FComparisons)
         if (Item.State != TEntryState::esSame && Item.There >= 0)
             Differing.insert(Item.There);
-    const std::string Out = BytesFromText(File);
-    const auto Patch = PatchArchive(Out, FThereFile, TMergeChoice::Only(Differing), FTempPath);
-    Patch->SaveToFile(Out);
-    ShowStatusText(parentWidget(),
-                   QStringLiteral("Wrote %1 entries to %2").arg(Patch->Count()).arg(File));
+    // The job writes the patch only; the comparison shown stays as it is.
+    auto Written = std::make_shared<int>(-1);
+    RunCommandJob(
+        this,
+        [Out = BytesFromText(File), There = FThereFile, Differing, TempPath = FTempPath,
+         Written](TJob& Job) {
+            const auto Patch =
+                PatchArchive(Out, There, TMergeChoice::Only(Differing), TempPath, Job);
+            Patch->SaveToFile(Out, Job);
+            *Written = Patch->Count();
+        },
+        [Owner = QPointer<QWidget>(parentWidget()), Written, File] {
+            if (*Written >= 0 && Owner)
+                ShowStatusText(Owner,
+                               QStringLiteral("Wrote %1 entries to %2").arg(*Written).arg(File));
+        });
 }
 
 std::string TfrmArchiveCompare::WriteVersion(const THMM3CustomArchive& Archive,
