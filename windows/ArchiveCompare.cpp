@@ -9,6 +9,7 @@
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/JobRunner.h"
 #include "windows/PreviewPane.h"
 #include "windows/TextCodec.h"
 
@@ -56,6 +57,7 @@ TfrmArchiveCompare::TfrmArchiveCompare(QWidget* Owner, TArchiveComparison Compar
       FHere(std::move(Comparison.Here)), FThere(std::move(Comparison.There)),
       FComparisons(std::move(Comparison.Entries)) {
     setObjectName(QStringLiteral("frmArchiveCompare"));
+    new TJobRunner(this); // Make patch runs on it
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Compare %1 with %2")
                        .arg(TextFromBytes(ExtractFileName(FHereFile)),
@@ -150,7 +152,7 @@ void TfrmArchiveCompare::btnMakePatchClick() {
     // The job writes the patch only; the comparison shown stays as it is.
     auto Written = std::make_shared<int>(-1);
     RunCommandJob(
-        this,
+        this, QStringLiteral("Making patch"),
         [Out = BytesFromText(File), There = FThereFile, Differing, TempPath = FTempPath,
          Written](TJob& Job) {
             const auto Patch =

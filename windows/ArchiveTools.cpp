@@ -85,7 +85,7 @@ void TArchiveTools::CompareWithFile(const QString& File) {
         return;
     auto Comparison = std::make_shared<TArchiveComparison>();
     RunCommandJob(
-        FBrowser.Form,
+        FBrowser.Form, QStringLiteral("Comparing archives"),
         [Comparison, Here = FBrowser.FileName(), There = BytesFromText(File)](TJob& Job) {
             *Comparison = CompareArchives(Here, There, Job);
         },
@@ -129,7 +129,7 @@ void TArchiveTools::MergeArchiveFile(const QString& File) {
         return Ended();
     THMM3CustomArchive* Archive = FBrowser.Archive;
     RunCommandJob(
-        FBrowser.Form,
+        FBrowser.Form, QStringLiteral("Merging archive"),
         [Archive, Merged, Plan = std::move(Plan)](TJob& Job) {
             *Merged = MergeArchive(*Archive, Plan.Source, Plan.Choice, Job).size();
         },
@@ -148,7 +148,7 @@ void TArchiveTools::TestArchive1Click() {
     };
     auto Outcome = std::make_shared<TTestOutcome>();
     RunCommandJob(
-        FBrowser.Form,
+        FBrowser.Form, QStringLiteral("Testing archive"),
         [FileName, Outcome](TJob& Job) {
             Outcome->Tested = ArchiveClassOf(FileKindOf(FileName))();
             Outcome->Tested->ReadDirectoryFromFile(FileName);

@@ -1,9 +1,11 @@
 #include "CommandJob.h"
 
-#include "windows/ErrorDisplay.h"
+#include "windows/JobRunner.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 namespace varnholt {
 
@@ -19,7 +21,11 @@ TJobWork Watched(TJobWork Work) {
     if (!StepHook())
         return Work;
     return [Work = std::move(Work), Hook = StepHook()](TJob& Job) {
-        Job.OnStep = [&Job, Hook](const TJobProgress& Now) { Hook(Job, Now); };
+        Job.OnStep = [&Job, Hook, Before = Job.OnStep](const TJobProgress& Now) {
+            if (Before)
+                Before(Now);
+            Hook(Job, Now);
+        };
         Work(Job);
     };
 }
@@ -33,11 +39,13 @@ public:
         FView->setEnabled(false);
         FView->setUpdatesEnabled(false);
     }
-    ~TFrozenView() {
+    ~TFrozenView() { Thaw(); }
+    void Thaw() {
         if (FView.isNull())
             return;
         FView->setUpdatesEnabled(true);
         FView->setEnabled(true);
+        FView.clear();
     }
     TFrozenView(const TFrozenView&) = delete;
     TFrozenView& operator=(const TFrozenView&) = delete;
@@ -52,16 +60,18 @@ void SetCommandJobStepHook(TCommandJobStepHook Hook) {
     StepHook() = std::move(Hook);
 }
 
-void RunCommandJob(QWidget* Form, TJobWork Work, std::function<void()> Ended, QWidget* Frozen) {
-    TFrozenView Freeze(Frozen);
-    try {
-        TJob Job;
-        Watched(std::move(Work))(Job);
-    } catch (const EJobCancelled&) {
-    } catch (...) {
-        ShowError(Form, ErrorText(std::current_exception()));
-    }
-    Ended();
+void RunCommandJob(QWidget* Form, const QString& What, TJobWork Work, std::function<void()> Ended,
+                   QWidget* Frozen) {
+    auto* Runner = Form->findChild<TJobRunner*>(QString(), Qt::FindDirectChildrenOnly);
+    if (Runner == nullptr || Runner->Busy())
+        return;
+    auto Freeze = std::make_shared<TFrozenView>(Frozen);
+    const auto Then = [Freeze, Ended = std::move(Ended)] {
+        Freeze->Thaw();
+        Ended();
+    };
+    Runner->Start(What, Watched(std::move(Work)), Then, Then,
+                  [Then](const std::exception_ptr&) { Then(); });
 }
 
 } // namespace varnholt

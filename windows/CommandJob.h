@@ -7,6 +7,8 @@
 
 #include "model/Job.h"
 
+#include <QString>
+
 #include <functional>
 
 class QWidget;
@@ -20,11 +22,12 @@ using TJobWork = std::function<void(TJob& Job)>;
 using TCommandJobStepHook = std::function<void(TJob& Job, const TJobProgress& Now)>;
 void SetCommandJobStepHook(TCommandJobStepHook Hook);
 
-// Runs Work as a job of the runner of Form, then Ended, whatever the end. Frozen, when
+// Runs Work, titled What, as a job of Form's runner (its TJobRunner child), then Ended on
+// the GUI thread, whatever the end; a failure is shown over Form after Ended. Frozen, when
 // given, is a view of what the work changes (the entry list): it takes no input and paints
 // nothing until the job has ended, so that it never reads what the worker writes; Ended
-// then shows the new state.
-void RunCommandJob(QWidget* Form, TJobWork Work, std::function<void()> Ended,
+// then shows the new state. Nothing runs while Form's runner runs a job already.
+void RunCommandJob(QWidget* Form, const QString& What, TJobWork Work, std::function<void()> Ended,
                    QWidget* Frozen = nullptr);
 
 } // namespace varnholt

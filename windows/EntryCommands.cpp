@@ -138,15 +138,17 @@ void TEntryCommands::AddFiles(const QStringList& Files, const QStringList& Refus
         [this, Count = Files.size()](qsizetype Done) {
             ShowStatusText(FBrowser.Form,
                            QStringLiteral("Added %1 of %2 files").arg(Done).arg(Count));
-        });
+        },
+        QStringLiteral("Adding files"));
 }
 
 void TEntryCommands::AddEntriesJob(const QStringList& Failures, const TAddWork& Work,
-                                   const std::function<void(qsizetype)>& Report) {
+                                   const std::function<void(qsizetype)>& Report,
+                                   const QString& What) {
     auto Done = std::make_shared<std::vector<THMM3ArchiveEntry*>>();
     // The rows show the list as it was until the job has ended: the worker changes it.
     RunCommandJob(
-        FBrowser.Form, [Work, Done](TJob& Job) { *Done = Work(Job); },
+        FBrowser.Form, What, [Work, Done](TJob& Job) { *Done = Work(Job); },
         [this, Done, Failures, Report] {
             FBrowser.Edited();
             if (Report)
@@ -170,21 +172,20 @@ QString TEntryCommands::ChooseTargetFolder(const QString& Title) const {
 }
 
 void TEntryCommands::ExtractSelected1Click() {
-    ExtractSelected(QStringLiteral("Extract selected entries to"),
-                    QStringLiteral("Extracted %1 of %2 entries to %3"),
-                    [](QWidget* Parent, const THMM3CustomArchive& Archive,
-                       const std::vector<THMM3ArchiveEntry*>& Entries, const QString& Folder) {
-                        TExtractPlan Plan = AskExtractEntries(Parent, Archive, Entries, Folder);
-                        return TExtraction{std::move(Plan.Failures), Plan.Items.size(),
-                                           [&Archive, Items = Plan.Items,
-                                            Into = BytesFromText(Folder)](TJob& Job) {
-                                               ExtractEntries(Archive, Items, Into, Job);
-                                           }};
-                    });
+    ExtractSelected(
+        QStringLiteral("Extract selected entries to"), QStringLiteral("Extracting entries"),
+        QStringLiteral("Extracted %1 of %2 entries to %3"),
+        [](QWidget* Parent, const THMM3CustomArchive& Archive,
+           const std::vector<THMM3ArchiveEntry*>& Entries, const QString& Folder) {
+            TExtractPlan Plan = AskExtractEntries(Parent, Archive, Entries, Folder);
+            return TExtraction{std::move(Plan.Failures), Plan.Items.size(),
+                               [&Archive, Items = Plan.Items, Into = BytesFromText(Folder)](
+                                   TJob& Job) { ExtractEntries(Archive, Items, Into, Job); }};
+        });
 }
 
-void TEntryCommands::ExtractSelected(const QString& Title, const QString& DoneText,
-                                     const TAskExtraction& Ask) {
+void TEntryCommands::ExtractSelected(const QString& Title, const QString& What,
+                                     const QString& DoneText, const TAskExtraction& Ask) {
     const std::vector<THMM3ArchiveEntry*> Entries = SelectedEntries();
     if (!FBrowser.MayEdit() || Entries.empty())
         return;
@@ -195,7 +196,7 @@ void TEntryCommands::ExtractSelected(const QString& Title, const QString& DoneTe
     // All or nothing: the count is told once the job has written every file.
     auto Written = std::make_shared<size_t>(0);
     RunCommandJob(
-        FBrowser.Form,
+        FBrowser.Form, What,
         [Work = std::move(Extraction.Work), Written, Count = Extraction.Count](TJob& Job) {
             Work(Job);
             *Written = Count;
@@ -229,7 +230,7 @@ void TEntryCommands::Delete1Click() {
     THMM3CustomArchive* Archive = FBrowser.Archive;
     auto Deleted = std::make_shared<bool>(false);
     RunCommandJob(
-        FBrowser.Form,
+        FBrowser.Form, QStringLiteral("Deleting entries"),
         [Archive, Entries, Deleted](TJob& Job) {
             DeleteEntries(*Archive, Entries, Job);
             *Deleted = true;

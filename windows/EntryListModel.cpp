@@ -27,6 +27,8 @@ TEntryListModel::TEntryListModel(QObject* Parent) : QAbstractListModel(Parent) {
 }
 
 void TEntryListModel::ShowEntries(const THMM3CustomArchive& Archive) {
+    if (FFrozen)
+        Thaw(); // the rows go: the copies with them
     beginResetModel();
     FEntries.clear();
     FEntries.reserve(static_cast<size_t>(Archive.Count()));
@@ -44,6 +46,8 @@ void TEntryListModel::ShowEntries(const THMM3CustomArchive& Archive) {
 }
 
 void TEntryListModel::Clear() {
+    if (FFrozen)
+        Thaw();
     beginResetModel();
     FEntries.clear();
     FOrder.clear();
@@ -61,7 +65,7 @@ QVariant TEntryListModel::data(const QModelIndex& Index, int Role) const {
     if (Role == Qt::DisplayRole || Role == Qt::EditRole)
         return TextOfRow(Index.row());
     if (Role == Qt::ToolTipRole)
-        return EntryToolTip(*EntryOfRow(Index.row()), RowNote(Index.row()),
+        return EntryToolTip(*RecordOfRow(Index.row()), RowNote(Index.row()),
                             RowChanged(Index.row()));
     return {};
 }
@@ -70,6 +74,28 @@ THMM3ArchiveEntry* TEntryListModel::EntryOfRow(int Row) const {
     if (Row < 0 || Row >= rowCount())
         return nullptr;
     return At(FEntries, FRows[static_cast<size_t>(Row)]).Entry;
+}
+
+void TEntryListModel::Freeze() {
+    FRecords.clear();
+    FRecords.reserve(FEntries.size());
+    for (const TEntryRow& Row : FEntries)
+        FRecords.push_back(*Row.Entry);
+    FFrozen = true;
+}
+
+void TEntryListModel::Thaw() {
+    FFrozen = false;
+    FRecords.clear();
+    if (!FRows.empty())
+        emit dataChanged(index(0), index(rowCount() - 1));
+}
+
+const THMM3ArchiveEntry* TEntryListModel::RecordOfRow(int Row) const {
+    if (Row < 0 || Row >= rowCount())
+        return nullptr;
+    const auto Listed = static_cast<size_t>(FRows[static_cast<size_t>(Row)]);
+    return FFrozen ? &FRecords[Listed] : FEntries[Listed].Entry;
 }
 
 QString TEntryListModel::TextOfRow(int Row) const {
@@ -81,6 +107,8 @@ QString TEntryListModel::TextOfRow(int Row) const {
 // ---- editing ---------------------------------------------------------------
 
 void TEntryListModel::RefreshEntries(const THMM3CustomArchive& Archive) {
+    if (FFrozen)
+        Thaw();
     bool SameEntries = EntryCount() == Archive.Count();
     for (int i = 0; SameEntries && i < Archive.Count(); ++i)
         SameEntries = At(FEntries, i).Entry == Archive.GetEntry(i);
@@ -140,7 +168,7 @@ void TEntryListModel::RenewNames() {
 Qt::ItemFlags TEntryListModel::flags(const QModelIndex& Index) const {
     Qt::ItemFlags Flags = QAbstractListModel::flags(Index);
     const THMM3ArchiveEntry* Entry = Index.isValid() ? EntryOfRow(Index.row()) : nullptr;
-    if (Entry == nullptr || FArchive == nullptr)
+    if (Entry == nullptr || FArchive == nullptr || FFrozen)
         return Flags;
     // A name that is no plain file name has no workspace file to drag; it can be renamed.
     Flags |= Qt::ItemIsEditable;
@@ -151,7 +179,7 @@ Qt::ItemFlags TEntryListModel::flags(const QModelIndex& Index) const {
 
 bool TEntryListModel::setData(const QModelIndex& Index, const QVariant& Value, int Role) {
     THMM3ArchiveEntry* Entry = Index.isValid() ? EntryOfRow(Index.row()) : nullptr;
-    if (Role != Qt::EditRole || Entry == nullptr || FArchive == nullptr)
+    if (Role != Qt::EditRole || Entry == nullptr || FArchive == nullptr || FFrozen)
         return false;
     const std::string NewName = NameBytes(Value.toString());
     if (NewName == Entry->NameText())
@@ -173,7 +201,7 @@ QStringList TEntryListModel::mimeTypes() const {
 }
 
 QMimeData* TEntryListModel::mimeData(const QModelIndexList& Indexes) const {
-    if (FArchive == nullptr)
+    if (FArchive == nullptr || FFrozen)
         return nullptr;
     std::vector<const THMM3ArchiveEntry*> Entries;
     for (const QModelIndex& Index : Indexes)
@@ -226,7 +254,7 @@ void TEntryListModel::RankNames() {
 }
 
 void TEntryListModel::Sort(int Kind) {
-    if (Kind < skNameAscending || Kind > skSizeDescending)
+    if (FFrozen || Kind < skNameAscending || Kind > skSizeDescending)
         return;
     beginResetModel();
     FSortKind = Kind;

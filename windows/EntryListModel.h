@@ -48,6 +48,18 @@ public:
     THMM3ArchiveEntry* EntryOfRow(int Row) const;
     QString TextOfRow(int Row) const;
 
+    // While a job writes the archive's entries on another thread, the rows must not read
+    // them: Freeze copies every listed entry's record, and until Thaw the rows show those
+    // copies (RecordOfRow, the tool tips) and offer neither renaming nor dragging. Thaw
+    // goes back to the entries themselves, which the job may have changed, and repaints.
+    // Sorting and the rows' other edits read the entries: they wait for Thaw.
+    void Freeze();
+    void Thaw();
+    bool Frozen() const { return FFrozen; }
+    // What a shown row draws of its entry: the entry, or its copy while frozen; nullptr
+    // outside the list.
+    const THMM3ArchiveEntry* RecordOfRow(int Row) const;
+
     // The archive whose entries are listed: renaming a row in place renames its entry, and
     // dragging rows out offers the entries' workspace files. Without one, neither is offered.
     void SetArchive(THMM3CustomArchive* Archive) { FArchive = Archive; }
@@ -76,9 +88,9 @@ signals:
     void EntryFileMoved(const std::string& OldFile, const THMM3ArchiveEntry* Entry);
 
 public:
-    // Re-orders the rows by Kind; any other value does nothing. Rows of equal size follow
-    // their names, so that every sort by size gives one order. Afterwards no row is
-    // selected in a view of the model (the model is reset).
+    // Re-orders the rows by Kind; any other value, or a call while frozen, does nothing.
+    // Rows of equal size follow their names, so that every sort by size gives one order.
+    // Afterwards no row is selected in a view of the model (the model is reset).
     void Sort(int Kind);
     // The kind of the last sort; -1 while the rows keep the archive's order.
     int SortKind() const { return FSortKind; }
@@ -143,6 +155,8 @@ private:
     void RenewNames();
     QCollator FCollator;
     THMM3CustomArchive* FArchive = nullptr; // see SetArchive
+    bool FFrozen = false;
+    std::vector<THMM3ArchiveEntry> FRecords; // while frozen: the entries' copies, as FEntries
 };
 
 } // namespace varnholt

@@ -13,6 +13,7 @@ namespace varnholt {
 
 void TEntryCommands::ExtractAsImages1Click() {
     ExtractSelected(QStringLiteral("Extract selected entries as images to"),
+                    QStringLiteral("Extracting entries as images"),
                     QStringLiteral("Extracted %1 of %2 entries as images to %3"),
                     [](QWidget* Parent, const THMM3CustomArchive& Archive,
                        const std::vector<THMM3ArchiveEntry*>& Entries, const QString& Folder) {
@@ -47,7 +48,7 @@ void TEntryCommands::ImportImage1Click() {
         [Archive, Items = std::move(Plan.Items)](TJob& Job) {
             return ImportImages(*Archive, Items, Job);
         },
-        nullptr);
+        nullptr, QStringLiteral("Importing images"));
 }
 
 } // namespace varnholt

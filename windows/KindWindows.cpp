@@ -80,11 +80,21 @@ TfrmMDIChildFiles* NewBrowser(TfrmMain& Main, TFileKind Kind, const QString& Cap
     return Window;
 }
 
-// The browser's events are bound only once the load has returned.
+// The archive loads as a job: the window shows at once, and goes again when the load
+// fails, once the failure was shown (a cancelled load closes the window itself).
 void OpenArchive(TfrmMain& Main, const std::string& FileName, const QString& Caption) {
     TfrmMDIChildFiles* Window = NewBrowser(Main, FileKindOf(FileName), Caption);
-    LoadOrDiscard(Window, [&] { Window->LoadArchive(FileName); });
     BindBrowserEvents(Main, *Window);
+    QObject::connect(
+        Window, &TfrmMDIChildFiles::OperationEnded, Window,
+        [Window] {
+            if (Window->Loaded())
+                return;
+            QWidget* Frame = qobject_cast<QMdiSubWindow*>(Window->parentWidget());
+            (Frame != nullptr ? Frame : Window)->deleteLater();
+        },
+        Qt::SingleShotConnection);
+    LoadOrDiscard(Window, [&] { Window->LoadArchive(FileName); });
 }
 
 // The text is read before the window shows, so a failed read leaves none behind.

@@ -9,6 +9,7 @@
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/JobRunner.h"
 #include "windows/UserFolders.h"
 
 #include <QCloseEvent>
@@ -43,6 +44,7 @@ void TSpriteView::SetPicture(const QImage& Picture) {
 TfrmChildDefSprite::TfrmChildDefSprite(QWidget* Owner)
     : QWidget(qobject_cast<QMdiArea*>(Owner) ? nullptr : Owner) {
     setObjectName(QStringLiteral("frmChildDefSprite"));
+    new TJobRunner(this); // Export frames runs on it
     setWindowTitle(QStringLiteral("frmChildDefSprite"));
     setAttribute(Qt::WA_DeleteOnClose);
     SetUpForm(this);
@@ -291,7 +293,7 @@ void TfrmChildDefSprite::sbtnExportClick() {
     // The job draws from a copy: the window may change its sprite meanwhile.
     auto Exported = std::make_shared<bool>(false);
     RunCommandJob(
-        this,
+        this, QStringLiteral("Exporting frames"),
         [Def = std::make_shared<const THMM3DefFile>(*FDef),
          Into = QFile::encodeName(Folder).toStdString(), Png, Exported](TJob& Job) {
             ExportDefFrames(*Def, Into, Png ? PngFrameFormat() : BitmapFrameFormat(), Job);

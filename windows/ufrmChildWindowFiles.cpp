@@ -11,13 +11,13 @@
 #include "windows/EntryWindows.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/JobRunner.h"
 #include "windows/KeptSelection.h"
 #include "windows/KindWindows.h"
 #include "windows/PreviewPane.h"
 #include "windows/Settings.h"
 #include "windows/TextCodec.h"
 #include "windows/WorkspaceWatch.h"
-#include "windows/ufrmProgress.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -78,18 +78,6 @@ void SetBold(QWidget* Widget) {
     Widget->setFont(Font);
 }
 
-// Runs a clean-up on the way out of a block, also when the block raises.
-template <class Action> class TFinally {
-public:
-    explicit TFinally(Action Clean) : FClean(std::move(Clean)) {}
-    ~TFinally() { FClean(); }
-    TFinally(const TFinally&) = delete;
-    TFinally& operator=(const TFinally&) = delete;
-
-private:
-    Action FClean;
-};
-
 // Stops the list from repainting until the end of the block, then repaints it whole.
 class TListUpdate {
 public:
@@ -135,27 +123,6 @@ private:
     TfrmMDIChildFiles* FForm;
 };
 
-// Marks the window busy for the length of one load or "Make": a second operation,
-// sorting, opening entries and closing are refused until it ends.
-class TfrmMDIChildFiles::TOperation {
-public:
-    explicit TOperation(TfrmMDIChildFiles& Form) : FForm(Form) {
-        FForm.FBusy = true;
-        FForm.UpdateCommands();
-        emit FForm.OperationStarted();
-    }
-    ~TOperation() {
-        FForm.FBusy = false;
-        FForm.UpdateCommands();
-        emit FForm.OperationEnded();
-    }
-    TOperation(const TOperation&) = delete;
-    TOperation& operator=(const TOperation&) = delete;
-
-private:
-    TfrmMDIChildFiles& FForm;
-};
-
 TfrmMDIChildFiles::TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass ArchiveClass)
     : QWidget(qobject_cast<QMdiArea*>(Owner) ? nullptr : Owner) {
     if (ArchiveClass == nullptr)
@@ -165,6 +132,20 @@ TfrmMDIChildFiles::TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass Arc
     SetUpForm(this);
     resize(440, 314);
     setMinimumSize(300, 300);
+
+    // While a job runs the window is read-only: its commands are off, and the cursor over
+    // it tells so (every other window works as usual).
+    FJobs = new TJobRunner(this);
+    connect(FJobs, &TJobRunner::Started, this, [this] {
+        setCursor(Qt::BusyCursor);
+        UpdateCommands();
+        emit OperationStarted();
+    });
+    connect(FJobs, &TJobRunner::Ended, this, [this] {
+        unsetCursor();
+        UpdateCommands();
+        emit OperationEnded();
+    });
 
     BuildToolBar();
     lbWarning = NewWarningBand(this, "lbWarning");
@@ -182,13 +163,13 @@ TfrmMDIChildFiles::TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass Arc
     FArchive = ArchiveClass();
     FCommands =
         new TEntryCommands({this, ListBox1, FRows, FArchive.get(),
-                            [this] { return FLoaded && !FBusy; }, [this] { EntriesEdited(); }});
+                            [this] { return FLoaded && !Busy(); }, [this] { EntriesEdited(); }});
     connect(SpeedButton2, &QPushButton::clicked, this, [this](bool) {
         FCommands->PopUp(SpeedButton2->mapToGlobal(QPoint(0, SpeedButton2->height())));
     });
     FTools = new TArchiveTools(
         {this, FArchive.get(), findChild<QMenu*>(QStringLiteral("pmCommand")),
-         [this] { return FLoaded && !FBusy; },
+         [this] { return FLoaded && !Busy(); },
          [this] { return FNewKind == TFileKind::fkNone ? FFileName : std::string(); },
          [this] { EntriesEdited(); }, [this] { ListBox1->viewport()->update(); }});
     FitControls();
@@ -313,8 +294,15 @@ void TfrmMDIChildFiles::BuildSortMenu() {
 }
 
 TfrmMDIChildFiles::~TfrmMDIChildFiles() {
-    // The rows refer to the archive's entries: they go first.
+    // A job still running works on the archive: it is stopped, and over, before the
+    // archive goes. The rows refer to the archive's entries: they go first.
+    delete FJobs;
+    FJobs = nullptr;
     FRows->Clear();
+}
+
+bool TfrmMDIChildFiles::Busy() const {
+    return FJobs != nullptr && FJobs->Busy();
 }
 
 void TfrmMDIChildFiles::FormCreate() {
@@ -383,8 +371,8 @@ void TfrmMDIChildFiles::FormResize() {
 }
 
 void TfrmMDIChildFiles::UpdateCommands() {
-    sbtnSorting->setEnabled(!FBusy);
-    sbtnMake->setEnabled(!FBusy && FLoaded);
+    sbtnSorting->setEnabled(!Busy());
+    sbtnMake->setEnabled(!Busy() && FLoaded);
     if (FCommands != nullptr)
         FCommands->UpdateActions();
     if (FTools != nullptr)
@@ -399,7 +387,9 @@ void TfrmMDIChildFiles::EntriesEdited() {
 }
 
 void TfrmMDIChildFiles::SetCountText() {
-    lbCount->setText(EntryCountText(FRows->rowCount(), FArchive->Count(), FRows->FilterActive()));
+    // While a job writes the archive the rows are a snapshot of it: they count.
+    const int Entries = Busy() ? FRows->EntryCount() : FArchive->Count();
+    lbCount->setText(EntryCountText(FRows->rowCount(), Entries, FRows->FilterActive()));
     FitControls(); // a longer count needs a wider label
 }
 
@@ -422,9 +412,8 @@ void TfrmMDIChildFiles::LoadArchive(const QString& FileName) {
 }
 
 void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
-    if (FBusy)
+    if (Busy())
         return;
-    TOperation Operation(*this);
     FFileName = FileName;
     FLoaded = false;
     FDamaged = false;
@@ -435,28 +424,43 @@ void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
     // The empty list shows at once, with what happens, until the rows arrive.
     lbCount->setText(QStringLiteral("Loading..."));
     lbLoading->show();
-    TFinally Loaded([this] {
-        lbLoading->hide();
-        if (!FLoaded)
+    const auto Ended = [this](const std::exception_ptr& Error) { LoadEnded(Error); };
+    FJobs->Start(
+        QStringLiteral("Loading %1").arg(TextFromBytes(ExtractFileName(FileName))),
+        [Archive = FArchive.get(), FileName](TJob& Job) { Archive->LoadFromFile(FileName, Job); },
+        [Ended] { Ended(nullptr); },
+        [this] {
+            lbLoading->hide();
             lbCount->setText(QString());
-    });
-    bool Completed = false;
-    try {
-        Completed =
-            RunArchiveOperation([this](TJob& Job) { FArchive->LoadFromFile(FFileName, Job); },
-                                [this] { FRows->ShowEntries(*FArchive); });
-    } catch (const EArchiveHeaderError& Error) {
-        SetWarning(lbWarning, TextFromBytes(Error.what())); // refused: "Make" stays off
-        throw;
+            // Nothing to browse: the workspace goes with the window (at once, unless a
+            // close already waits for the job's end).
+            if (!FClosePending)
+                CloseWindow();
+        },
+        Ended);
+}
+
+void TfrmMDIChildFiles::LoadEnded(const std::exception_ptr& Error) {
+    lbLoading->hide();
+    lbCount->setText(QString());
+    if (Error) {
+        try {
+            std::rethrow_exception(Error);
+        } catch (const EArchiveHeaderError& Refused) {
+            SetWarning(lbWarning, TextFromBytes(Refused.what())); // refused: "Make" stays off
+        } catch (...) {
+        }
+        return;
     }
-    if (!Completed)
-        return; // cancelled: "Make" stays off
+    FRows->ShowEntries(*FArchive);
     FLoaded = true;
     FDamaged = FArchive->Damage().Any();
     FDamagedEntries = DamagedEntries(*FArchive, FileIdentityOf(FFileName).Size);
     SetWarning(lbWarning, TextFromBytes(ArchiveDamageText(FArchive->Damage())));
-    SetCountText(); // the rows are listed now: a filter typed meanwhile narrows them
+    SetCountText(); // a filter typed meanwhile narrows the rows
+    UpdateCommands();
     WatchWorkspace();
+    TakeFocusBack();
 }
 
 bool TfrmMDIChildFiles::RefusedForMissingFiles() {
@@ -484,86 +488,64 @@ bool TfrmMDIChildFiles::MayReplaceDamagedArchive() {
 }
 
 void TfrmMDIChildFiles::sbtnMakeClick() {
-    if (FBusy || !FLoaded || RefusedForMissingFiles() || !MayReplaceDamagedArchive())
+    if (Busy() || !FLoaded || RefusedForMissingFiles() || !MayReplaceDamagedArchive())
         return;
     const bool NeverSaved = FNewKind != TFileKind::fkNone;
     if (NeverSaved && !ChooseNewArchiveFile())
         return;
-    bool Completed = false;
-    {
-        TOperation Operation(*this);
-        // A new archive whose first "Make" did not end asks again at the next.
-        TFinally Forget([&] {
-            if (NeverSaved && !Completed)
-                FFileName.clear();
-        });
+    try {
         DoBeforeMake();
-        QElapsedTimer Timer;
-        Timer.start();
-        TListUpdate Update(ListBox1); // the rows show their new sizes once it is done
-        Completed = RunArchiveOperation([this](TJob& Job) { FArchive->SaveToFile(FFileName, Job); },
-                                        [this] {
-                                            // The file is whole now.
-                                            FDamaged = false;
-                                            FTools->ClearMarks();
-                                            FDamagedEntries.clear();
-                                            SetWarning(lbWarning, QString());
-                                        });
-        if (Completed)
-            ReportMake(Timer.elapsed());
+    } catch (...) {
+        if (NeverSaved)
+            FFileName.clear(); // a new archive whose first "Make" did not run asks again
+        throw;
     }
-    if (Completed && NeverSaved) {
+    // The job writes the entries' records: until it ends the rows show them as they were.
+    FRows->Freeze();
+    QElapsedTimer Timer;
+    Timer.start();
+    const auto NotMade = [this, NeverSaved] {
+        FRows->Thaw();
+        if (NeverSaved)
+            FFileName.clear();
+    };
+    FJobs->Start(
+        QStringLiteral("Making %1").arg(TextFromBytes(ExtractFileName(FFileName))),
+        [Archive = FArchive.get(), FileName = FFileName](TJob& Job) {
+            Archive->SaveToFile(FileName, Job);
+        },
+        [this, NeverSaved, Timer] { MakeEnded(NeverSaved, Timer.elapsed()); }, NotMade,
+        [NotMade](const std::exception_ptr&) { NotMade(); });
+}
+
+void TfrmMDIChildFiles::MakeEnded(bool NeverSaved, qint64 Milliseconds) {
+    FRows->Thaw(); // the rows show the entries as written
+    // The file is whole now.
+    FDamaged = false;
+    FTools->ClearMarks();
+    FDamagedEntries.clear();
+    SetWarning(lbWarning, QString());
+    SetCountText();
+    ReportMake(Milliseconds);
+    if (NeverSaved) {
         // From now on the window is the file's, captioned as an opened one is.
         FNewKind = TFileKind::fkNone;
         MarkModified(this, false, kMarkGap);
         setWindowTitle(TextFromBytes(LowerCaseFileName(ExtractFileName(FFileName))));
     }
-    RefreshChangeMarks();
+    TakeFocusBack();
 }
 
 void TfrmMDIChildFiles::CancelOperation() {
-    if (FJob != nullptr)
-        FJob->Cancel();
+    FJobs->Cancel();
 }
 
-bool TfrmMDIChildFiles::RunArchiveOperation(const std::function<void(TJob&)>& Work,
-                                            const std::function<void()>& Done) {
-    TWaitCursor Wait;
-    // Another browser's operation may be running further down the stack: its window is
-    // the unit's progress window again once this one ends.
-    TfrmProgress* const Previous = frmProgress;
-    auto Progress = std::make_unique<TfrmProgress>(nullptr);
-    frmProgress = Progress.get();
-    TJob Job;
-    FJob = &Job;
-    TFinally Clean([&] {
-        FJob = nullptr;
-        frmProgress = Previous;
-    });
-
-    repaint();
-    Progress->show();
-    Progress->repaint();
-    // A cancel comes in while the progress window lets events through; the archive stops
-    // at the step that follows and undoes what it did, but nothing is shown.
-    Job.OnStep = [Shown = Progress.get()](const TJobProgress& Now) {
-        Shown->UpdateProgress(Now.Name, Now.Stage, Now.Index, Now.Total);
-    };
-    try {
-        Work(Job);
-    } catch (const EJobCancelled&) {
-        return false;
-    }
-    SetCountText();
-    Progress->hide();
-    Done();
+void TfrmMDIChildFiles::TakeFocusBack() {
     // The keyboard comes back to this window's list: the dialog that chose the file or
     // the progress window may have left the program without an active window.
-    const QWidget* Active = QApplication::activeWindow();
-    if (Active == nullptr || Active == Progress.get())
+    if (QApplication::activeWindow() == nullptr)
         window()->activateWindow();
     ListBox1->setFocus();
-    return true;
 }
 
 void TfrmMDIChildFiles::DoBeforeMake() {
@@ -644,7 +626,7 @@ void TfrmMDIChildFiles::ListBox1DrawItem(QPainter& Canvas, int Index, const QRec
     const QString Text = FRows->TextOfRow(Index);
     Canvas.setFont(ListBox1->font());
     const TRowLayout Row =
-        LayoutRow(Canvas.fontMetrics(), ListBox1->palette(), Rect, Text, EntryOfRow(Index),
+        LayoutRow(Canvas.fontMetrics(), ListBox1->palette(), Rect, Text, FRows->RecordOfRow(Index),
                   Selected, ListBox1->width(), FRows->RowChanged(Index), &FRows->RowNote(Index));
     Canvas.fillRect(Rect, Row.Background);
     if (Row.ShowMark) {
@@ -682,7 +664,7 @@ THMM3ArchiveEntry* TfrmMDIChildFiles::EntryOfRow(int Row) const {
 // ---- sorting ---------------------------------------------------------------
 
 void TfrmMDIChildFiles::sbtnSortingClick() {
-    if (FBusy)
+    if (Busy())
         return;
     pmSort->popup(sbtnSorting->mapToGlobal(QPoint(0, sbtnSorting->height())));
 }
@@ -693,7 +675,7 @@ void TfrmMDIChildFiles::OnSortTypeChange(QAction* Item) {
 }
 
 void TfrmMDIChildFiles::SortItems(int Kind) {
-    if (FBusy || Kind < skNameAscending || Kind > skSizeDescending)
+    if (Busy() || Kind < skNameAscending || Kind > skSizeDescending)
         return;
     TWaitCursor Wait;
     TListUpdate Update(ListBox1);
@@ -730,7 +712,7 @@ void TfrmMDIChildFiles::Panel1Click(int X) {
 // ---- opening entries -------------------------------------------------------
 
 void TfrmMDIChildFiles::ListBox1DblClick() {
-    if (FBusy)
+    if (Busy())
         return;
     const QModelIndexList Selected = ListBox1->selectionModel()->selectedRows();
     if (Selected.isEmpty())
@@ -802,16 +784,40 @@ bool TfrmMDIChildFiles::eventFilter(QObject* Watched, QEvent* Event) {
 // ---- closing ---------------------------------------------------------------
 
 void TfrmMDIChildFiles::closeEvent(QCloseEvent* Event) {
-    if (FBusy) {
-        Event->ignore(); // the running load or "Make" still uses the archive
+    if (Busy()) {
+        Event->ignore(); // the running job still uses the archive
+        CloseAfterJob(true);
         return;
     }
     if (!CloseQuery()) {
         Event->ignore();
+        if (Busy()) // the answer was "Make": the window goes once the archive is made
+            CloseAfterJob(false);
         return;
     }
     RunGuarded(this, [this] { FormClose(); });
     Event->accept(); // the window goes also when clearing failed
+}
+
+void TfrmMDIChildFiles::CloseAfterJob(bool Cancel) {
+    if (Cancel)
+        FJobs->Cancel();
+    if (FClosePending)
+        return;
+    FClosePending = true;
+    AfterJobs({FJobs}, this, [this, Cancel] {
+        FClosePending = false;
+        // A "Make" that failed keeps the window with its changes, and says why.
+        if (Cancel || !isWindowModified())
+            CloseWindow();
+    });
+}
+
+void TfrmMDIChildFiles::CloseWindow() {
+    if (auto* Frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        Frame->close();
+    else
+        close();
 }
 
 void TfrmMDIChildFiles::FormClose() {
@@ -868,7 +874,7 @@ bool TfrmMDIChildFiles::event(QEvent* Event) {
 }
 
 void TfrmMDIChildFiles::RefreshChangeMarks() {
-    if (FBusy)
+    if (Busy())
         return;
     bool Modified = false;
     if (FLoaded) {
@@ -889,7 +895,7 @@ void TfrmMDIChildFiles::RefreshChangeMarks() {
 }
 
 void TfrmMDIChildFiles::StartNewArchive(TFileKind Kind) {
-    if (FBusy)
+    if (Busy())
         return;
     if (ArchiveClassOf(Kind) == nullptr)
         throw std::invalid_argument("A new archive needs an archive kind.");
@@ -931,7 +937,7 @@ bool TfrmMDIChildFiles::ChooseNewArchiveFile() {
 }
 
 bool TfrmMDIChildFiles::CloseQuery() {
-    if (FBusy)
+    if (Busy())
         return false;
     RefreshChangeMarks();
     const int Unsaved = UnsavedEntryWindowCount(this, *FArchive);
@@ -989,7 +995,7 @@ void TfrmMDIChildFiles::ShowPreview() {
         pnlPreview->ShowMessage(QString()); // nothing plays where nobody sees it
         return;
     }
-    if (FBusy) {
+    if (Busy()) {
         pnlPreview->ShowMessage(QStringLiteral("No preview while the archive is read or made."));
         return;
     }

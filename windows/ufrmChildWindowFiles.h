@@ -1,7 +1,9 @@
 // The archive browser: the window in which one SND, VID or LOD archive is open. It owns
-// the archive, loads it with a progress window, lists the entries with their sizes, sorts
-// the rows, hands an opened entry to its owner through OnOpenEntry, rebuilds the archive
-// file with "Make", and throws the workspace away when it closes.
+// the archive, loads it as a job (on a working thread, with a progress window), lists the
+// entries with their sizes, sorts the rows, hands an opened entry to its owner through
+// OnOpenEntry, rebuilds the archive file with "Make" (a job too), and throws the workspace
+// away when it closes. While a job runs the window is read-only and every other window
+// works as usual.
 #pragma once
 
 #include "model/CustomArchive.h"
@@ -15,6 +17,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,7 +40,7 @@ namespace varnholt {
 class TArchiveTools;
 class TEntryCommands;
 class TfrmMDIChildFiles;
-class TfrmProgress;
+class TJobRunner;
 class TWorkspaceWatch;
 class TPreviewPane;
 
@@ -82,19 +85,33 @@ public:
     THMM3CustomArchive* Archive() const { return FArchive.get(); }
     // The archive file's full name as the model's bytes; "Make" writes to it.
     const std::string& FileName() const { return FFileName; }
-    // True while a load or a "Make" runs.
-    bool Busy() const { return FBusy; }
-    // Asks the running load or "Make" to stop at its next step, quietly: the archive file
-    // stays as it was (a "Make" replaces it only at its very end), a stopped load leaves
-    // "Make" unavailable. Does nothing while no operation runs.
+    // True while a job of the window runs (a load, a "Make", or any command run through
+    // Jobs()): the window is read-only until OperationEnded.
+    bool Busy() const;
+    // Asks the running job to stop at its next step, quietly: the archive file stays as it
+    // was (a "Make" replaces it only at its very end), and a stopped load closes the window.
+    // Does nothing while no job runs.
     void CancelOperation();
+    // The runner of the window's jobs. A long command of the browser runs through it:
+    //     Jobs().Start(What, [..](TJob& Job) { /* the model's work, on its thread */ },
+    //                  Succeeded, Cancelled, Failed);
+    // The work must not touch a widget nor anything the GUI thread changes meanwhile; its
+    // continuations run on the GUI thread, the window no longer busy. Starting a job makes
+    // the window read-only (commands off, rows frozen only where the caller freezes them,
+    // see TEntryListModel::Freeze) and OperationStarted / OperationEnded follow the job.
+    TJobRunner& Jobs() const { return *FJobs; }
 
-    // Loads the archive and lists its entries. An error of the archive passes on to the
-    // caller with the window's state restored (run it inside RunGuarded); while another
-    // load or "Make" of this window runs, the call is refused and does nothing.
+    // Starts loading the archive as a job and returns; the rows come when it ends. While it
+    // runs the list is empty and says "Loading...". A failure is shown over the window
+    // (with the reason in the warning band when the file is no archive of the kind), which
+    // stays without rows and without "Make"; a cancelled load closes the window. While
+    // another job of this window runs, the call is refused and does nothing.
     void LoadArchive(const std::string& FileName);
     void LoadArchive(const QString& FileName);
     void LoadArchive(const char* FileName) { LoadArchive(std::string(FileName)); }
+
+    // True once a load succeeded, or a new archive started: "Make" is offered.
+    bool Loaded() const { return FLoaded; }
 
     // Re-orders the rows by Kind, a TSortKind (name ascending, name descending, size
     // ascending, size descending); other kinds, and any call while an operation runs, do
@@ -182,7 +199,6 @@ private:
     QAction* byfilenamedescent2; // sorts by size, descending: the name is the menu's own
 
     class TRowDelegate;
-    class TOperation;
 
     // The steps of the constructor, in their order.
     void BuildToolBar();
@@ -203,11 +219,17 @@ private:
     void sbtnMakeClick();
     void FormClose();
 
-    // Runs Work (the archive's load or save) with a progress window bound to the archive,
-    // inside the list's update bracket; Done runs after a successful Work. Returns false
-    // when the operation was cancelled.
-    bool RunArchiveOperation(const std::function<void(TJob&)>& Work,
-                             const std::function<void()>& Done);
+    // The ends of the jobs, on the GUI thread.
+    void LoadEnded(const std::exception_ptr& Error);
+    void MakeEnded(bool NeverSaved, qint64 Milliseconds);
+    // Gives the keyboard back to the list once a job has ended.
+    void TakeFocusBack();
+    // Closes the window, or its sub-window in the frame, as the user would.
+    void CloseWindow();
+    // A close that waits for the running job: asked during it, the job is asked to stop
+    // (Cancel) and the window closes once it ended; asked before a "Make" that the close's
+    // question started, the window closes once that made the archive.
+    void CloseAfterJob(bool Cancel);
     void SetCountText();
     // Grows the tool bar, the count, the column header and the minimum size to the font.
     void FitControls();
@@ -223,8 +245,8 @@ private:
 
     std::unique_ptr<THMM3CustomArchive> FArchive;
     std::string FFileName;
-    bool FBusy = false;
-    TJob* FJob = nullptr;            // the running operation's, which a cancel stops
+    TJobRunner* FJobs;
+    bool FClosePending = false;      // a close waits for the running job to end
     bool FLoaded = false;            // the last load succeeded: "Make" is offered
     bool FDamaged = false;           // the file holds less than its directory lists, until a "Make"
     TDamagedEntries FDamagedEntries; // the entries the load found damaged, until a "Make"

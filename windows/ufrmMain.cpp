@@ -13,6 +13,7 @@
 #include "windows/ExternalOpen.h"
 #include "windows/FileChangeWatch.h"
 #include "windows/FormSupport.h"
+#include "windows/JobRunner.h"
 #include "windows/KindWindows.h"
 #include "windows/RecentFiles.h"
 #include "windows/TextCodec.h"
@@ -510,15 +511,43 @@ void TfrmMain::FileExit1Execute() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* Event) {
-    // A browser in the middle of a load or "Make" still uses its window and archive.
-    for (QMdiSubWindow* Window : MDIClient->subWindowList()) {
-        auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Window->widget());
-        if (Browser != nullptr && Browser->Busy()) {
-            Event->ignore();
-            return;
+    // A window's job still uses the window and its file: it is asked to stop, and the
+    // frame closes once it has (its archive as it was). While the frame waits for a
+    // "Make" the user chose at the close, a further close changes nothing.
+    if (const QList<TJobRunner*> Running = RunningJobs(*this); !Running.isEmpty()) {
+        Event->ignore();
+        if (!FCloseWaits) {
+            for (TJobRunner* Jobs : Running)
+                Jobs->Cancel();
+            CloseAfterJobs(Running, [] { return true; });
         }
+        return;
     }
-    Event->setAccepted(CloseQueryChildren());
+    const bool MayClose = CloseQueryChildren();
+    // A browser answered "Make": the frame closes once the archive is made; a failed Make
+    // keeps it, the browser saying why.
+    if (const QList<TJobRunner*> Making = RunningJobs(*this); !MayClose && !Making.isEmpty()) {
+        Event->ignore();
+        QList<QPointer<QWidget>> Makers;
+        for (TJobRunner* Jobs : Making)
+            Makers.append(qobject_cast<QWidget*>(Jobs->parent()));
+        CloseAfterJobs(Making, [Makers] {
+            return std::none_of(Makers.begin(), Makers.end(), [](const QPointer<QWidget>& Window) {
+                return Window && Window->isWindowModified();
+            });
+        });
+        return;
+    }
+    Event->setAccepted(MayClose);
+}
+
+void TfrmMain::CloseAfterJobs(const QList<TJobRunner*>& Running, std::function<bool()> Wanted) {
+    FCloseWaits = true;
+    AfterJobs(Running, this, [this, Wanted = std::move(Wanted)] {
+        FCloseWaits = false;
+        if (Wanted())
+            close();
+    });
 }
 
 bool TfrmMain::CloseQueryChildren() {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,7 @@ class QStatusBar;
 
 namespace varnholt {
 
+class TJobRunner;
 class TRecentFiles;
 class TWorkspaceSession;
 class TfrmMDIChild;
@@ -128,6 +130,9 @@ private:
     TfrmMDIChild* ActiveTextWindow() const;
     // Asks every window with unsaved changes; false when one of them must stay open.
     bool CloseQueryChildren();
+    // The frame closes once Running's jobs have ended, if Wanted still says so then.
+    void CloseAfterJobs(const QList<TJobRunner*>& Running, std::function<bool()> Wanted);
+    bool FCloseWaits = false; // a close waits for jobs to end
     void EditCommand(const char* Slot);
     void EditCut();
     void EditCopy();

@@ -3,19 +3,17 @@
 #include "windows/FormSupport.h"
 #include "windows/TextCodec.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStyleOptionProgressBar>
 #include <QStylePainter>
 
 #include <algorithm>
 
 namespace varnholt {
-
-TfrmProgress* frmProgress = nullptr;
 
 namespace {
 
@@ -123,6 +121,10 @@ TfrmProgress::TfrmProgress(QWidget* Owner)
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
 
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+
     FormCreate();
     FitControls();
     FControlsBuilt = true;
@@ -150,7 +152,12 @@ void TfrmProgress::FitControls() {
     Label1->setGeometry(16, Second, Captions, Line);
     PlaceFixed(lbFileName, {Texts, Second, Right - 2 - Texts, Line});
     ProgressBar1->setGeometry(16, Second + Line + 11, Right - 2 - 16, 17);
-    setFixedSize(Right + 16, ProgressBar1->geometry().bottom() + 1 + 19);
+    // Below the bar, at its right end, as wide as its caption needs (either caption).
+    const QSize Button = btnCancel->sizeHint().expandedTo(
+        {btnCancel->fontMetrics().horizontalAdvance(QStringLiteral("Cancelling...")) + 24, 23});
+    btnCancel->setGeometry(Right - 2 - Button.width(), ProgressBar1->geometry().bottom() + 1 + 8,
+                           Button.width(), Button.height());
+    setFixedSize(Right + 16, btnCancel->geometry().bottom() + 1 + 12);
 }
 
 void TfrmProgress::changeEvent(QEvent* Event) {
@@ -167,11 +174,6 @@ void TfrmProgress::FormCreate() {
 
 void TfrmProgress::UpdateProgress(const std::string& Name, TProgressStage Stage, int32_t Index,
                                   int32_t Total) {
-    // Between two rounds of event processing the window does not paint: the bar would
-    // otherwise repaint itself at once on every step.
-    const bool ProcessEvents = !FSinceEvents.isValid() || FSinceEvents.elapsed() >= EventInterval ||
-                               Index <= 1 || Index >= Total;
-    setUpdatesEnabled(false);
     lbFileName->setText(TextFromBytes(Name));
     if (const QString Text = StageText(Stage); !Text.isEmpty())
         lbStatus->setText(Text);
@@ -185,12 +187,11 @@ void TfrmProgress::UpdateProgress(const std::string& Name, TProgressStage Stage,
     if (ProgressBar1->value() > Maximum)
         ProgressBar1->setValue(Maximum);
     ProgressBar1->setMaximum(Maximum);
+}
 
-    if (ProcessEvents) {
-        setUpdatesEnabled(true); // schedules one repaint of the whole window
-        QCoreApplication::processEvents();
-        FSinceEvents.start();
-    }
+void TfrmProgress::ShowCancelling() {
+    btnCancel->setText(QStringLiteral("Cancelling..."));
+    btnCancel->setEnabled(false);
 }
 
 } // namespace varnholt

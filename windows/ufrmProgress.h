@@ -1,11 +1,11 @@
-// The small always-on-top window that shows what an archive is doing while it is read or
-// written: the stage, the current entry's name, "%d from %d" and a bar. The archive browser
-// creates one per load or "Make" and has its job's steps shown by UpdateProgress.
+// The small always-on-top window that shows what a job is doing while it runs: the stage,
+// the current entry's name, "%d from %d", a bar and the button that cancels the job. The
+// job runner creates one per job and shows the job's progress in it on a timer; the window
+// itself never waits for the work, nor lets events through.
 #pragma once
 
-#include "model/ArchiveEntry.h"
+#include "model/Job.h"
 
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace varnholt {
 
@@ -24,16 +25,19 @@ public:
     // window of its own with its own task-bar button. Created hidden.
     explicit TfrmProgress(QWidget* Owner = nullptr);
 
-    // Told of a job's steps. Shows the texts, moves the bar (position
-    // first, then maximum) and lets Qt process every pending event before returning. Within
-    // a fast run of notifications, events are processed (and the window repainted) at most
-    // every EventInterval milliseconds, and always at the first and the last step of a
-    // stage, so that repainting does not cost more than the operation itself.
-    static constexpr int EventInterval = 50;
+    // Shows the texts and moves the bar (position first, then maximum). The window paints
+    // them at its next turn of the event loop.
     void UpdateProgress(const std::string& Name, TProgressStage Stage, int32_t Index,
                         int32_t Total);
+    void UpdateProgress(const TJobProgress& Progress) {
+        UpdateProgress(Progress.Name, Progress.Stage, Progress.Index, Progress.Total);
+    }
+    // The button stays until the job ends, disabled once clicked: the job stops at its next
+    // step.
+    void ShowCancelling();
 
     QLabel* lbStatus;
+    QPushButton* btnCancel; // asks the job to stop; its owner connects it
 
 protected:
     void changeEvent(QEvent* Event) override;
@@ -50,11 +54,6 @@ private:
     // font needs more room, and sizes the window around them.
     void FitControls();
     bool FControlsBuilt = false; // font changes during construction come before the controls
-
-    QElapsedTimer FSinceEvents;
 };
-
-// The progress window of the operation that is running; nullptr when none runs.
-extern TfrmProgress* frmProgress;
 
 } // namespace varnholt

@@ -3,7 +3,7 @@
 // question, and Make writing the result) and Test archive (the message and the marks).
 #include "ArchiveImages.h"
 #include "BrowserRows.h"
-#include "JobWait.h"
+#include "Jobs.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -49,7 +49,7 @@ class TArchiveToolsTest : public QObject {
         FBrowser->Archive()->TempPath = *FFolder / "Temp/";
         FBrowser->resize(400, 400);
         FBrowser->show();
-        FBrowser->LoadArchive(Path);
+        LoadAndWait(FBrowser.get(), Path);
         return FBrowser.get();
     }
 
@@ -118,6 +118,8 @@ private slots:
         const QString Patch = QString::fromStdString(*FFolder / "patch.lod");
         Dialogs.SaveAnswers = {Patch};
         Child<QPushButton>(Compare, "btnMakePatch")->click();
+        const auto* PatchJob = Compare->findChild<TJobRunner*>();
+        QVERIFY(RunEventsUntil([&] { return !PatchJob->Busy(); }));
         QVERIFY(Dialogs.Errors.isEmpty());
         auto Made = THMM3DataFile::Create();
         Made->TempPath = *FFolder / "Check/";
@@ -182,7 +184,7 @@ private slots:
 
         // Make writes every entry whole: the marks go.
         Dialogs.Confirms = {true}; // replace the damaged archive
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         QVERIFY(!Tools->Damaged(Browser->Archive()->GetEntry(1)));
     }
 
@@ -204,7 +206,7 @@ private slots:
                  (QStringList{"alpha.txt", "beta.pcx", "gamma.txt", "delta.def"}));
         QCOMPARE(RowCount(Browser), 4);
 
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         auto Made = THMM3DataFile::Create();
         Made->TempPath = *FFolder / "Check/";
         Made->LoadFromFile(*FFolder / "h3.lod");

@@ -3,7 +3,7 @@
 // renaming in place, dragging files in and entries out, and "Make" after the edits.
 #include "ArchiveImages.h"
 #include "BrowserRows.h"
-#include "JobWait.h"
+#include "Jobs.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -128,7 +128,7 @@ class TBrowserEditingTest : public QObject {
         if (FileName != nullptr)
             *FileName = Path;
         TfrmMDIChildFiles* Browser = NewBrowser();
-        Browser->LoadArchive(Path);
+        LoadAndWait(Browser, Path);
         return Browser;
     }
 
@@ -147,9 +147,7 @@ class TBrowserEditingTest : public QObject {
         return EntryList(Browser)->hasFocus();
     }
 
-    static void Make(TfrmMDIChildFiles* Browser) {
-        Child<QPushButton>(Browser, "sbtnMake")->click();
-    }
+    static void Make(TfrmMDIChildFiles* Browser) { MakeAndWait(Browser); }
 
 private slots:
     void init() { FFolder = std::make_unique<TScratchFolder>(); }
@@ -388,7 +386,7 @@ private slots:
         QVERIFY(Answers.ErrorTexts().isEmpty());
         QCOMPARE(ArchiveContents(FileName, *FFolder / "check/"), TContents{});
         TfrmMDIChildFiles* Reloaded = NewBrowser();
-        Reloaded->LoadArchive(FileName);
+        LoadAndWait(Reloaded, FileName);
         QCOMPARE(RowCount(Reloaded), 0);
     }
 

@@ -5,6 +5,7 @@
 #include "ArchiveImages.h"
 #include "BrowserRows.h"
 #include "Find.h"
+#include "Jobs.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -137,6 +138,7 @@ class TBrowserStateTest : public QObject {
     TfrmMDIChildFiles* OpenBrowser() {
         FArchive = FFolder->Write("data.lod", BuildLod(kEntries, TBytes{200, 0, 0, 0}));
         Main().OpenFileByName(FArchive);
+        WaitForJobs(&Main());
         return ActiveBrowser();
     }
 
@@ -210,7 +212,7 @@ private slots:
         Browser->Archive()->TempPath = *FFolder / "Temp/";
         Child<QLineEdit>(Browser, "edFilter")->setText(QStringLiteral("*.def"));
         QCOMPARE(CountText(Browser.get()), QString());
-        Browser->LoadArchive(Lod);
+        LoadAndWait(Browser.get(), Lod);
         QCOMPARE(RowTexts(Browser.get()), (QStringList{"delta.def", "sub_a.def"}));
         QCOMPARE(CountText(Browser.get()), QStringLiteral("2 of 5 file(s)"));
     }
@@ -235,7 +237,7 @@ private slots:
                  (QStringList{"Alpha.txt", "beta.TXT", "delta.def", "gamma.pcx", "sub_a.def"}));
         // "Make" writes the archive's order whatever the rows show.
         Child<QLineEdit>(Browser, "edFilter")->setText(QStringLiteral("gamma"));
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         QCOMPARE(ArchiveContents(FArchive, TFileKind::fkData, *FFolder / "check/").size(), 5);
         QCOMPARE(RowTexts(Browser), QStringList{"gamma.pcx"});
         QCOMPARE(CountText(Browser), QStringLiteral("1 of 5 file(s)"));
@@ -276,7 +278,7 @@ private slots:
         VerifyMarked(Browser, true);
 
         // "Make" takes the change into the archive and clears the marks.
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         QCOMPARE(MarkedRows(Browser), QStringList());
         VerifyMarked(Browser, false);
         QVERIFY(ArchiveContents(FArchive, TFileKind::fkData, *FFolder / "check/")
@@ -297,7 +299,7 @@ private slots:
         QCOMPARE(CountText(Browser), QStringLiteral("6 file(s)"));
         VerifyMarked(Browser, true);
 
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         VerifyMarked(Browser, false);
         DeleteEntries(*Browser->Archive(), {Browser->Archive()->GetEntry(2)});
         Browser->RefreshChangeMarks();
@@ -389,7 +391,7 @@ private slots:
         QPointer<TfrmMDIChildFiles> Browser = OpenBrowser();
         QVERIFY(Browser);
         WriteFileBytes(WorkspaceFile(Browser, "Alpha.txt"), BytesOf("edited"));
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         Child<QAction>(&Main(), "FileClose1")->trigger();
         Settle();
         QVERIFY(Browser.isNull());
@@ -483,7 +485,7 @@ private slots:
 
         // Cancelled: nothing is written anywhere, and the next "Make" asks again.
         const std::vector<std::string> FolderBefore = FolderNames(FFolder->Path());
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         QCOMPARE(Dialogs.SaveRequests.size(), 1);
         const TFileDialogOptions Options = Dialogs.SaveRequests[0];
         QCOMPARE(Options.FileName, "Untitled." + Extension);
@@ -494,13 +496,13 @@ private slots:
 
         // A name of another kind is refused: opened again, it would be read as that kind.
         Dialogs.SaveAnswers = {QString::fromStdString(*FFolder / "wrong.pcx")};
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         QCOMPARE(Dialogs.Errors.size(), 1);
         QCOMPARE(FolderNames(FFolder->Path()), FolderBefore);
 
         const std::string Target = *FFolder / ("made." + Extension.toStdString());
         Dialogs.SaveAnswers = {QString::fromStdString(Target)};
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         QCOMPARE(Dialogs.SaveRequests.size(), 3);
         QCOMPARE(ArchiveContents(Target, Kind, *FFolder / "check/"),
                  QStringList{"hello.wav=hello"});
@@ -509,7 +511,7 @@ private slots:
 
         // From now on the window is the file's: "Make" writes it without asking.
         WriteFileBytes(WorkspaceFile(Browser, "hello.wav"), BytesOf("again"));
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         QCOMPARE(Dialogs.SaveRequests.size(), 3);
         QCOMPARE(ArchiveContents(Target, Kind, *FFolder / "check/"),
                  QStringList{"hello.wav=again"});
@@ -526,7 +528,7 @@ private slots:
         TfrmMDIChildFiles* Browser = ActiveBrowser();
         QVERIFY(Browser);
         Dialogs.SaveAnswers = {QString::fromStdString(FArchive)};
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         QCOMPARE(Dialogs.Errors.size(), 1);
         QVERIFY2(Dialogs.Errors[0].Text.contains(QStringLiteral("open in another window")),
                  qPrintable(Dialogs.Errors[0].Text));

@@ -5,7 +5,7 @@
 #include "ArchiveImages.h"
 #include "BrowserRows.h"
 #include "DefWriter.h"
-#include "JobWait.h"
+#include "Jobs.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -79,7 +79,7 @@ class TCommandJobsTest : public QObject {
         Browser->resize(400, 400);
         Browser->show();
         FWindows.emplace_back(Browser);
-        Browser->LoadArchive(FFolder->Write("sprites.lod", Archive()));
+        LoadAndWait(Browser, FFolder->Write("sprites.lod", Archive()));
         return Browser;
     }
 
@@ -204,7 +204,7 @@ private slots:
         });
 
         Start(Browser, Answers, Command);
-        WaitForJob(Browser);
+        QVERIFY(WaitForJob(Browser));
 
         QCOMPARE(Answers.ClashRequests.size(), Questions);
         QCOMPARE(AskedAtFirstStep, Questions); // every question came before the work
@@ -248,7 +248,7 @@ private slots:
         TfrmMDIChildFiles* Browser = LoadedBrowser();
         MakeInputs();
         Start(Browser, Answers, Command);
-        WaitForJob(Browser);
+        QVERIFY(WaitForJob(Browser));
         QCOMPARE(Answers.ClashRequests.size(), 1);
         const QString Text = Answers.ClashRequests[0].Text;
         QCOMPARE(Answers.ClashRequests[0].Parent.data(), Browser);
@@ -266,7 +266,7 @@ private slots:
         mkdir((Out() + "/icon.PCX").c_str(), 0777);
         const auto Before = FolderContents(Out());
         Start(Browser, Answers, "extract");
-        WaitForJob(Browser);
+        QVERIFY(WaitForJob(Browser));
         QCOMPARE(Answers.Errors.size(), 1);
         QCOMPARE(Answers.Errors[0].Parent.data(), Browser);
         QVERIFY2(Answers.Errors[0].Text.contains(QStringLiteral("icon.PCX")),

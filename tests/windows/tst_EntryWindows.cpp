@@ -6,7 +6,7 @@
 #include "ArchiveImages.h"
 #include "BrowserRows.h"
 #include "Find.h"
-#include "JobWait.h"
+#include "Jobs.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -101,6 +101,7 @@ class TEntryWindowsTest : public QObject {
                                                         {"other.txt", BytesOf("other\r\n")}},
                                                        TBytes{200, 0, 0, 0}));
         Main().OpenFileByName(FArchive);
+        WaitForJobs(&Main());
         return qobject_cast<TfrmMDIChildFiles*>(Active());
     }
 
@@ -254,7 +255,7 @@ private slots:
         const TBytes Before = ReadFileBytes(FArchive);
         Dialogs.SaveChoices = {Choice};
 
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
 
         QCOMPARE(Dialogs.SaveChangesRequests.size(), 1);
         QCOMPARE(Dialogs.SaveChangesRequests[0].Parent.data(), Text);
@@ -281,7 +282,7 @@ private slots:
         QCOMPARE(ShownCaption(Text), QStringLiteral("data.lod: notes.txt *"));
         QVERIFY(Text->isWindowModified());
         QVERIFY(Text->Save());
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         QCOMPARE(Dialogs.ErrorTexts(), QStringList());
         QCOMPARE(ArchiveContents().first(), QStringLiteral("notes.txt=Hello\r\n\r\nmore"));
     }

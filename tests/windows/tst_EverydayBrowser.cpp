@@ -7,7 +7,7 @@
 #include "BmpTestImages.h"
 #include "BrowserRows.h"
 #include "Find.h"
-#include "JobWait.h"
+#include "Jobs.h"
 #include "PCXTestImages.h"
 #include "PngTestImages.h"
 #include "TestDialogs.h"
@@ -100,6 +100,7 @@ class TEverydayBrowserTest : public QObject {
     TfrmMDIChildFiles* Open(const std::string& Name, const std::vector<TLodEntry>& Entries) {
         const std::string File = FFolder->Write(Name, BuildLod(Entries, TBytes{200, 0, 0, 0}));
         Main().OpenFileByName(File);
+        WaitForJobs(&Main());
         QMdiSubWindow* Active = Child<QMdiArea>(&Main(), "MDIClient")->currentSubWindow();
         return Active ? qobject_cast<TfrmMDIChildFiles*>(Active->widget()) : nullptr;
     }
@@ -134,6 +135,7 @@ private slots:
         QString Raised;
         try {
             Main().OpenFileByName(File);
+            WaitForJobs(&Main());
         } catch (const std::exception& Error) {
             Raised = QString::fromLocal8Bit(Error.what());
         }
@@ -197,7 +199,7 @@ private slots:
             SeenLoading = Child<QLabel>(Browser, "lbLoading")->isVisible();
             SeenCount = Child<QLabel>(Browser, "lbCount")->text();
         });
-        Browser->LoadArchive(Second);
+        LoadAndWait(Browser, Second);
 
         QCOMPARE(SeenRows, 0);
         QVERIFY(SeenLoading);
@@ -214,7 +216,7 @@ private slots:
         const TBytes Before = ReadFileBytes(Browser->FileName());
         QVERIFY(DeleteFile(Browser->Archive()->WorkPath() + "charlie.txt"));
 
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
 
         QCOMPARE(Dialogs.Errors.size(), 1);
         const QString Message = Dialogs.Errors[0].Text;
@@ -238,6 +240,7 @@ private slots:
         Lod.resize(Lod.size() - 15); // the last entry's data runs past the end
         const std::string File = FFolder->Write("cut.lod", Lod);
         Main().OpenFileByName(File);
+        WaitForJobs(&Main());
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(
             Child<QMdiArea>(&Main(), "MDIClient")->currentSubWindow()->widget());
         QVERIFY(Browser != nullptr);
@@ -248,7 +251,7 @@ private slots:
         QCOMPARE(Rows(Browser)->RowNote(RowOf(Browser, "whole.txt")).Word, QString());
 
         Dialogs.Confirms = {true}; // replace the damaged archive
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         QCOMPARE(Rows(Browser)->RowNote(RowOf(Browser, "cut.txt")).Word, QString());
     }
 
@@ -269,7 +272,7 @@ private slots:
 
         WriteFileBytes(Browser->Archive()->WorkPath() + "other.txt", TBytes(6, 'n'));
         Browser->RefreshChangeMarks();
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         QCOMPARE(Dialogs.ErrorTexts(), QStringList());
 
         THMM3DataFile Made;
@@ -498,7 +501,7 @@ private slots:
         Dialogs.SaveAnswers = {Saved};
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(
             Child<QMdiArea>(&Main(), "MDIClient")->currentSubWindow()->widget());
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         QVERIFY(PathExists(Saved.toStdString()));
         const QList<QAction*> Items = Child<QMenu>(&Main(), "FileOpenRecentItem")->actions();
         QVERIFY(!Items.isEmpty());
@@ -544,6 +547,7 @@ private slots:
         const std::string Path =
             FFolder->Write(Name.toStdString(), TBytes(Content.begin(), Content.end()));
         Main().OpenFileByName(Path);
+        WaitForJobs(&Main());
         QCOMPARE(Dialogs.Messages.size(), 0); // no "Not implement"
         QCOMPARE(Dialogs.ErrorTexts(), QStringList());
         auto* Area = Child<QMdiArea>(&Main(), "MDIClient");
@@ -571,6 +575,7 @@ private slots:
         TTestDialogs Dialogs;
         const std::string Notes = FFolder->Write("Notes.TXT", BytesOf("line one\r\nline two"));
         Main().OpenFileByName(Notes);
+        WaitForJobs(&Main());
         auto* Text = qobject_cast<TfrmMDIChild*>(
             Child<QMdiArea>(&Main(), "MDIClient")->currentSubWindow()->widget());
         QVERIFY(Text != nullptr);
@@ -582,6 +587,7 @@ private slots:
         QString Raised;
         try {
             Main().OpenFileByName(Sprite);
+            WaitForJobs(&Main());
         } catch (const std::exception& Error) {
             Raised = QString::fromLocal8Bit(Error.what());
         }

@@ -5,7 +5,7 @@
 #include "ArchiveImages.h"
 #include "BrowserRows.h"
 #include "DefWriter.h"
-#include "JobWait.h"
+#include "Jobs.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -70,7 +70,7 @@ class TImageCommandsTest : public QObject {
         Browser->resize(400, 400);
         Browser->show();
         FWindows.emplace_back(Browser);
-        Browser->LoadArchive(FFolder->Write("sprites.lod", Archive()));
+        LoadAndWait(Browser, FFolder->Write("sprites.lod", Archive()));
         return Browser;
     }
 

@@ -5,6 +5,7 @@
 #include "ArchiveImages.h"
 #include "BrowserRows.h"
 #include "Find.h"
+#include "Jobs.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -99,6 +100,7 @@ private slots:
 
         const auto Main = NewMain();
         Main->OpenFileByName(First);
+        WaitForJobs(&*Main);
         Child<QAction>(Main, "FileNew1")
             ->trigger(); // another window is active when the file is opened again
         QCOMPARE(Child<QMdiArea>(Main, "MDIClient")->subWindowList().size(), 2);
@@ -106,6 +108,7 @@ private slots:
         FirstWindow->showMinimized();
 
         Main->OpenFileByName(*FFolder / Second.toStdString());
+        WaitForJobs(&*Main);
 
         QCOMPARE(Dialogs.ErrorTexts(), QStringList());
         const QList<QMdiSubWindow*> Windows = Child<QMdiArea>(Main, "MDIClient")->subWindowList();
@@ -130,11 +133,13 @@ private slots:
         WriteFileBytes(Path, FileOfKind("sprites.lod"));
         const auto Main = NewMain();
         Main->OpenFileByName(Path);
+        WaitForJobs(&*Main);
         QMdiSubWindow* First = Child<QMdiArea>(Main, "MDIClient")->subWindowList().value(0);
         QVERIFY(First != nullptr && First->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(Child<QMdiArea>(Main, "MDIClient")->subWindowList().isEmpty());
         Main->OpenFileByName(Path);
+        WaitForJobs(&*Main);
         QCOMPARE(Child<QMdiArea>(Main, "MDIClient")->subWindowList().size(), 1);
     }
 
@@ -145,6 +150,7 @@ private slots:
         WriteFileBytes(Path, FileOfKind("sprites.lod"));
         const auto Main = NewMain();
         Main->OpenFileByName(Path);
+        WaitForJobs(&*Main);
         QMdiArea* Area = Child<QMdiArea>(Main, "MDIClient");
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Area->subWindowList().value(0)->widget());
         QVERIFY(Browser);

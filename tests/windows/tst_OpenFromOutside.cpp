@@ -3,6 +3,7 @@
 // user's configuration folder.
 #include "ChildProcess.h"
 #include "Find.h"
+#include "Jobs.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -200,12 +201,15 @@ private slots:
         for (int i = 1; i <= 12; ++i) {
             const std::string Name = Image("image" + std::to_string(i) + ".pcx");
             Main->OpenFileByName(Name);
+            WaitForJobs(&*Main);
             Expected.prepend(QString::fromStdString(Name));
         }
         Main->OpenFileByName(*FFolder / "image5.pcx"); // open already: no new entry
+        WaitForJobs(&*Main);
         Child<QMdiArea>(Main, "MDIClient")->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Main->OpenFileByName(*FFolder / "image5.pcx"); // opened again: newest
+        WaitForJobs(&*Main);
         Expected.removeAll(QString::fromStdString(*FFolder / "image5.pcx"));
         Expected.prepend(QString::fromStdString(*FFolder / "image5.pcx"));
         Expected = Expected.mid(0, 10);
@@ -297,6 +301,7 @@ private slots:
 
         const std::string Face = Image("face.pcx");
         Main->OpenFileByName(Face);
+        WaitForJobs(&*Main);
         QCOMPARE(RecentFileNames(),
                  Content.isEmpty() ? QStringList() : QStringList{QString::fromStdString(Face)});
     }

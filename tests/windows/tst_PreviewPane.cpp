@@ -6,6 +6,7 @@
 #include "BrowserRows.h"
 #include "DefWriter.h"
 #include "Find.h"
+#include "Jobs.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
@@ -146,7 +147,7 @@ class TPreviewPaneTest : public QObject {
         Window->show();
         const std::string Path = *FFolder / ("archive" + std::to_string(FWindows.size()) + ".lod");
         WriteFileBytes(Path, BuildLod(Entries));
-        Window->LoadArchive(Path);
+        LoadAndWait(Window, Path);
         return Window;
     }
 

@@ -1,12 +1,14 @@
 // The system's request to end (SIGTERM, SIGHUP, SIGINT) while an archive is loaded or made:
-// the frame, which refuses to close while the operation runs, closes once it has ended; a
-// second request cancels the operation, and the archive file stays as it was.
+// the job is asked to stop, and the frame closes once it has; the archive file stays as it
+// was, and a cancelled load's workspace goes.
 #include "ArchiveImages.h"
 #include "BrowserRows.h"
 #include "Find.h"
+#include "Jobs.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
+#include "model/DataFile.h"
 #include "platform/FileSystem.h"
 #include "platform/TerminationRequest.h"
 #include "windows/TerminationClose.h"
@@ -16,6 +18,7 @@
 #include <QAbstractItemView>
 #include <QListView>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QtTest>
 
@@ -42,22 +45,18 @@ private slots:
     void init() { FFolder = std::make_unique<TScratchFolder>(); }
     void cleanup() { FFolder.reset(); }
 
-    void requestDuringOperation_data() {
+    void requestDuringJob_data() {
         QTest::addColumn<bool>("Make");
         QTest::addColumn<TSignals>("Signals");
-        QTest::addColumn<bool>("Completes");
-        QTest::newRow("load, one request") << false << TSignals{SIGTERM} << true;
-        QTest::newRow("make, one request") << true << TSignals{SIGHUP} << true;
-        QTest::newRow("load, a second request cancels")
-            << false << TSignals{SIGINT, SIGTERM} << false;
-        QTest::newRow("make, a second request cancels")
-            << true << TSignals{SIGTERM, SIGHUP} << false;
+        QTest::newRow("load, one request") << false << TSignals{SIGTERM};
+        QTest::newRow("make, one request") << true << TSignals{SIGHUP};
+        QTest::newRow("load, a second request") << false << TSignals{SIGINT, SIGTERM};
+        QTest::newRow("make, a second request") << true << TSignals{SIGTERM, SIGHUP};
     }
 
-    void requestDuringOperation() {
+    void requestDuringJob() {
         QFETCH(bool, Make);
         QFETCH(TSignals, Signals);
-        QFETCH(bool, Completes);
         TTestDialogs Dialogs;
         ForceDirectories(*FFolder / "bin/");
         TfrmMain Main(*FFolder / "bin/varnholt");
@@ -79,39 +78,41 @@ private slots:
             Main.OpenFileByName(Path);
             Browser = Main.findChild<TfrmMDIChildFiles*>();
             QVERIFY(Browser);
+            QVERIFY(WaitForJob(Browser));
             WriteFileBytes(Browser->Archive()->WorkPath() + "b.txt", BytesOf("edited"));
+        } else {
+            Browser = new TfrmMDIChildFiles(Main.ChildArea(), &THMM3DataFile::Create);
+            Browser->Archive()->TempPath = *FFolder / "temp/";
         }
+        const QPointer<TfrmMDIChildFiles> Watched(Browser);
 
-        // The requests come while the operation runs, and are seen there.
-        bool SeenWhileRunning = false;
-        QTimer::singleShot(0, &Main, [&] {
-            for (int Signal : Signals)
-                std::raise(Signal);
-            QCoreApplication::processEvents();
-            const auto* Running = Main.findChild<TfrmMDIChildFiles*>();
-            SeenWhileRunning = Running != nullptr && Running->Busy() && Main.isVisible();
-        });
+        // The requests come while the job is held half-way.
+        THeldJob Held(Browser->Jobs(), THeldJob::StepOf(Make ? psWriteData : psReadData, 2));
         if (Make)
             Child<QPushButton>(Browser, "sbtnMake")->click();
         else
-            Main.OpenFileByName(Path);
-        QVERIFY(SeenWhileRunning);
-        Browser = Main.findChild<TfrmMDIChildFiles*>();
-        QVERIFY(Browser);
-        QVERIFY(!Browser->Busy());
+            Browser->LoadArchive(Path);
+        QVERIFY(Held.WaitUntilHeld());
+        const std::string Workspace = Browser->Archive()->WorkPath();
+        for (int Signal : Signals)
+            std::raise(Signal);
+        QTRY_VERIFY(Browser->Jobs().Cancelling());
+        QVERIFY(Main.isVisible()); // the job still uses the window
+        QVERIFY(Browser->Busy());
+        Held.Release();
 
-        // Carried out once the operation has ended; an edit that a cancelled "Make" did
-        // not write asks first.
+        // Carried out once the job has ended; an edit that the cancelled "Make" did not
+        // write asks first.
         Dialogs.SaveChoices = {TSaveChoice::scDiscard};
         QTRY_VERIFY(!Main.isVisible());
         QCOMPARE(Dialogs.Errors.size(), 0);
-        QCOMPARE(Dialogs.SaveChangesRequests.size(), Make && !Completes ? 1 : 0);
-        if (Make)
-            QCOMPARE(ReadFileBytes(Path) != Original, Completes);
-        else
-            QCOMPARE(RowCount(Browser), Completes ? 4 : 0);
-        QCOMPARE(ReadFileBytes(Path).empty(), false);
+        QCOMPARE(Dialogs.SaveChangesRequests.size(), Make ? 1 : 0);
+        QCOMPARE(ReadFileBytes(Path), Original);
         QCOMPARE(FolderNames(Folder), std::vector<std::string>{"data.lod"});
+        if (!Make) {
+            QTRY_VERIFY(Watched.isNull()); // a cancelled load takes its window along
+            QVERIFY(!DirectoryExists(Workspace));
+        }
     }
 };
 

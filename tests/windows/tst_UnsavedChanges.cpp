@@ -4,6 +4,7 @@
 #include "ArchiveImages.h"
 #include "BrowserRows.h"
 #include "Find.h"
+#include "Jobs.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -85,6 +86,7 @@ class TUnsavedChangesTest : public QObject {
         const std::string Lod = *FFolder / "data.lod";
         WriteFileBytes(Lod, BuildLod({{"readme.txt", BytesOf(Text)}}, TBytes{200, 0, 0, 0}));
         Main().OpenFileByName(Lod);
+        WaitForJobs(&Main());
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Active());
         if (Browser == nullptr)
             return nullptr;
@@ -105,6 +107,7 @@ class TUnsavedChangesTest : public QObject {
             File = *FFolder / "face.pcx";
             WriteFileBytes(File, PCX24(2, 1, {{1, 2, 3}, {4, 5, 6}}));
             Main().OpenFileByName(File);
+            WaitForJobs(&Main());
             auto* Image = qobject_cast<TfrmChildPCXImage*>(Active());
             Child<QPushButton>(Image, "sbtnChangePixelFormat")->click();
             return Image;
@@ -112,6 +115,7 @@ class TUnsavedChangesTest : public QObject {
         File = *FFolder / "hiscore.dat";
         WriteFileBytes(File, TBytes(2200, 0));
         Main().OpenFileByName(File);
+        WaitForJobs(&Main());
         auto* HiScore = qobject_cast<TfrmMDIHiScore*>(Active());
         Child<TStringGrid>(HiScore, "sgCompany")
             ->SetCells(3, 1, QStringLiteral("12")); // Days of the first record
@@ -288,6 +292,7 @@ private slots:
         const std::string File = *FFolder / "hiscore.dat";
         WriteFileBytes(File, TBytes(2200, 0));
         Main().OpenFileByName(File);
+        WaitForJobs(&Main());
         auto* HiScore = qobject_cast<TfrmMDIHiScore*>(Active());
         QVERIFY(HiScore);
         VerifyMarked(HiScore, false);

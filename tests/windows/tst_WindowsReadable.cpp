@@ -6,6 +6,7 @@
 #include "BrowserRows.h"
 #include "DefWriter.h"
 #include "Find.h"
+#include "Jobs.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -115,7 +116,7 @@ class TWindowsReadableTest : public QObject {
         if (Kind == QLatin1String("browser")) {
             auto* Browser = new TfrmMDIChildFiles(nullptr, &THMM3DataFile::Create);
             Browser->Archive()->TempPath = TempPath();
-            Browser->LoadArchive(WriteFile("sprite.lod", Lod({{"a.txt", 3}, {"b.pcx", 40}})));
+            LoadAndWait(Browser, WriteFile("sprite.lod", Lod({{"a.txt", 3}, {"b.pcx", 40}})));
             return Browser;
         }
         if (Kind == QLatin1String("image")) {
@@ -306,9 +307,13 @@ private slots:
         const auto Main = NewMain();
         Main->resize(700, 500);
         Main->OpenFileByName(WriteFile("sprite.lod", Lod({{"a.txt", 3}, {"b.pcx", 40}})));
+        WaitForJobs(&*Main);
         Main->OpenFileByName(WriteFile("face.pcx", Image8(40, 30)));
+        WaitForJobs(&*Main);
         Main->OpenFileByName(WriteFile("big.pcx", Image8(300, 200)));
+        WaitForJobs(&*Main);
         Main->OpenFileByName(WriteFile("hiscore.dat", TBytes(2200, 0)));
+        WaitForJobs(&*Main);
         // A sprite opens as an archive's entry, not through the Open command.
         TfrmChildDefSprite::Open(Main->ChildArea(), WriteFile("hero.def", Sprite()),
                                  QStringLiteral("hero.def"));
@@ -398,6 +403,7 @@ private slots:
         const auto Main = NewMain();
         QVERIFY(QTest::qWaitForWindowActive(Main.get()));
         Main->OpenFileByName(WriteFile("sprite.lod", Lod({{"a.txt", 3}, {"b.pcx", 40}})));
+        WaitForJobs(&*Main);
         QCoreApplication::processEvents();
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(
             Child<QMdiArea>(Main, "MDIClient")->subWindowList().constFirst()->widget());
@@ -418,7 +424,7 @@ private slots:
         auto* Browser = new TfrmMDIChildFiles(Frame.Area, &THMM3DataFile::Create);
         Browser->Archive()->TempPath = TempPath();
         const std::string Path = WriteFile("sprite.lod", Lod({{"a.txt", 3}, {"b.pcx", 4000}}));
-        Browser->LoadArchive(Path);
+        LoadAndWait(Browser, Path);
         QVERIFY(Frame.Status().isEmpty());
 
         QTest::mouseClick(Child<QPushButton>(Browser, "sbtnMake"), Qt::LeftButton);
@@ -447,11 +453,11 @@ private slots:
         QFETCH(QStringList, Rows);
         TfrmMDIChildFiles Browser(nullptr, &THMM3DataFile::Create);
         Browser.Archive()->TempPath = TempPath();
-        Browser.LoadArchive(WriteFile("ties.lod", Lod({{"gamma.txt", 5},
-                                                       {"Delta.txt", 5},
-                                                       {"zeta.txt", 9},
-                                                       {"beta.txt", 5},
-                                                       {"Alpha.txt", 5}})));
+        LoadAndWait(&Browser, WriteFile("ties.lod", Lod({{"gamma.txt", 5},
+                                                         {"Delta.txt", 5},
+                                                         {"zeta.txt", 9},
+                                                         {"beta.txt", 5},
+                                                         {"Alpha.txt", 5}})));
         // Sorting twice, from two different orders, gives the same rows.
         Browser.SortItems(Kind == 2 ? 1 : 0);
         Browser.SortItems(Kind);

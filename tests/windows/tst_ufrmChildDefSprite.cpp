@@ -6,7 +6,7 @@
 #include "DefWriter.h"
 #include "Drawn.h"
 #include "Find.h"
-#include "JobWait.h"
+#include "Jobs.h"
 #include "OwnedWindow.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -126,6 +126,13 @@ class TSpriteWindowTest : public QObject {
         for (int i = 0; i < List->count(); ++i)
             Result.append(List->item(i)->text());
         return Result;
+    }
+
+    // Waits until the window's job (Export frames) has ended.
+    static void WaitForJob(const QWidget* Window) {
+        const auto* Runner = Window->findChild<TJobRunner*>();
+        QVERIFY(Runner != nullptr);
+        QVERIFY(RunEventsUntil([&] { return !Runner->Busy(); }));
     }
 
     // The frame timer's tick, as its interval running out would give it.

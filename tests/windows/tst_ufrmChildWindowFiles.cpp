@@ -1,6 +1,7 @@
 // The archive browser: its controls, loading with a progress window, the drawing of its
 // rows, sorting, opening entries, "Make", closing, errors and the refusal of re-entry.
 #include "BrowserRows.h"
+#include "Jobs.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
 #include "TextFit.h"
@@ -123,6 +124,14 @@ bool NoOverrideCursor() {
     return QGuiApplication::overrideCursor() == nullptr;
 }
 
+// The progress window of a running job; nullptr when none shows.
+TfrmProgress* ShownProgressWindow() {
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (auto* Progress = qobject_cast<TfrmProgress*>(Window); Progress && Progress->isVisible())
+            return Progress;
+    return nullptr;
+}
+
 // Sizes are distinct, so that every order is fully defined; gamma has a negative Size.
 const TLodItems kSortable = {{"beta.txt", 20, true},
                              {"Alpha.txt", 300},
@@ -164,7 +173,7 @@ class TArchiveBrowserTest : public QObject {
         if (Path)
             *Path = FileName;
         TfrmMDIChildFiles* Browser = NewBrowser();
-        Browser->LoadArchive(FileName);
+        LoadAndWait(Browser, FileName);
         return Browser;
     }
 
@@ -185,7 +194,7 @@ private slots:
             delete Window.data();
         FWindows.clear();
         FFolder.reset();
-        QVERIFY(frmProgress == nullptr);
+        QVERIFY(ShownProgressWindow() == nullptr);
         QVERIFY(NoOverrideCursor());
     }
 
@@ -339,7 +348,7 @@ private slots:
         TfrmMDIChildFiles* Browser =
             NewBrowser(Sound ? &THMM3SoundFile::Create : &THMM3DataFile::Create);
 
-        Browser->LoadArchive(Path);
+        LoadAndWait(Browser, Path);
 
         QCOMPARE(RowTexts(Browser), Rows);
         QCOMPARE(Child<QLabel>(Browser, "lbCount")->text(), Count);
@@ -348,7 +357,7 @@ private slots:
             QCOMPARE(Browser->EntryOfRow(i), Browser->Archive()->GetEntry(i));
         QVERIFY(Child<QPushButton>(Browser, "sbtnMake")->isEnabled());
         QVERIFY(!Browser->Busy());
-        QVERIFY(frmProgress == nullptr);
+        QVERIFY(ShownProgressWindow() == nullptr);
         QVERIFY(NoOverrideCursor());
         QVERIFY(PathExists(Browser->Archive()->WorkPath()));
     }
@@ -380,18 +389,17 @@ private slots:
             WriteFileBytes(Path, Bytes);
         TfrmMDIChildFiles* Browser = NewBrowser();
         if (LoadedBefore) {
-            Browser->LoadArchive(WriteArchive("good.lod", LodBytes(kMakeable)));
+            LoadAndWait(Browser, WriteArchive("good.lod", LodBytes(kMakeable)));
             QCOMPARE(RowCount(Browser), 3);
         }
 
-        QString Raised;
-        try {
-            Browser->LoadArchive(Path);
-        } catch (const Exception& E) {
-            Raised = QString::fromLocal8Bit(E.what());
-        }
+        TTestDialogs Answers;
+        LoadAndWait(Browser, Path);
 
+        QCOMPARE(Answers.Errors.size(), 1);
+        const QString Raised = Answers.Errors.first().Text;
         QVERIFY2(Raised.startsWith(Message), qPrintable(Raised));
+        QCOMPARE(Answers.Errors.first().Parent.data(), Browser);
         QCOMPARE(Browser->Archive()->Count(), EntriesRead);
         QCOMPARE(RowCount(Browser), 0);
         QCOMPARE(Child<QLabel>(Browser, "lbCount")->text(), CountText);
@@ -399,20 +407,19 @@ private slots:
         QVERIFY(Browser->isVisible());
         // "Make" would replace the file with the entries read so far.
         QVERIFY(!Child<QPushButton>(Browser, "sbtnMake")->isEnabled());
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         if (Missing)
             QVERIFY(!PathExists(Path));
         else
             QCOMPARE(ReadFileBytes(Path), Bytes);
     }
 
-    // Run inside the shared wrapper, as the dispatcher does, the failure becomes the error
-    // display's message box.
+    // The load's failure becomes the error display's message box, over the window.
     void loadFailureThroughTheErrorDisplay() {
         TTestDialogs Answers;
         TfrmMDIChildFiles* Browser = NewBrowser();
         const std::string Path = *FFolder / "absent.lod";
-        QVERIFY(!RunGuarded(Browser, [&] { Browser->LoadArchive(Path); }));
+        LoadAndWait(Browser, Path);
         QCOMPARE(Answers.Errors.size(), 1);
         QVERIFY(Answers.Errors.first().Text.contains(QString::fromStdString(Path)));
         QCOMPARE(Answers.Errors.first().Parent.data(), Browser);
@@ -756,11 +763,11 @@ private slots:
         Browser->OnBeforeMake = [&](QObject* Sender) {
             ++BeforeMake;
             QCOMPARE(Sender, Browser);
-            QVERIFY(frmProgress == nullptr);         // fired before the operation starts
+            QVERIFY(!Browser->Busy());               // fired before the job starts
             QCOMPARE(ReadFileBytes(Path), Original); // and before the file is rewritten
         };
 
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
 
         QCOMPARE(BeforeMake, 1);
         const std::vector<TReadBack> Written = ReadBack(Path, *FFolder / "check/");
@@ -788,7 +795,7 @@ private slots:
         const QStringList Rows = RowTexts(Browser);
         Child<QLabel>(Browser, "lbCount")->setText(QStringLiteral("earlier"));
 
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
 
         QCOMPARE(Answers.Errors.size(), 1);
         // The entry by its name, not the workspace file's temporary path.
@@ -811,7 +818,7 @@ private slots:
         WriteFileBytes(Browser->Archive()->WorkPath() + "Alpha.txt", TBytes(5, 1));
         Browser->OnBeforeMake = [](QObject*) { throw std::runtime_error("not now"); };
 
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
 
         QCOMPARE(Answers.ErrorTexts(), QStringList{"not now"});
         QCOMPARE(ReadFileBytes(Path), Original);
@@ -832,8 +839,9 @@ private slots:
         QTest::newRow("make in an MDI area") << true << true;
     }
 
-    // Whatever the user does while the progress window lets events through is refused;
-    // the progress window is up, the cursor is the hourglass, and afterwards all works.
+    // Whatever the user does to the window while its job runs is refused; the progress
+    // window is up, the window's cursor tells it is busy (the program's is not), and
+    // afterwards all works.
     void reentry() {
         QFETCH(bool, Make);
         QFETCH(bool, InMdiArea);
@@ -854,7 +862,7 @@ private slots:
         }
         QPointer<TfrmMDIChildFiles> Watched(Browser);
         if (Make)
-            Browser->LoadArchive(Path);
+            LoadAndWait(Browser, Path);
         const QStringList RowsBefore = RowTexts(Browser);
         int BeforeMake = 0;
         int OpenedEntries = 0;
@@ -865,58 +873,38 @@ private slots:
         if (Make)
             SelectRow(Browser, 0);
 
-        struct TSeen {
-            bool Ran = false;
-            bool Busy = false;
-            bool ProgressShown = false;
-            QString Status;
-            bool Hourglass = false;
-            bool Closed = true;
-            bool MakeOffered = true;
-            bool SortingOffered = true;
-            QStringList RowsAfterSort;
-            std::string FileNameAfterLoad;
-        } Seen;
-        QTimer::singleShot(0, Browser, [&] {
-            Seen.Ran = true;
-            Seen.Busy = Browser->Busy();
-            Seen.ProgressShown = frmProgress != nullptr && frmProgress->isVisible();
-            Seen.Status = frmProgress ? frmProgress->lbStatus->text() : QString();
-            Seen.Hourglass = QGuiApplication::overrideCursor() != nullptr &&
-                             QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
-            Seen.MakeOffered = Child<QPushButton>(Browser, "sbtnMake")->isEnabled();
-            Seen.SortingOffered = Child<QPushButton>(Browser, "sbtnSorting")->isEnabled();
-            Seen.Closed = InMdiArea ? Browser->parentWidget()->close() : Browser->close();
-            Child<QAction>(Browser, "ByFileNameDescent1")->trigger();
-            Seen.RowsAfterSort = RowTexts(Browser);
-            QTest::keyClick(EntryList(Browser), Qt::Key_Return);
-            Browser->LoadArchive(Other);
-            Seen.FileNameAfterLoad = Browser->FileName();
-        });
-
+        THeldJob Held(Browser->Jobs(), THeldJob::First());
         if (Make)
             Child<QPushButton>(Browser, "sbtnMake")->click();
         else
             Browser->LoadArchive(Path);
+        QVERIFY(Held.WaitUntilHeld());
 
-        QVERIFY(Seen.Ran);
-        QVERIFY(Seen.Busy);
-        QVERIFY(Seen.ProgressShown);
-        QVERIFY(!Seen.Status.isEmpty());
-        QVERIFY(Seen.Hourglass);
-        QVERIFY(!Seen.Closed);
-        QVERIFY(!Seen.MakeOffered);
-        QVERIFY(!Seen.SortingOffered);
-        QCOMPARE(Seen.RowsAfterSort, RowsBefore);
-        QCOMPARE(Seen.FileNameAfterLoad, Path);
+        QVERIFY(Browser->Busy());
+        const TfrmProgress* Progress = ShownProgressWindow();
+        QVERIFY(Progress != nullptr);
+        QVERIFY(!Progress->lbStatus->text().isEmpty());
+        QCOMPARE(Browser->cursor().shape(), Qt::BusyCursor);
+        QVERIFY(NoOverrideCursor()); // the other windows are not busy
+        QVERIFY(!Child<QPushButton>(Browser, "sbtnMake")->isEnabled());
+        QVERIFY(!Child<QPushButton>(Browser, "sbtnSorting")->isEnabled());
+        Child<QAction>(Browser, "ByFileNameDescent1")->trigger();
+        QCOMPARE(RowTexts(Browser), RowsBefore);
+        QTest::keyClick(EntryList(Browser), Qt::Key_Return);
+        Browser->LoadArchive(Other);
+        QCOMPARE(Browser->FileName(), Path);
         QCOMPARE(OpenedEntries, 0);
         QCOMPARE(BeforeMake, Make ? 1 : 0);
         QVERIFY(Answers.Errors.isEmpty());
+        Held.Release();
+        QVERIFY(WaitForJob(Browser));
 
-        // The operation completed, and the window works again.
+        // The job completed, and the window works again.
         ProcessDeletes();
         QVERIFY(!Watched.isNull());
         QVERIFY(!Browser->Busy());
+        QCOMPARE(Browser->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(ShownProgressWindow() == nullptr);
         QCOMPARE(RowTexts(Browser), (QStringList{"beta.txt", "Alpha.txt", "Charlie.pcx"}));
         QCOMPARE(ReadBack(Path, *FFolder / "check/").size(), size_t(3));
         const std::string WorkPath = Browser->Archive()->WorkPath();
@@ -948,7 +936,7 @@ private slots:
         } else {
             Browser = NewBrowser();
         }
-        Browser->LoadArchive(Path);
+        LoadAndWait(Browser, Path);
         QPointer<TfrmMDIChildFiles> Watched(Browser);
         const std::string WorkPath = Browser->Archive()->WorkPath();
         const std::string InfoFile = TempPath() + Browser->Archive()->InfoFileName();
@@ -1000,7 +988,7 @@ private slots:
             NewBrowser(Name.endsWith(QStringLiteral(".snd")) ? &THMM3SoundFile::Create
                                                              : &THMM3DataFile::Create);
 
-        QVERIFY(!RunGuarded(Browser, [&] { Browser->LoadArchive(Path); }));
+        LoadAndWait(Browser, Path);
 
         const QString Message = QStringLiteral("Cannot open archive \"%1\". %2")
                                     .arg(QString::fromStdString(Path), Reason);
@@ -1009,7 +997,7 @@ private slots:
         QCOMPARE(Child<QLabel>(Browser, "lbWarning")->text(), Message);
         QCOMPARE(RowCount(Browser), 0);
         QVERIFY(!Child<QPushButton>(Browser, "sbtnMake")->isEnabled());
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         QCOMPARE(ReadFileBytes(Path), Bytes);
         QCOMPARE(Answers.ConfirmRequests.size(), 0);
     }
@@ -1024,7 +1012,7 @@ private slots:
         Cut.resize(1000); // 20 records, and none of their data
         const std::string Path = WriteArchive("heroes.snd", Cut);
         TfrmMDIChildFiles* Browser = NewBrowser(&THMM3SoundFile::Create);
-        Browser->LoadArchive(Path);
+        LoadAndWait(Browser, Path);
 
         const QString Damage = QStringLiteral(
             "The archive is damaged: its directory lists 900 entries, but the file holds only 20 "
@@ -1036,7 +1024,7 @@ private slots:
         QVERIFY(Child<QPushButton>(Browser, "sbtnMake")->isEnabled());
 
         Answers.Confirms = {false};
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         QCOMPARE(Answers.ConfirmRequests.size(), 1);
         QCOMPARE(Answers.ConfirmRequests[0].Text,
                  Damage + QStringLiteral("\n\nMake replaces \"%1\" with an archive of the 20 "
@@ -1047,19 +1035,19 @@ private slots:
         QCOMPARE(ReadFileBytes(Path), Cut); // declined: untouched
 
         Answers.Confirms = {true};
-        Child<QPushButton>(Browser, "sbtnMake")->click();
+        MakeAndWait(Browser);
         QCOMPARE(Answers.ConfirmRequests.size(), 2);
         const TBytes Written = ReadFileBytes(Path);
         QCOMPARE(Int32At(Written, 0), 20);
         QCOMPARE(Written.size(), size_t(4 + 20 * 48 + 20 * 1000));
         QVERIFY(Child<QLabel>(Browser, "lbWarning")->isHidden());
-        Child<QPushButton>(Browser, "sbtnMake")->click(); // the file is whole now: no question
+        MakeAndWait(Browser); // the file is whole now: no question
         QCOMPARE(Answers.ConfirmRequests.size(), 2);
 
         // A whole archive shows no warning and asks nothing.
         TfrmMDIChildFiles* Whole = LoadedBrowser(kMakeable);
         QVERIFY(Child<QLabel>(Whole, "lbWarning")->isHidden());
-        Child<QPushButton>(Whole, "sbtnMake")->click();
+        MakeAndWait(Whole);
         QCOMPARE(Answers.ConfirmRequests.size(), 2);
         QVERIFY(Answers.Errors.isEmpty());
     }

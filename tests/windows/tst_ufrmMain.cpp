@@ -6,6 +6,7 @@
 #include "BrowserRows.h"
 #include "DefWriter.h"
 #include "Find.h"
+#include "Jobs.h"
 #include "PCXTestImages.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -89,6 +90,7 @@ class TMainWindowTest : public QObject {
     TfrmMDIChildFiles* OpenOnlyEntry(TfrmMain& Main, const std::string& Lod,
                                      const std::string& Name, const std::string& Content) {
         Main.OpenFileByName(WriteFile(Lod, LodBytes({{Name, Content}})));
+        WaitForJobs(&Main);
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(Main).value(0));
         if (Browser != nullptr) {
             SelectRow(Browser, 0);
@@ -164,6 +166,7 @@ private slots:
         const auto First = NewMain();
         const std::string Lod = WriteFile("sprites.lod", LodBytes({{"readme.txt", "hello"}}));
         First->OpenFileByName(Lod);
+        WaitForJobs(&*First);
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*First).value(0));
         QVERIFY(Browser);
         const std::string Entry = Browser->Archive()->WorkPath() + "readme.txt";
@@ -190,6 +193,7 @@ private slots:
         QVERIFY(DirectoryExists(Main->TempPath));
         // Archives open there.
         Main->OpenFileByName(WriteFile("a.snd", TBytes(4, 0)));
+        WaitForJobs(&*Main);
         QCOMPARE(Children(*Main).size(), 1);
         QCOMPARE(qobject_cast<TfrmMDIChildFiles*>(Children(*Main)[0])->Archive()->TempPath,
                  Main->TempPath);
@@ -398,6 +402,7 @@ private slots:
         QCOMPARE(Captions(*Main), (QStringList{"NONAME2", "NONAME3", "NONAME3"}));
         // Windows of every kind count.
         Main->OpenFileByName(WriteFile("x.pcx", {}));
+        WaitForJobs(&*Main);
         Child<QAction>(Main, "FileNew1")->trigger();
         QCOMPARE(Captions(*Main).last(), QStringLiteral("NONAME5"));
     }
@@ -507,7 +512,7 @@ private slots:
             return;
         QVERIFY(!Browser->Archive()->HasChanges());
         Windows[1]->findChild<QPushButton*>("sbtnChangePixelFormat")->click();
-        Windows[1]->findChild<QPushButton*>("sbtnMake")->click();
+        MakeAndWait(qobject_cast<TfrmMDIChildFiles*>(Windows[1]));
         QVERIFY(Browser->Archive()->HasChanges());
         THMM3PCXImage Saved;
         Saved.LoadFromFile(Browser->Archive()->WorkPath() + Entry.toStdString());
@@ -873,30 +878,34 @@ private slots:
         QVERIFY(!Main->isVisible());
     }
 
-    // The browser still uses its window and archive while "Make" runs: the frame stays.
-    void exitRefusedWhileAnArchiveOperationRuns() {
+    // Exit while "Make" runs asks it to stop; the frame, which the job still uses, closes
+    // once it has, the archive as it was.
+    void exitDuringAMakeCancelsIt() {
         TTestDialogs Dialogs;
         const auto Main = NewMain();
         Main->show();
         QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
         const std::string Path = WriteFile("data.lod", LodBytes({{"a.txt", "alpha"}}));
+        const TBytes Original = ReadFileBytes(Path);
         Main->OpenFileByName(Path);
+        WaitForJobs(&*Main);
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Children(*Main).value(0));
         QVERIFY(Browser);
-        bool Ran = false, VisibleAfterExit = false;
-        QTimer::singleShot(0, Main.get(), [&] {
-            Ran = Browser->Busy();
-            Child<QAction>(Main, "FileExit1")->trigger();
-            VisibleAfterExit = Main->isVisible();
-        });
+        QVERIFY(WaitForJob(Browser));
+        THeldJob Held(Browser->Jobs(), THeldJob::LastOf(psWriteData));
         Child<QPushButton>(Browser, "sbtnMake")->click();
-        QVERIFY(Ran);
-        QVERIFY(VisibleAfterExit);
-        QCOMPARE(Children(*Main).size(), 1);
-        QCOMPARE(Dialogs.Errors.size(), 0);
+        QVERIFY(Held.WaitUntilHeld());
 
-        Child<QAction>(Main, "FileExit1")->trigger(); // done now
-        QVERIFY(!Main->isVisible());
+        Child<QAction>(Main, "FileExit1")->trigger();
+        QVERIFY(Main->isVisible());
+        QCOMPARE(Children(*Main).size(), 1);
+        QVERIFY(Browser->Jobs().Cancelling());
+        Held.Release();
+
+        QTRY_VERIFY(!Main->isVisible());
+        QCOMPARE(Dialogs.Errors.size(), 0);
+        QCOMPARE(Dialogs.SaveChangesRequests.size(), 0);
+        QCOMPARE(ReadFileBytes(Path), Original);
     }
 
     // An entry of size 0 has an empty workspace file: its text window opens, empty.

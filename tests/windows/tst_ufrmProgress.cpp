@@ -1,11 +1,12 @@
-// The progress window: its fixed look, and the texts and bar that UpdateProgress shows.
+// The progress window: its fixed look, the texts and bar that UpdateProgress shows, and its
+// Cancel button.
 #include "Find.h"
 #include "TextFit.h"
 #include "windows/ufrmProgress.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <QtTest>
 
@@ -71,7 +72,6 @@ private slots:
     }
 
     void window() {
-        QVERIFY(frmProgress == nullptr); // set only while an archive operation runs
         TfrmProgress Window;
         QCOMPARE(Window.windowTitle(), QStringLiteral("Progress..."));
         QVERIFY(Window.isWindow());
@@ -108,9 +108,9 @@ private slots:
                            << "5 from 120";
         QTest::newRow("4") << 4 << "Write file data..."
                            << "5 from 120";
-        // An unknown stage keeps the previous status but still updates the rest.
-        QTest::newRow("5") << 5 << "Write file data..."
+        QTest::newRow("5") << 5 << "Add files..."
                            << "5 from 120";
+        // An unknown stage keeps the previous status but still updates the rest.
         QTest::newRow("255") << 255 << "Write file data..."
                              << "5 from 120";
     }
@@ -175,50 +175,37 @@ private slots:
         QCOMPARE(Child<QProgressBar>(&Window, "ProgressBar1")->grab().toImage(), First);
     }
 
-    // The handler lets pending events run before it returns.
-    void processesPendingEvents() {
+    // The texts of a job's progress, as the runner shows them on its timer.
+    void jobProgress() {
         TfrmProgress Window;
-        bool Delivered = false;
-        QMetaObject::invokeMethod(
-            &Window, [&] { Delivered = true; }, Qt::QueuedConnection);
-        Window.UpdateProgress("a", psReadHeader, 1, 2);
-        QVERIFY(Delivered);
+        TJobProgress Now;
+        Now.Stage = psWriteData;
+        Now.Name = "sprite.def";
+        Now.Index = 7;
+        Now.Total = 9;
+        Window.UpdateProgress(Now);
+        QCOMPARE(Child<QLabel>(&Window, "lbStatus")->text(), QStringLiteral("Write file data..."));
+        QCOMPARE(Child<QLabel>(&Window, "lbCount")->text(), QStringLiteral("7 from 9"));
+        QCOMPARE(Child<QLabel>(&Window, "lbFileName")->text(), QStringLiteral("sprite.def"));
+        QCOMPARE(Child<QProgressBar>(&Window, "ProgressBar1")->maximum(), 9);
     }
 
-    // In a fast run of steps, events wait for the interval, except at a stage's first and
-    // last step; the texts and the bar follow every step. (A check of "waits" is made only
-    // when the step really came within the interval, so a slow machine cannot fail it.)
-    void processesEventsAtMostEveryIntervalInAFastRun() {
+    // Below the bar, inside the window, readable; once clicked it says the job stops.
+    void cancelButton() {
         TfrmProgress Window;
-        int Delivered = 0;
-        auto Post = [&] {
-            QMetaObject::invokeMethod(
-                &Window, [&] { ++Delivered; }, Qt::QueuedConnection);
-        };
-        QElapsedTimer SinceProcessed;
-        auto Step = [&](const char* Name, int32_t Index) {
-            const bool Soon = SinceProcessed.isValid() &&
-                              SinceProcessed.elapsed() + 2 < TfrmProgress::EventInterval;
-            const int Before = Delivered;
-            Post();
-            Window.UpdateProgress(Name, psReadData, Index, 100);
-            if (Delivered > Before)
-                SinceProcessed.start();
-            return std::pair<bool, bool>{Soon, Delivered > Before};
-        };
-        QVERIFY(Step("first", 1).second);
-        const auto Middle = Step("middle", 50);
-        QCOMPARE(Child<QLabel>(&Window, "lbFileName")->text(),
-                 QString("middle")); // shown though not painted yet
-        QCOMPARE(Child<QProgressBar>(&Window, "ProgressBar1")->value(), 50);
-        if (Middle.first) {
-            QVERIFY(!Middle.second);
-        }
-        QTest::qWait(TfrmProgress::EventInterval + 5);
-        Delivered = 0;
-        SinceProcessed.invalidate();
-        QVERIFY(Step("later", 60).second); // the interval has passed
-        QVERIFY(Step("last", 100).second); // the last step always
+        Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Window));
+        auto* Button = Child<QPushButton>(&Window, "btnCancel");
+        QCOMPARE(Button->text(), QStringLiteral("Cancel"));
+        QVERIFY(Button->isEnabled());
+        const QRect Bar = Child<QProgressBar>(&Window, "ProgressBar1")->geometry();
+        QVERIFY(Button->geometry().top() > Bar.bottom());
+        QVERIFY(Window.rect().contains(Button->geometry()));
+        Window.ShowCancelling();
+        QCOMPARE(Button->text(), QStringLiteral("Cancelling..."));
+        QVERIFY(!Button->isEnabled());
+        QVERIFY(Window.rect().contains(Button->geometry()));
+        QVERIFY(Button->fontMetrics().horizontalAdvance(Button->text()) < Button->width());
     }
 };
 

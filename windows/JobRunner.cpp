@@ -1,0 +1,132 @@
+#include "JobRunner.h"
+
+#include "windows/ErrorDisplay.h"
+#include "windows/ufrmProgress.h"
+
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+namespace varnholt {
+
+TJobRunner::TJobRunner(QWidget* Window) : QObject(Window), FWindow(Window) {
+    setObjectName(QStringLiteral("JobRunner"));
+    FRefresh = new QTimer(this);
+    FRefresh->setInterval(RefreshInterval);
+    connect(FRefresh, &QTimer::timeout, this, [this] { ShowProgress(); });
+}
+
+TJobRunner::~TJobRunner() {
+    if (FThread == nullptr)
+        return;
+    // The work uses what its window owns: it must be over before any of that goes.
+    FThread->disconnect(this);
+    FJob->Cancel();
+    FThread->wait();
+    delete FThread;
+}
+
+bool TJobRunner::Start(const QString& What, TWork Work, TContinuation Succeeded,
+                       TContinuation Cancelled, TFailure Failed) {
+    if (Busy())
+        return false;
+    FJob = std::make_unique<TJob>();
+    FJob->OnStep = OnStep;
+    FError = nullptr;
+    FCancelled = false;
+    FSucceeded = std::move(Succeeded);
+    FCancelledThen = std::move(Cancelled);
+    FFailed = std::move(Failed);
+
+    FProgress = std::make_unique<TfrmProgress>(nullptr);
+    FProgress->setWindowTitle(What);
+    connect(FProgress->btnCancel, &QPushButton::clicked, this, [this] { Cancel(); });
+    ShowProgress();
+    FProgress->show();
+    FRefresh->start();
+
+    // The thread writes FError and FCancelled before it ends; Finish reads them only after
+    // waiting for it.
+    FThread = QThread::create([this, &Job = *FJob, Work = std::move(Work)] {
+        try {
+            Work(Job);
+        } catch (const EJobCancelled&) {
+            FCancelled = true;
+        } catch (...) {
+            FError = std::current_exception();
+        }
+    });
+    FThread->setObjectName(QStringLiteral("Job: ") + What);
+    connect(
+        FThread, &QThread::finished, this, [this] { Finish(); }, Qt::QueuedConnection);
+    emit Started();
+    FThread->start();
+    return true;
+}
+
+void TJobRunner::Cancel() {
+    if (!Busy())
+        return;
+    FJob->Cancel();
+    FProgress->ShowCancelling();
+}
+
+bool TJobRunner::Cancelling() const {
+    return Busy() && FJob->CancelRequested();
+}
+
+void TJobRunner::ShowProgress() {
+    if (FProgress && FJob)
+        FProgress->UpdateProgress(FJob->Progress());
+}
+
+void TJobRunner::Finish() {
+    FThread->wait();
+    delete FThread;
+    FThread = nullptr;
+    FRefresh->stop();
+    FProgress.reset();
+    FJob.reset();
+    const std::exception_ptr Error = std::exchange(FError, nullptr);
+    TContinuation Then = FCancelled ? std::move(FCancelledThen) : std::move(FSucceeded);
+    if (Error && FFailed)
+        Then = [Failed = std::move(FFailed), Error] { Failed(Error); };
+    else if (Error)
+        Then = nullptr;
+    FSucceeded = FCancelledThen = nullptr;
+    FFailed = nullptr;
+
+    // The continuation may close the window, and with it the runner.
+    const QPointer<TJobRunner> Self(this);
+    const QPointer<QWidget> Window = FWindow;
+    if (Then)
+        RunGuarded(Window.data(), Then);
+    if (Error)
+        RunGuarded(Window.data(), [&] { std::rethrow_exception(Error); });
+    if (Self)
+        emit Ended();
+}
+
+QList<TJobRunner*> RunningJobs(const QObject& Within) {
+    QList<TJobRunner*> Running;
+    for (TJobRunner* Runner : Within.findChildren<TJobRunner*>())
+        if (Runner->Busy())
+            Running.append(Runner);
+    return Running;
+}
+
+void AfterJobs(const QList<TJobRunner*>& Runners, QObject* Context, std::function<void()> Then) {
+    auto Left = std::make_shared<qsizetype>(Runners.size());
+    auto Last = std::make_shared<std::function<void()>>(std::move(Then));
+    for (TJobRunner* Runner : Runners)
+        QObject::connect(
+            Runner, &TJobRunner::Ended, Context,
+            [Left, Last] {
+                if (--*Left == 0)
+                    (*Last)();
+            },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+} // namespace varnholt
