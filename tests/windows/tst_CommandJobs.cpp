@@ -257,6 +257,32 @@ private slots:
         QVERIFY2(!Text.contains(Unnamed), qPrintable(Text));
     }
 
+    // While its job runs the browser is read-only and its list frozen; the other windows
+    // work; a Cancel from the progress window's button stops the job at the held step.
+    void readOnlyWhileItsJobRuns() {
+        TTestDialogs Answers;
+        TfrmMDIChildFiles* Browser = LoadedBrowser();
+        TfrmMDIChildFiles* Other = LoadedBrowser();
+        MakeInputs();
+        const TState Before = StateOf(Browser);
+        THeldJob Hold(Browser->Jobs(), THeldJob::StepOf(psAddEntries, 2));
+        Start(Browser, Answers, "add");
+        QVERIFY(Hold.WaitUntilHeld());
+        QVERIFY(Browser->Busy());
+        for (const char* Name : {"AddFiles1", "Delete1", "ImportImage1", "MergeArchive1"})
+            QVERIFY2(!ActionOf(Browser, Name)->isEnabled(), Name);
+        QVERIFY(!EntryList(Browser)->isEnabled());
+        QVERIFY(ActionOf(Other, "AddFiles1")->isEnabled());
+        QCOMPARE(RowTexts(Browser), Before.Rows); // the list shows the state before
+        Browser->Jobs().Cancel();
+        Hold.Release();
+        QVERIFY(WaitForJob(Browser));
+        QVERIFY(Answers.ErrorTexts().isEmpty());
+        QCOMPARE(StateOf(Browser).Rows, Before.Rows);
+        QCOMPARE(StateOf(Browser).Files, Before.Files);
+        QVERIFY(ActionOf(Browser, "AddFiles1")->isEnabled());
+    }
+
     // A job that fails shows its error in the browser, and leaves the target folder as it
     // was: here a folder stands where an entry's file would go.
     void workerErrorShowsInItsWindow() {
