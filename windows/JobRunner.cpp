@@ -3,6 +3,7 @@
 #include "windows/ErrorDisplay.h"
 #include "windows/ufrmProgress.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -86,7 +87,13 @@ void TJobRunner::Finish() {
     delete FThread;
     FThread = nullptr;
     FRefresh->stop();
-    FProgress.reset();
+    // The window that started the job takes the keyboard back, should the progress window
+    // have had it.
+    FProgress->hide();
+    const QWidget* Active = QApplication::activeWindow();
+    if (FWindow && (Active == nullptr || Active == FProgress.get()))
+        FWindow->window()->activateWindow();
+    FProgress.release()->deleteLater();
     FJob.reset();
     const std::exception_ptr Error = std::exchange(FError, nullptr);
     TContinuation Then = FCancelled ? std::move(FCancelledThen) : std::move(FSucceeded);

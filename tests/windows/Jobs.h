@@ -9,6 +9,7 @@
 #include "windows/JobRunner.h"
 #include "windows/ufrmChildWindowFiles.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
@@ -47,6 +48,17 @@ inline bool WaitForJobs(const QObject* Within) {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return Ended;
+}
+
+// The same for every window of the program.
+inline bool WaitForAllJobs() {
+    return RunEventsUntil([] {
+               for (const QWidget* Window : QApplication::topLevelWidgets())
+                   if (!RunningJobs(*Window).isEmpty())
+                       return false;
+               return true;
+           }) &&
+           WaitForJobs(qApp);
 }
 
 // Starts the load and waits for its end.

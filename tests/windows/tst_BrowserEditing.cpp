@@ -225,12 +225,14 @@ private slots:
         TfrmMDIChildFiles* Browser = LoadedBrowser(ThreeEntries());
         SelectRows(Browser, {0});
         QList<bool> Offered;
-        Browser->OnBeforeMake = [&](QObject*) {
-            for (const char* Name :
-                 {"AddFiles1", "ExtractSelected1", "Delete1", "Rename1", "SelectAll1"})
-                Offered.append(ActionOf(Browser, Name)->isEnabled());
-        };
-        Make(Browser);
+        THeldJob Held(Browser->Jobs(), THeldJob::First());
+        Child<QPushButton>(Browser, "sbtnMake")->click();
+        QVERIFY(Held.WaitUntilHeld());
+        for (const char* Name :
+             {"AddFiles1", "ExtractSelected1", "Delete1", "Rename1", "SelectAll1"})
+            Offered.append(ActionOf(Browser, Name)->isEnabled());
+        Held.Release();
+        QVERIFY(WaitForJob(Browser));
         QCOMPARE(Offered, (QList<bool>{false, false, false, false, false}));
         QVERIFY(ActionOf(Browser, "Rename1")->isEnabled());
     }

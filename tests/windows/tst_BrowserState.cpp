@@ -51,9 +51,12 @@ const std::vector<TLodEntry> kEntries = {{"Alpha.txt", TBytes(30, 'a')},
                                          {"delta.def", TBytes(20, 'd'), true},
                                          {"sub_a.def", TBytes(40, 's')}};
 
+// Every job ended (a "Make" that a close started, then the close) and its windows gone.
 void Settle() {
+    WaitForAllJobs();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEntryListModel* Rows(const TfrmMDIChildFiles* Browser) {
@@ -428,8 +431,8 @@ private slots:
 
         Dialogs.SaveChoices = {TSaveChoice::scSave};
         Child<QAction>(&Main(), "FileExit1")->trigger();
+        QTRY_VERIFY(!Main().isVisible()); // once the "Make" it asked for has made the archive
         QCOMPARE(Dialogs.SaveChangesRequests.size(), 2);
-        QVERIFY(!Main().isVisible());
         QVERIFY(ArchiveContents(FArchive, TFileKind::fkData, *FFolder / "check/")
                     .contains(QStringLiteral("delta.def=") + QString(20, u'D')));
     }

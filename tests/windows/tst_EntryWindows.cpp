@@ -130,6 +130,7 @@ class TEntryWindowsTest : public QObject {
 
     static void CloseBrowser(TfrmMDIChildFiles* Browser) {
         qobject_cast<QMdiSubWindow*>(Browser->parentWidget())->close();
+        WaitForAllJobs(); // a "Make" the close asked for, then the close
         Settle();
     }
 
@@ -168,6 +169,7 @@ private slots:
             QTRY_VERIFY(!Main().isVisible());
         } else {
             Child<QAction>(&Main(), "FileExit1")->trigger();
+            QTRY_VERIFY(!Main().isVisible()); // once the "Make" it asked for is done
         }
 
         QCOMPARE(Dialogs.SaveChangesRequests.size(), 2);

@@ -140,6 +140,9 @@ private slots:
             Raised = QString::fromLocal8Bit(Error.what());
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // An archive loads as a job: its failure is shown by the error display.
+        if (Raised.isEmpty() && !Dialogs.Errors.isEmpty())
+            Raised = Dialogs.Errors.first().Text;
 
         QVERIFY2(!Raised.isEmpty(), "the failure is told");
         QCOMPARE(Windows().size(), 1);

@@ -133,6 +133,7 @@ private slots:
         const auto Main = NewMain();
         OpenFilesFromOutside(*Main, {*FFolder / "missing.lod", *FFolder / "notes.txt",
                                      *FFolder / "folder.lod", Face});
+        QVERIFY(WaitForJobs(Main.get())); // an archive loads as a job
         // As after Open, the file that failed to load leaves no window.
         QCOMPARE(Captions(*Main), (QStringList{"notes.txt", "face.pcx"}));
         QCOMPARE(Dialogs.Errors.size(), 1); // the missing file's load

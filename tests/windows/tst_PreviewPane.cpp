@@ -552,17 +552,14 @@ private slots:
         TfrmMDIChildFiles* Window =
             Browser({{"a.txt", BytesOf("a")}, {"face.pcx", PCX24(1, 1, {{1, 2, 3}})}});
         SelectRow(Window, 0);
-        QString PageWhileBusy;
-        QImage PictureWhileBusy;
-        bool Ran = false;
-        QTimer::singleShot(0, Window, [&] {
-            Ran = true;
-            SelectRow(Window, 1);
-            PageWhileBusy = Page(Window);
-            PictureWhileBusy = Picture(Window);
-        });
+        THeldJob Held(Window->Jobs(), THeldJob::First());
         Child<QPushButton>(Window, "sbtnMake")->click();
-        QVERIFY(Ran);
+        QVERIFY(Held.WaitUntilHeld());
+        SelectRow(Window, 1);
+        const QString PageWhileBusy = Page(Window);
+        const QImage PictureWhileBusy = Picture(Window);
+        Held.Release();
+        QVERIFY(WaitForJob(Window));
         QCOMPARE(PageWhileBusy, QStringLiteral("lbPreviewMessage"));
         QVERIFY(PictureWhileBusy.isNull());
         QVERIFY(!Window->Busy());

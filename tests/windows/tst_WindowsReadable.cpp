@@ -428,6 +428,7 @@ private slots:
         QVERIFY(Frame.Status().isEmpty());
 
         QTest::mouseClick(Child<QPushButton>(Browser, "sbtnMake"), Qt::LeftButton);
+        QVERIFY(WaitForJob(Browser));
 
         const QString Size =
             TfrmMDIChildFiles::FormatSize(static_cast<int32_t>(ReadFileBytes(Path).size()));

@@ -329,6 +329,7 @@ private slots:
         const auto Main = NewMain();
         Dialogs.OpenAnswers = {Q(*FFolder / "nowhere/") + Name};
         Child<QAction>(Main, "FileOpen1")->trigger();
+        QVERIFY(WaitForJobs(Main.get())); // an archive loads as a job
         QCOMPARE(Dialogs.Errors.size(), 1);
         QVERIFY(Dialogs.Errors[0].Text.contains(Name));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -512,7 +513,7 @@ private slots:
             return;
         QVERIFY(!Browser->Archive()->HasChanges());
         Windows[1]->findChild<QPushButton*>("sbtnChangePixelFormat")->click();
-        MakeAndWait(qobject_cast<TfrmMDIChildFiles*>(Windows[1]));
+        Windows[1]->findChild<QPushButton*>("sbtnMake")->click();
         QVERIFY(Browser->Archive()->HasChanges());
         THMM3PCXImage Saved;
         Saved.LoadFromFile(Browser->Archive()->WorkPath() + Entry.toStdString());
