@@ -595,6 +595,7 @@ private slots:
         QDropEvent Drop(QPoint(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(Viewport, &Drop);
         QTRY_COMPARE(Answers.ClashRequests.size(), 1);
+        QVERIFY(WaitForJob(Browser)); // the question comes first, then the add's job
         QCOMPARE(RowTexts(Browser), (QStringList{"alpha.txt", "beta.pcx", "gamma.txt"}));
         QCOMPARE(TextOf(ReadFileBytes(Browser->Archive()->WorkPath() + "beta.pcx")),
                  QStringLiteral("new Beta.pcx"));
