@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileSystem.h"
+#include "platform/Streams.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -181,6 +182,13 @@ TAddTarget TargetOfName(const THMM3CustomArchive& Archive, const std::string& Na
     return {Entry, KeepsName ? Entry->NameText() : Name};
 }
 
+// Before the name: a folder's name need not follow the rules of entry names.
+void CheckNotFolder(const std::string& Source) {
+    if (DirectoryExists(Source))
+        throw EFOpenError("Cannot add " + Quoted(Source) +
+                          ": it is a folder, and only files can be added.");
+}
+
 // The targets of the items, each name once; TargetOf receives each item's target.
 std::vector<TAddTarget> PlanAdd(const THMM3CustomArchive& Archive,
                                 const std::vector<TNewEntryContent>& Items,
@@ -282,15 +290,19 @@ std::vector<THMM3ArchiveEntry*> AddEntryContents(THMM3CustomArchive& Archive,
     return Added;
 }
 
+void CheckFileToAdd(const THMM3CustomArchive& Archive, const TFileToAdd& File) {
+    CheckNotFolder(File.Source);
+    int64_t Count = Archive.Count();
+    TargetOfName(Archive, File.Name, Count);
+    TFileStream Readable(File.Source, TFileMode::fmOpenReadShareDenyWrite);
+}
+
 std::vector<THMM3ArchiveEntry*>
 AddEntriesFromFiles(THMM3CustomArchive& Archive, const std::vector<TFileToAdd>& Files, TJob& Job) {
     std::vector<TNewEntryContent> Items;
     int64_t TotalBytes = 0;
     for (const TFileToAdd& File : Files) {
-        // Before the name: a folder's name need not follow the rules of entry names.
-        if (DirectoryExists(File.Source))
-            throw EFOpenError("Cannot add " + Quoted(File.Source) +
-                              ": it is a folder, and only files can be added.");
+        CheckNotFolder(File.Source);
         TotalBytes += FileIdentityOf(File.Source).Size;
         Items.push_back({File.Name, [Source = File.Source](const std::string& Copy, TJob& Job) {
                              CopyFileInSteps(Source, Copy, Job);

@@ -69,6 +69,11 @@ std::vector<THMM3ArchiveEntry*> AddEntriesFromFiles(THMM3CustomArchive& Archive,
                                                     const std::vector<TFileToAdd>& Files,
                                                     TJob& Job = TJob::Unwatched());
 
+// Raises what AddEntriesFromFiles raises for File alone before it writes anything (a
+// folder, a name Archive cannot take or no room for one more entry, a source that cannot be
+// opened), so that a caller can leave out the files that would fail before the add starts.
+void CheckFileToAdd(const THMM3CustomArchive& Archive, const TFileToAdd& File);
+
 // One file: AddEntriesFromFiles with Source as the entry Name.
 THMM3ArchiveEntry* AddEntryFromFile(THMM3CustomArchive& Archive, const std::string& Source,
                                     const std::string& Name, TJob& Job = TJob::Unwatched());

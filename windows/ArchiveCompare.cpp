@@ -5,9 +5,11 @@
 #include "model/FileKind.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "windows/CommandJob.h"
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/JobRunner.h"
 #include "windows/PreviewPane.h"
 #include "windows/TextCodec.h"
 
@@ -17,12 +19,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <tuple>
 #include <unordered_set>
 
@@ -39,17 +43,25 @@ bool ShowsSideBySide(const std::string& Name) {
 
 } // namespace
 
-TfrmArchiveCompare::TfrmArchiveCompare(QWidget* Owner, const std::string& Here,
-                                       const std::string& There, const std::string& TempPath)
-    : QWidget(Owner, Qt::Window), FHereFile(Here), FThereFile(There), FTempPath(TempPath) {
+TArchiveComparison CompareArchives(const std::string& Here, const std::string& There, TJob& Job) {
+    TArchiveComparison Comparison{
+        Here, There, ReadArchiveDirectory(Here), ReadArchiveDirectory(There), {}};
+    Comparison.Entries = CompareArchiveFiles(*Comparison.Here, Here, *Comparison.There, There, Job);
+    return Comparison;
+}
+
+TfrmArchiveCompare::TfrmArchiveCompare(QWidget* Owner, TArchiveComparison Comparison,
+                                       const std::string& TempPath)
+    : QWidget(Owner, Qt::Window), FHereFile(std::move(Comparison.HereFile)),
+      FThereFile(std::move(Comparison.ThereFile)), FTempPath(TempPath),
+      FHere(std::move(Comparison.Here)), FThere(std::move(Comparison.There)),
+      FComparisons(std::move(Comparison.Entries)) {
     setObjectName(QStringLiteral("frmArchiveCompare"));
+    new TJobRunner(this); // Make patch runs on it
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(
-        QStringLiteral("Compare %1 with %2")
-            .arg(TextFromBytes(ExtractFileName(Here)), TextFromBytes(ExtractFileName(There))));
-    FHere = ReadArchiveDirectory(Here);
-    FThere = ReadArchiveDirectory(There);
-    FComparisons = CompareArchiveFiles(*FHere, Here, *FThere, There);
+    setWindowTitle(QStringLiteral("Compare %1 with %2")
+                       .arg(TextFromBytes(ExtractFileName(FHereFile)),
+                            TextFromBytes(ExtractFileName(FThereFile))));
 
     lbSummary = new QLabel(this);
     lbSummary->setObjectName(QStringLiteral("lbSummary"));
@@ -137,11 +149,22 @@ void TfrmArchiveCompare::btnMakePatchClick() {
     for (const TEntryComparison& Item : FComparisons)
         if (Item.State != TEntryState::esSame && Item.There >= 0)
             Differing.insert(Item.There);
-    const std::string Out = BytesFromText(File);
-    const auto Patch = PatchArchive(Out, FThereFile, TMergeChoice::Only(Differing), FTempPath);
-    Patch->SaveToFile(Out);
-    ShowStatusText(parentWidget(),
-                   QStringLiteral("Wrote %1 entries to %2").arg(Patch->Count()).arg(File));
+    // The job writes the patch only; the comparison shown stays as it is.
+    auto Written = std::make_shared<int>(-1);
+    RunCommandJob(
+        this, QStringLiteral("Making patch"),
+        [Out = BytesFromText(File), There = FThereFile, Differing, TempPath = FTempPath,
+         Written](TJob& Job) {
+            const auto Patch =
+                PatchArchive(Out, There, TMergeChoice::Only(Differing), TempPath, Job);
+            Patch->SaveToFile(Out, Job);
+            *Written = Patch->Count();
+        },
+        [Owner = QPointer<QWidget>(parentWidget()), Written, File] {
+            if (*Written >= 0 && Owner)
+                ShowStatusText(Owner,
+                               QStringLiteral("Wrote %1 entries to %2").arg(*Written).arg(File));
+        });
 }
 
 std::string TfrmArchiveCompare::WriteVersion(const THMM3CustomArchive& Archive,

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "model/ArchiveDiff.h"
+#include "model/Job.h"
 
 #include <QString>
 #include <QWidget>
@@ -24,14 +25,25 @@ class QTreeWidgetItem;
 
 namespace varnholt {
 
+// Two archive files compared: their directories and the state of each entry.
+struct TArchiveComparison {
+    std::string HereFile;
+    std::string ThereFile;
+    std::unique_ptr<THMM3CustomArchive> Here;
+    std::unique_ptr<THMM3CustomArchive> There;
+    std::vector<TEntryComparison> Entries;
+};
+
+// Compares the archive file Here with the archive file There, as a job that reads them
+// only; raises the model's errors when either cannot be read.
+TArchiveComparison CompareArchives(const std::string& Here, const std::string& There, TJob& Job);
+
 class TfrmArchiveCompare : public QWidget {
     Q_OBJECT
 
 public:
-    // Compares the archive file Here with the archive file There; raises the model's
-    // errors when either cannot be read. Owner: the browser, whose window it stays above.
-    TfrmArchiveCompare(QWidget* Owner, const std::string& Here, const std::string& There,
-                       const std::string& TempPath);
+    // Shows Comparison. Owner: the browser, whose window it stays above.
+    TfrmArchiveCompare(QWidget* Owner, TArchiveComparison Comparison, const std::string& TempPath);
     ~TfrmArchiveCompare() override;
 
     static QString StateText(TEntryState State);

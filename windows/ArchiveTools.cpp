@@ -1,18 +1,18 @@
 #include "ArchiveTools.h"
 
+#include "model/ArchiveMerge.h"
 #include "model/ArchiveTest.h"
 #include "model/CustomArchive.h"
 #include "model/FileKind.h"
 #include "windows/ArchiveCompare.h"
+#include "windows/CommandJob.h"
 #include "windows/DialogSeam.h"
 #include "windows/EntryTransfer.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
 #include "windows/TextCodec.h"
-#include "windows/ufrmProgress.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QColor>
 #include <QMenu>
 
@@ -34,28 +34,6 @@ THMM3ArchiveEntry* EntryOfFile(const THMM3CustomArchive& Archive, const THMM3Arc
     }
     return nullptr;
 }
-
-// The progress window for the time of one operation that runs on the GUI thread: it is
-// repainted at each step, as no event is let through meanwhile.
-class TProgressScope {
-public:
-    TProgressScope() {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        FWindow.show();
-        FWindow.repaint();
-    }
-    ~TProgressScope() { QApplication::restoreOverrideCursor(); }
-    TProgressScope(const TProgressScope&) = delete;
-    TProgressScope& operator=(const TProgressScope&) = delete;
-
-    void Show(const std::string& Name, TProgressStage Stage, int32_t Index, int32_t Total) {
-        FWindow.UpdateProgress(Name, Stage, Index, Total);
-        FWindow.repaint();
-    }
-
-private:
-    TfrmProgress FWindow;
-};
 
 } // namespace
 
@@ -105,9 +83,19 @@ void TArchiveTools::CompareWith1Click() {
 void TArchiveTools::CompareWithFile(const QString& File) {
     if (FBrowser.FileName().empty())
         return;
-    auto* Window = new TfrmArchiveCompare(FBrowser.Form, FBrowser.FileName(), BytesFromText(File),
-                                          FBrowser.Archive->TempPath);
-    Window->show();
+    auto Comparison = std::make_shared<TArchiveComparison>();
+    RunCommandJob(
+        FBrowser.Form, QStringLiteral("Comparing archives"),
+        [Comparison, Here = FBrowser.FileName(), There = BytesFromText(File)](TJob& Job) {
+            *Comparison = CompareArchives(Here, There, Job);
+        },
+        [this, Comparison] {
+            if (Comparison->Here == nullptr) // cancelled or failed
+                return;
+            auto* Window = new TfrmArchiveCompare(FBrowser.Form, std::move(*Comparison),
+                                                  FBrowser.Archive->TempPath);
+            Window->show();
+        });
 }
 
 void TArchiveTools::MergeArchive1Click() {
@@ -128,51 +116,79 @@ QString TArchiveTools::ChooseArchive(const QString& Title) const {
 void TArchiveTools::MergeArchiveFile(const QString& File) {
     if (!FBrowser.MayEdit())
         return;
-    const TTransferResult Result = MergeArchiveInto(FBrowser.Form, *FBrowser.Archive, File);
-    FBrowser.Edited();
-    ShowStatusText(FBrowser.Form,
-                   QStringLiteral("Merged %1 entries of %2").arg(Result.Done.size()).arg(File));
-    if (!Result.Failures.isEmpty())
-        ShowError(FBrowser.Form, Result.Failures.join(QLatin1Char('\n')));
+    TMergePlan Plan = AskMergeArchive(FBrowser.Form, *FBrowser.Archive, File);
+    auto Merged = std::make_shared<size_t>(0);
+    const auto Ended = [this, Merged, File, Failures = Plan.Failures] {
+        FBrowser.Edited();
+        ShowStatusText(FBrowser.Form,
+                       QStringLiteral("Merged %1 entries of %2").arg(*Merged).arg(File));
+        if (!Failures.isEmpty())
+            ShowError(FBrowser.Form, Failures.join(QLatin1Char('\n')));
+    };
+    if (!Plan.Runs())
+        return Ended();
+    THMM3CustomArchive* Archive = FBrowser.Archive;
+    RunCommandJob(
+        FBrowser.Form, QStringLiteral("Merging archive"),
+        [Archive, Merged, Plan = std::move(Plan)](TJob& Job) {
+            *Merged = MergeArchive(*Archive, Plan.Source, Plan.Choice, Job).size();
+        },
+        Ended, FBrowser.Form->findChild<QWidget*>(QStringLiteral("ListBox1")));
 }
 
 void TArchiveTools::TestArchive1Click() {
     const std::string FileName = FBrowser.FileName();
     if (!FBrowser.MayEdit() || FileName.empty())
         return;
-    auto Tested = ArchiveClassOf(FileKindOf(FileName))();
-    Tested->ReadDirectoryFromFile(FileName);
-    QStringList Lines;
-    int Damaged = 0;
+    // The job reads the archive file only; the marks change once it has ended whole.
+    struct TTestOutcome {
+        std::unique_ptr<THMM3CustomArchive> Tested;
+        std::vector<std::pair<int, std::string>> Damaged; // list position, reason
+        bool Whole = false;                               // the test ran to its end
+    };
+    auto Outcome = std::make_shared<TTestOutcome>();
+    RunCommandJob(
+        FBrowser.Form, QStringLiteral("Testing archive"),
+        [FileName, Outcome](TJob& Job) {
+            Outcome->Tested = ArchiveClassOf(FileKindOf(FileName))();
+            Outcome->Tested->ReadDirectoryFromFile(FileName);
+            TArchiveTestEvents Events;
+            Events.Damaged = [&](int Index, const std::string& Reason) {
+                Outcome->Damaged.emplace_back(Index, Reason);
+            };
+            TestArchiveEntries(*Outcome->Tested, FileName, {}, Events, Job);
+            Outcome->Whole = true;
+        },
+        [this, Outcome] {
+            if (Outcome->Whole)
+                ShowTestOutcome(*Outcome->Tested, Outcome->Damaged);
+        });
+}
+
+void TArchiveTools::ShowTestOutcome(const THMM3CustomArchive& Tested,
+                                    const std::vector<std::pair<int, std::string>>& Damaged) {
     FDamaged.clear();
-    {
-        TProgressScope Progress;
-        TArchiveTestEvents Events;
-        Events.Damaged = [&](int Index, const std::string& Reason) {
-            const THMM3ArchiveEntry& Entry = *Tested->GetEntry(Index);
-            if (const THMM3ArchiveEntry* Listed = EntryOfFile(*FBrowser.Archive, Entry))
-                FDamaged.insert(Listed);
-            if (++Damaged <= kListedDamage)
-                Lines << QStringLiteral("%1: %2").arg(TextFromBytes(Entry.NameText()),
-                                                      QString::fromStdString(Reason));
-        };
-        TJob Job;
-        Job.OnStep = [&Progress](const TJobProgress& Now) {
-            Progress.Show(Now.Name, psReadData, Now.Index, Now.Total);
-        };
-        TestArchiveEntries(*Tested, FileName, {}, Events, Job);
+    QStringList Lines;
+    for (const auto& [Index, Reason] : Damaged) {
+        const THMM3ArchiveEntry& Entry = *Tested.GetEntry(Index);
+        if (const THMM3ArchiveEntry* Listed = EntryOfFile(*FBrowser.Archive, Entry))
+            FDamaged.insert(Listed);
+        if (Lines.size() < kListedDamage)
+            Lines << QStringLiteral("%1: %2").arg(TextFromBytes(Entry.NameText()),
+                                                  QString::fromStdString(Reason));
     }
     FBrowser.Repaint();
-    if (Damaged == 0) {
+    const auto Count = static_cast<int>(Damaged.size());
+    if (Count == 0) {
         Dialogs().ShowMessage(FBrowser.Form,
-                              QStringLiteral("All %1 entries are whole.").arg(Tested->Count()));
+                              QStringLiteral("All %1 entries are whole.").arg(Tested.Count()));
         return;
     }
-    if (Damaged > kListedDamage)
-        Lines << QStringLiteral("... and %1 more.").arg(Damaged - kListedDamage);
+    if (Count > kListedDamage)
+        Lines << QStringLiteral("... and %1 more.").arg(Count - kListedDamage);
     Dialogs().ShowMessage(FBrowser.Form, QStringLiteral("%1 of %2 entries are damaged:\n%3")
-                                             .arg(Damaged)
-                                             .arg(Tested->Count())
+                                             .arg(Count)
+                                             .arg(Tested.Count())
                                              .arg(Lines.join(QLatin1Char('\n'))));
 }
 

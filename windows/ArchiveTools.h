@@ -1,7 +1,7 @@
 // The archive tools of the browser's Command menu: "Compare with..." opens the comparison
 // of the archive file with another (windows/ArchiveCompare), "Merge archive..." adds every entry of
 // another archive (name clashes ask, as adding files does; "Make" writes the result), and
-// "Test archive" checks every entry of the archive file with the progress window, lists the
+// "Test archive" checks every entry of the archive file as a job, lists the
 // damaged ones in a message (or says that all N entries are whole) and marks them in the
 // list until the next "Make" or load.
 #pragma once
@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -57,6 +59,10 @@ public:
     static QColor DamagedMarkColor();
 
 private:
+    // Marks the entries of the test's Damaged (list positions in Tested, with the reasons)
+    // and tells the user of them.
+    void ShowTestOutcome(const THMM3CustomArchive& Tested,
+                         const std::vector<std::pair<int, std::string>>& Damaged);
     // The archive the user picks in an Open dialog titled Title; empty when cancelled.
     QString ChooseArchive(const QString& Title) const;
 

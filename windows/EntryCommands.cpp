@@ -2,6 +2,8 @@
 
 #include "model/ArchiveEditing.h"
 #include "model/CustomArchive.h"
+#include "model/EntryExtract.h"
+#include "windows/CommandJob.h"
 #include "windows/DialogSeam.h"
 #include "windows/EntryListModel.h"
 #include "windows/EntryNames.h"
@@ -10,6 +12,7 @@
 #include "windows/EntryWindows.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/TextCodec.h"
 #include "windows/UserFolders.h"
 
 #include <QAction>
@@ -20,6 +23,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 
 namespace varnholt {
@@ -124,13 +128,35 @@ void TEntryCommands::AddFiles1Click() {
 void TEntryCommands::AddFiles(const QStringList& Files, const QStringList& Refused) {
     if (!FBrowser.MayEdit())
         return;
-    const TTransferResult Result = AddFilesToArchive(FBrowser.Form, *FBrowser.Archive, Files);
-    FBrowser.Edited();
-    ShowStatusText(
-        FBrowser.Form,
-        QStringLiteral("Added %1 of %2 files").arg(Result.Done.size()).arg(Files.size()));
-    SelectEntries(Result.Done);
-    ShowFailures(Refused + Result.Failures);
+    TAddPlan Plan = AskAddFiles(FBrowser.Form, *FBrowser.Archive, Files);
+    THMM3CustomArchive* Archive = FBrowser.Archive;
+    AddEntriesJob(
+        Refused + Plan.Failures,
+        [Archive, Items = std::move(Plan.Items)](TJob& Job) {
+            return AddEntriesFromFiles(*Archive, Items, Job);
+        },
+        [this, Count = Files.size()](qsizetype Done) {
+            ShowStatusText(FBrowser.Form,
+                           QStringLiteral("Added %1 of %2 files").arg(Done).arg(Count));
+        },
+        QStringLiteral("Adding files"));
+}
+
+void TEntryCommands::AddEntriesJob(const QStringList& Failures, const TAddWork& Work,
+                                   const std::function<void(qsizetype)>& Report,
+                                   const QString& What) {
+    auto Done = std::make_shared<std::vector<THMM3ArchiveEntry*>>();
+    // The rows show the list as it was until the job has ended: the worker changes it.
+    RunCommandJob(
+        FBrowser.Form, What, [Work, Done](TJob& Job) { *Done = Work(Job); },
+        [this, Done, Failures, Report] {
+            FBrowser.Edited();
+            if (Report)
+                Report(static_cast<qsizetype>(Done->size()));
+            SelectEntries(*Done);
+            ShowFailures(Failures);
+        },
+        FBrowser.List);
 }
 
 QString TEntryCommands::ChooseTargetFolder(const QString& Title) const {
@@ -146,22 +172,40 @@ QString TEntryCommands::ChooseTargetFolder(const QString& Title) const {
 }
 
 void TEntryCommands::ExtractSelected1Click() {
-    ExtractSelected(QStringLiteral("Extract selected entries to"),
-                    QStringLiteral("Extracted %1 of %2 entries to %3"), ExtractEntriesToFolder);
+    ExtractSelected(
+        QStringLiteral("Extract selected entries to"), QStringLiteral("Extracting entries"),
+        QStringLiteral("Extracted %1 of %2 entries to %3"),
+        [](QWidget* Parent, const THMM3CustomArchive& Archive,
+           const std::vector<THMM3ArchiveEntry*>& Entries, const QString& Folder) {
+            TExtractPlan Plan = AskExtractEntries(Parent, Archive, Entries, Folder);
+            return TExtraction{std::move(Plan.Failures), Plan.Items.size(),
+                               [&Archive, Items = Plan.Items, Into = BytesFromText(Folder)](
+                                   TJob& Job) { ExtractEntries(Archive, Items, Into, Job); }};
+        });
 }
 
-void TEntryCommands::ExtractSelected(const QString& Title, const QString& DoneText,
-                                     const TExtraction& Extract) {
+void TEntryCommands::ExtractSelected(const QString& Title, const QString& What,
+                                     const QString& DoneText, const TAskExtraction& Ask) {
     const std::vector<THMM3ArchiveEntry*> Entries = SelectedEntries();
     if (!FBrowser.MayEdit() || Entries.empty())
         return;
     const QString Folder = ChooseTargetFolder(Title);
     if (Folder.isEmpty())
         return;
-    TWaitCursor Wait;
-    const TTransferResult Result = Extract(FBrowser.Form, *FBrowser.Archive, Entries, Folder);
-    ShowStatusText(FBrowser.Form, DoneText.arg(Result.Done.size()).arg(Entries.size()).arg(Folder));
-    ShowFailures(Result.Failures);
+    TExtraction Extraction = Ask(FBrowser.Form, *FBrowser.Archive, Entries, Folder);
+    // All or nothing: the count is told once the job has written every file.
+    auto Written = std::make_shared<size_t>(0);
+    RunCommandJob(
+        FBrowser.Form, What,
+        [Work = std::move(Extraction.Work), Written, Count = Extraction.Count](TJob& Job) {
+            Work(Job);
+            *Written = Count;
+        },
+        [this, Written, Total = Entries.size(), Folder, DoneText,
+         Failures = std::move(Extraction.Failures)] {
+            ShowStatusText(FBrowser.Form, DoneText.arg(*Written).arg(Total).arg(Folder));
+            ShowFailures(Failures);
+        });
 }
 
 void TEntryCommands::Delete1Click() {
@@ -183,12 +227,24 @@ void TEntryCommands::Delete1Click() {
     const int First = std::min_element(Rows.begin(), Rows.end(), [](const auto& A, const auto& B) {
                           return A.row() < B.row();
                       })->row();
-    DeleteEntries(*FBrowser.Archive, Entries);
-    FBrowser.Edited();
-    ShowStatusText(FBrowser.Form, QStringLiteral("Deleted %1").arg(What));
-    const int Count = FBrowser.Rows->rowCount();
-    if (Count > 0)
-        FBrowser.List->setCurrentIndex(FBrowser.Rows->index(std::min(First, Count - 1)));
+    THMM3CustomArchive* Archive = FBrowser.Archive;
+    auto Deleted = std::make_shared<bool>(false);
+    RunCommandJob(
+        FBrowser.Form, QStringLiteral("Deleting entries"),
+        [Archive, Entries, Deleted](TJob& Job) {
+            DeleteEntries(*Archive, Entries, Job);
+            *Deleted = true;
+        },
+        [this, Deleted, What, First] {
+            FBrowser.Edited();
+            if (!*Deleted)
+                return;
+            ShowStatusText(FBrowser.Form, QStringLiteral("Deleted %1").arg(What));
+            const int Count = FBrowser.Rows->rowCount();
+            if (Count > 0)
+                FBrowser.List->setCurrentIndex(FBrowser.Rows->index(std::min(First, Count - 1)));
+        },
+        FBrowser.List);
 }
 
 void TEntryCommands::Rename1Click() {

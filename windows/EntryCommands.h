@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/ArchiveEntry.h"
+#include "model/Job.h"
 #include "windows/EntryTransfer.h"
 
 #include <QObject>
@@ -74,13 +75,28 @@ private:
     std::vector<THMM3ArchiveEntry*> SelectedEntries() const;
     // Selects the rows of Entries and makes the first of them current.
     void SelectEntries(const std::vector<THMM3ArchiveEntry*>& Entries);
-    // How the selected entries are written into a folder (EntryTransfer, ImageTransfer).
-    using TExtraction =
-        std::function<TTransferResult(QWidget*, const THMM3CustomArchive&,
-                                      const std::vector<THMM3ArchiveEntry*>&, const QString&)>;
-    // Asks for a folder with Title, writes the selected entries into it by Extract and says
-    // so in the status bar with DoneText (done, selected, folder).
-    void ExtractSelected(const QString& Title, const QString& DoneText, const TExtraction& Extract);
+    // An extraction decided: the messages of the entries left out, how many the job writes,
+    // and the job.
+    struct TExtraction {
+        QStringList Failures;
+        size_t Count;
+        std::function<void(TJob&)> Work;
+    };
+    // Asks the questions of writing the selected entries into a folder (EntryTransfer,
+    // ImageTransfer).
+    using TAskExtraction =
+        std::function<TExtraction(QWidget*, const THMM3CustomArchive&,
+                                  const std::vector<THMM3ArchiveEntry*>&, const QString&)>;
+    // Asks for a folder with Title, writes the selected entries into it by the job Ask
+    // decides (titled What) and says so in the status bar with DoneText (done, selected, folder).
+    void ExtractSelected(const QString& Title, const QString& What, const QString& DoneText,
+                         const TAskExtraction& Ask);
+    // An add as a job titled What: Work adds the entries on the worker thread; once it has ended,
+    // the rows are refreshed, Report is told how many entries were added or replaced, those are
+    // selected, and Failures (of the items left out before) are shown.
+    using TAddWork = std::function<std::vector<THMM3ArchiveEntry*>(TJob&)>;
+    void AddEntriesJob(const QStringList& Failures, const TAddWork& Work,
+                       const std::function<void(qsizetype)>& Report, const QString& What);
     // The folder to extract into, asked with Title, starting in the user's folders; empty
     // when cancelled. A workspace is refused (its files go with the archive's window).
     QString ChooseTargetFolder(const QString& Title) const;

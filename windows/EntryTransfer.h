@@ -1,11 +1,17 @@
-// Files into an archive's workspace and entries out of it, one at a time, asking about each
-// name that is taken already: Replace, Skip, Replace all, or Cancel, which stops before the
-// next file and keeps what was done. An item that fails (a name the archive's rules refuse,
-// a folder, a file that cannot be read or written) is left out and its message kept; the
-// others go on.
+// Files into an archive's workspace and entries out of it, in two phases: the questions
+// first, on the GUI thread (each name that is taken already: Replace, Skip, Replace all, or
+// Cancel, which leaves out that item and every later one), then the work, as one job that
+// asks nothing and may run on a worker thread. An item that would fail for a reason known
+// before the work (a name the archive's rules refuse, a folder, a file that cannot be read)
+// is left out with its message while the questions are asked; the others go on. The work
+// itself is all or nothing: an error or a cancel leaves everything as it was.
 #pragma once
 
+#include "model/ArchiveEditing.h"
 #include "model/ArchiveEntry.h"
+#include "model/ArchiveMerge.h"
+#include "model/Job.h"
+#include "windows/ClashQuestions.h"
 #include "windows/ErrorDisplay.h"
 
 #include <QStringList>
@@ -18,36 +24,59 @@ namespace varnholt {
 
 class THMM3CustomArchive;
 
-struct TTransferResult {
-    std::vector<THMM3ArchiveEntry*> Done; // the entries added or replaced, or extracted
-    QStringList Failures;                 // one message for each item left out by an error
-};
-
-// Runs Step; an error becomes a message in Result, and the run goes on.
-template <class Step> void RunTransferStep(TTransferResult& Result, Step Action) {
+// Runs Step; an error becomes a message in Failures, and the run goes on.
+template <class Step> void RunTransferStep(QStringList& Failures, Step Action) {
     try {
         Action();
     } catch (...) {
-        Result.Failures.append(ErrorText(std::current_exception()));
+        Failures.append(ErrorText(std::current_exception()));
     }
 }
 
-// Adds each of Files (full names) as the entry of its file name, or replaces the entry of
-// that name (in any letter case) when the user agrees. Questions go to Dialogs() over Parent.
-TTransferResult AddFilesToArchive(QWidget* Parent, THMM3CustomArchive& Archive,
-                                  const QStringList& Files);
+// What a transfer's job works on, decided by the questions, and the messages of the items
+// left out already.
+template <class Item> struct TTransferPlan {
+    std::vector<Item> Items;
+    QStringList Failures;
+};
 
-// Adds the entries of the archive SourceFile, in its order, as AddFilesToArchive adds files:
-// each name the archive holds already (in any letter case) is replaced when the user agrees;
-// Cancel leaves out that entry and every later one. Nothing changes when the source cannot
-// be read or holds a name the archive cannot take: the message is the one failure.
-TTransferResult MergeArchiveInto(QWidget* Parent, THMM3CustomArchive& Archive,
-                                 const QString& SourceFile);
+using TAddPlan = TTransferPlan<TFileToAdd>;
+using TExtractPlan = TTransferPlan<THMM3ArchiveEntry*>;
 
-// Writes Entries into Folder as plain files of their names, replacing a file there when the
-// user agrees.
-TTransferResult ExtractEntriesToFolder(QWidget* Parent, const THMM3CustomArchive& Archive,
-                                       const std::vector<THMM3ArchiveEntry*>& Entries,
-                                       const QString& Folder);
+// Asks through Questions, when Archive holds an entry of Name (in any letter case), whether
+// the file File replaces its content; aReplace when there is none.
+TClashQuestions::TAnswer AskReplaceEntry(TClashQuestions& Questions,
+                                         const THMM3CustomArchive& Archive, const std::string& Name,
+                                         const QString& File);
+
+// Which of Files (full names) become entries: each as the entry of its file name, replacing
+// the entry of that name (in any letter case) when the user agrees. Questions go to
+// Dialogs() over Parent. The job: AddEntriesFromFiles(Archive, Plan.Items, Job).
+TAddPlan AskAddFiles(QWidget* Parent, const THMM3CustomArchive& Archive, const QStringList& Files);
+
+// A merge decided: the source and which of its entries it takes.
+struct TMergePlan {
+    std::string Source;
+    TMergeChoice Choice;
+    QStringList Failures; // the source cannot be read: nothing to merge
+    bool Runs() const { return Failures.isEmpty(); }
+};
+
+// Which entries of the archive SourceFile a merge takes: each name the archive holds already
+// (in any letter case) when the user agrees to replace it; Cancel leaves out that entry and
+// every later one. A source that cannot be read gives its message as the one failure. The
+// job: MergeArchive(Archive, Plan.Source, Plan.Choice, Job).
+TMergePlan AskMergeArchive(QWidget* Parent, const THMM3CustomArchive& Archive,
+                           const QString& SourceFile);
+
+// Raises EFOpenError, as the job would, when Entry's workspace file cannot be read (an
+// entry in the archive only has none).
+void CheckEntrySource(const THMM3CustomArchive& Archive, const THMM3ArchiveEntry& Entry);
+
+// Which of Entries are written into Folder as plain files of their names: a file there is
+// replaced when the user agrees. The job: ExtractEntries(Archive, Plan.Items, Folder, Job).
+TExtractPlan AskExtractEntries(QWidget* Parent, const THMM3CustomArchive& Archive,
+                               const std::vector<THMM3ArchiveEntry*>& Entries,
+                               const QString& Folder);
 
 } // namespace varnholt

@@ -13,8 +13,17 @@ namespace varnholt {
 
 void TEntryCommands::ExtractAsImages1Click() {
     ExtractSelected(QStringLiteral("Extract selected entries as images to"),
+                    QStringLiteral("Extracting entries as images"),
                     QStringLiteral("Extracted %1 of %2 entries as images to %3"),
-                    ExtractEntriesAsImages);
+                    [](QWidget* Parent, const THMM3CustomArchive& Archive,
+                       const std::vector<THMM3ArchiveEntry*>& Entries, const QString& Folder) {
+                        TImageExtractPlan Plan =
+                            AskExtractAsImages(Parent, Archive, Entries, Folder);
+                        return TExtraction{std::move(Plan.Failures), Plan.Items.size(),
+                                           [&Archive, Items = Plan.Items](TJob& Job) {
+                                               ExtractImages(Archive, Items, Job);
+                                           }};
+                    });
 }
 
 // A sprite's folder is chosen by its manifest, def.txt, since the dialog picks files.
@@ -32,11 +41,14 @@ void TEntryCommands::ImportImage1Click() {
     if (Files.isEmpty())
         return;
     NoteChosenFile(Files.front());
-    TWaitCursor Wait;
-    const TTransferResult Result = ImportImagesToArchive(FBrowser.Form, *FBrowser.Archive, Files);
-    FBrowser.Edited();
-    SelectEntries(Result.Done);
-    ShowFailures(Result.Failures);
+    TImageImportPlan Plan = AskImportImages(FBrowser.Form, *FBrowser.Archive, Files);
+    THMM3CustomArchive* Archive = FBrowser.Archive;
+    AddEntriesJob(
+        Plan.Failures,
+        [Archive, Items = std::move(Plan.Items)](TJob& Job) {
+            return ImportImages(*Archive, Items, Job);
+        },
+        nullptr, QStringLiteral("Importing images"));
 }
 
 } // namespace varnholt

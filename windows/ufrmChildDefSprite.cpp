@@ -5,9 +5,11 @@
 #include "model/DefBuild.h"
 #include "model/DefExport.h"
 #include "platform/SaveFile.h"
+#include "windows/CommandJob.h"
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
+#include "windows/JobRunner.h"
 #include "windows/UserFolders.h"
 
 #include <QCloseEvent>
@@ -26,6 +28,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace varnholt {
 
@@ -41,6 +44,7 @@ void TSpriteView::SetPicture(const QImage& Picture) {
 TfrmChildDefSprite::TfrmChildDefSprite(QWidget* Owner)
     : QWidget(qobject_cast<QMdiArea*>(Owner) ? nullptr : Owner) {
     setObjectName(QStringLiteral("frmChildDefSprite"));
+    new TJobRunner(this); // Export frames runs on it
     setWindowTitle(QStringLiteral("frmChildDefSprite"));
     setAttribute(Qt::WA_DeleteOnClose);
     SetUpForm(this);
@@ -282,17 +286,26 @@ void TfrmChildDefSprite::sbtnExportClick() {
     CheckOutsideWorkspaces(Folder);
     NoteChosenFolder(Folder);
     FExportDir = Folder;
-    TWaitCursor Wait;
     const bool Png = cbFrameFormat->currentText() == QStringLiteral("PNG");
-    ExportDefFrames(*FDef, QFile::encodeName(Folder).toStdString(),
-                    Png ? PngFrameFormat() : BitmapFrameFormat());
     size_t Frames = 0;
     for (const TDefGroup& Group : FDef->Groups)
         Frames += Group.Frames.size();
-    // Until another frame is chosen, the status bar says where the frames went.
-    StatusBar1->showMessage(QStringLiteral("Exported %1 frames to %2")
-                                .arg(static_cast<qulonglong>(Frames))
-                                .arg(Folder));
+    // The job draws from a copy: the window may change its sprite meanwhile.
+    auto Exported = std::make_shared<bool>(false);
+    RunCommandJob(
+        this, QStringLiteral("Exporting frames"),
+        [Def = std::make_shared<const THMM3DefFile>(*FDef),
+         Into = QFile::encodeName(Folder).toStdString(), Png, Exported](TJob& Job) {
+            ExportDefFrames(*Def, Into, Png ? PngFrameFormat() : BitmapFrameFormat(), Job);
+            *Exported = true;
+        },
+        [this, Exported, Frames, Folder] {
+            // Until another frame is chosen, the status bar says where the frames went.
+            if (*Exported)
+                StatusBar1->showMessage(QStringLiteral("Exported %1 frames to %2")
+                                            .arg(static_cast<qulonglong>(Frames))
+                                            .arg(Folder));
+        });
 }
 
 // ---- editing ----------------------------------------------------------------------

@@ -96,6 +96,7 @@ private slots:
         TTestDialogs Dialogs;
         Dialogs.OpenAnswers = {QString::fromStdString(Other)};
         Child<QAction>(Browser, "CompareWith1")->trigger();
+        WaitForJob(Browser);
         QVERIFY(Dialogs.Errors.isEmpty());
         auto* Compare = Child<TfrmArchiveCompare>(Browser, "frmArchiveCompare");
         auto* Rows = Child<QTreeWidget>(Compare, "tvEntries");
@@ -117,6 +118,8 @@ private slots:
         const QString Patch = QString::fromStdString(*FFolder / "patch.lod");
         Dialogs.SaveAnswers = {Patch};
         Child<QPushButton>(Compare, "btnMakePatch")->click();
+        const auto* PatchJob = Compare->findChild<TJobRunner*>();
+        QVERIFY(RunEventsUntil([&] { return !PatchJob->Busy(); }));
         QVERIFY(Dialogs.Errors.isEmpty());
         auto Made = THMM3DataFile::Create();
         Made->TempPath = *FFolder / "Check/";
@@ -132,6 +135,7 @@ private slots:
         TTestDialogs Dialogs;
         Child<TArchiveTools>(Browser, "ArchiveTools")
             ->CompareWithFile(QString::fromStdString(Other));
+        WaitForJob(Browser);
         auto* Compare = Child<TfrmArchiveCompare>(Browser, "frmArchiveCompare");
         auto* Rows = Child<QTreeWidget>(Compare, "tvEntries");
         QTreeWidgetItem* Beta = Rows->findItems(QStringLiteral("beta.pcx"), Qt::MatchExactly)[0];
@@ -150,6 +154,7 @@ private slots:
         TfrmMDIChildFiles* Browser = LoadedBrowser(ThreeEntries());
         TTestDialogs Dialogs;
         Child<QAction>(Browser, "TestArchive1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Dialogs.Messages.size(), 1);
         QCOMPARE(Dialogs.Messages.first().Text, QStringLiteral("All 3 entries are whole."));
         QVERIFY(Dialogs.Errors.isEmpty());
@@ -165,6 +170,7 @@ private slots:
         TfrmMDIChildFiles* Browser = LoadedBrowser(Lod);
         TTestDialogs Dialogs;
         Child<QAction>(Browser, "TestArchive1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Dialogs.Messages.size(), 1);
         QCOMPARE(Dialogs.Messages.first().Text,
                  QStringLiteral("2 of 3 entries are damaged:\n"
@@ -192,6 +198,7 @@ private slots:
         Dialogs.OpenAnswers = {QString::fromStdString(Source)};
         Dialogs.ClashChoices = {TClashChoice::ccSkip, TClashChoice::ccReplace};
         Child<QAction>(Browser, "MergeArchive1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Dialogs.ClashRequests.size(), 2);
         QVERIFY(Dialogs.ClashRequests.first().Text.contains(QStringLiteral("\"alpha.txt\"")));
         QVERIFY(Dialogs.Errors.isEmpty());
@@ -216,6 +223,7 @@ private slots:
         TTestDialogs Dialogs;
         Dialogs.OpenAnswers = {QString::fromStdString(Source)};
         Child<QAction>(Browser, "MergeArchive1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Dialogs.Errors.size(), 1);
         QVERIFY(Dialogs.Errors.first().Text.contains(QStringLiteral("far-too-long-name.wav")));
         QCOMPARE(EntryNames(*Browser->Archive()),

@@ -290,6 +290,7 @@ private slots:
         Answers.ClashChoices = Choices;
 
         ActionOf(Browser, "AddFiles1")->trigger();
+        WaitForJob(Browser);
 
         QCOMPARE(Answers.OpenFilesRequests.size(), 1);
         QCOMPARE(Answers.ClashRequests.size(), Questions);
@@ -331,6 +332,7 @@ private slots:
                                          QString::fromStdString(SourceFile("ok.txt"))});
 
         ActionOf(Browser, "AddFiles1")->trigger();
+        WaitForJob(Browser);
 
         // One box names every refused file with the rule; the good one is added.
         QCOMPARE(Answers.Errors.size(), 1);
@@ -351,12 +353,14 @@ private slots:
         SelectRows(Browser, {0, 2});
         Answers.Confirms = {false};
         ActionOf(Browser, "Delete1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Answers.ConfirmRequests.size(), 1);
         QVERIFY(Answers.ConfirmRequests[0].Text.contains(QLatin1String("2 selected entries")));
         QCOMPARE(RowCount(Browser), 3); // No keeps them
 
         Answers.Confirms = {true};
         ActionOf(Browser, "Delete1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(RowTexts(Browser), QStringList{"beta.pcx"});
         QCOMPARE(EntryNames(*Browser->Archive()), QStringList{"beta.pcx"});
         QCOMPARE(WorkspaceNames(*Browser->Archive()), QStringList{"beta.pcx"});
@@ -373,6 +377,7 @@ private slots:
         QCOMPARE(EntryList(Browser)->selectionModel()->selectedRows().size(), 3);
         Answers.Confirms = {true};
         QTest::keyClick(EntryList(Browser), Qt::Key_Delete);
+        WaitForJob(Browser);
         QCOMPARE(Answers.ConfirmRequests.size(), 1);
         QVERIFY(Answers.ConfirmRequests[0].Text.contains(QLatin1String("3 selected entries")));
         QCOMPARE(RowCount(Browser), 0);
@@ -498,6 +503,7 @@ private slots:
         Answers.ClashChoices = Choices;
 
         ActionOf(Browser, "ExtractSelected1")->trigger();
+        WaitForJob(Browser);
 
         QCOMPARE(Answers.FolderRequests.size(), 1);
         QCOMPARE(Answers.ClashRequests.size(), 1);
@@ -528,6 +534,7 @@ private slots:
         Answers.ClashChoices = {TClashChoice::ccReplace};
 
         ActionOf(Browser, "ExtractSelected1")->trigger();
+        WaitForJob(Browser);
 
         QCOMPARE(Answers.ClashRequests.size(), 1);
         QCOMPARE(TextOf(ReadFileBytes(Elsewhere)), QStringLiteral("keep me"));
@@ -588,6 +595,7 @@ private slots:
         QDropEvent Drop(QPoint(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(Viewport, &Drop);
         QTRY_COMPARE(Answers.ClashRequests.size(), 1);
+        QVERIFY(WaitForJob(Browser)); // the question comes first, then the add's job
         QCOMPARE(RowTexts(Browser), (QStringList{"alpha.txt", "beta.pcx", "gamma.txt"}));
         QCOMPARE(TextOf(ReadFileBytes(Browser->Archive()->WorkPath() + "beta.pcx")),
                  QStringLiteral("new Beta.pcx"));
@@ -699,6 +707,7 @@ private slots:
         mkdir(Folder.c_str(), 0777);
         Answers.FolderAnswers.append(QString::fromStdString(Folder));
         ActionOf(Browser, "ExtractSelected1")->trigger();
+        WaitForJob(Browser);
         QVERIFY(Answers.ErrorTexts().isEmpty());
         QCOMPARE(TextOf(ReadFileBytes(Folder + Bytes)), QStringLiteral("content"));
     }
@@ -740,6 +749,7 @@ private slots:
         mkdir(Folder.c_str(), 0777);
         Answers.FolderAnswers.append(QString::fromStdString(Folder));
         ActionOf(Browser, "ExtractSelected1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Answers.Errors.size(), 2);
         QVERIFY(Answers.Errors[1].Text.contains(QStringLiteral("not a plain file name")));
         QCOMPARE(TextOf(ReadFileBytes(Outside)), QStringLiteral("outside"));
@@ -761,6 +771,7 @@ private slots:
         Answers.OpenFilesAnswers.append({QString::fromStdString(SourceFile("delta.txt")),
                                          QString::fromStdString(SourceFile("omega.pcx"))});
         ActionOf(Browser, "AddFiles1")->trigger();
+        WaitForJob(Browser);
         QVERIFY(Answers.ErrorTexts().isEmpty());
         QCOMPARE(RowTexts(Browser), (QStringList{"alpha.txt", "gamma.txt", "delta.txt"}));
         QCOMPARE(Child<QLabel>(Browser, "lbCount")->text(), QStringLiteral("3 of 5 file(s)"));

@@ -312,6 +312,7 @@ private slots:
                                                      QItemSelectionModel::Select);
 
         Child<QAction>(Browser, "Delete1")->trigger();
+        WaitForJob(Browser);
         Settle();
 
         QCOMPARE(Dialogs.SaveChangesRequests.size(), 1);
@@ -356,6 +357,7 @@ private slots:
         Child<QPushButton>(Image, "sbtnAssignBitmap")->click();
         Child<QAction>(&Main(), "FileOpen1")->trigger();
         Child<QAction>(Browser, "AddFiles1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Dialogs.OpenRequests.size(), 2);
         QCOMPARE(QDir::cleanPath(Dialogs.OpenRequests[0].InitialDir), Mine);
         QCOMPARE(QDir::cleanPath(Dialogs.OpenRequests[1].InitialDir), Mine);
@@ -364,8 +366,11 @@ private slots:
         // The picture commands of the browser as well (the dialogs are cancelled).
         EntryList(Browser)->setCurrentIndex(RowAt(Browser, 1));
         Child<QAction>(Browser, "ImportImage1")->trigger();
+        WaitForJob(Browser);
         Child<QAction>(Browser, "ExtractAsImages1")->trigger();
+        WaitForJob(Browser);
         Child<QAction>(Browser, "ExtractSelected1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Dialogs.OpenFilesRequests.size(), 2);
         QCOMPARE(QDir::cleanPath(Dialogs.OpenFilesRequests[1].InitialDir), Mine);
         QCOMPARE(Dialogs.FolderRequests.size(), 2);

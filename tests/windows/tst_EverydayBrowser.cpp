@@ -366,6 +366,7 @@ private slots:
         const std::string Added = FFolder->Write("bob.txt", BytesOf("bob"));
         Dialogs.OpenFilesAnswers = {{QString::fromStdString(Added)}};
         Child<QAction>(Browser, "AddFiles1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(RowTexts(Browser),
                  (QStringList{"alpha.txt", "bob.txt", "bravo.txt", "charlie.txt", "delta.txt"}));
         QCOMPARE(SelectedTexts(Browser), QStringList{"bob.txt"});
@@ -400,8 +401,10 @@ private slots:
         TfrmMDIChildFiles* Browser = Open("data.lod", kEntries);
         SelectRow(Browser, RowOf(Browser, "bravo.txt"));
         Child<QAction>(Browser, "Delete1")->trigger();
+        WaitForJob(Browser);
         EntryList(Browser)->selectAll();
         Child<QAction>(Browser, "Delete1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Dialogs.ConfirmRequests.size(), 2);
         QCOMPARE(Dialogs.ConfirmRequests[0].Text,
                  QStringLiteral("Delete the entry \"bravo.txt\" from the archive?"));
@@ -433,10 +436,12 @@ private slots:
         const std::string Added = FFolder->Write("bob.txt", BytesOf("bob"));
         Dialogs.OpenFilesAnswers = {{QString::fromStdString(Added)}};
         Child<QAction>(Browser, "AddFiles1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Status->currentMessage(), QStringLiteral("Added 1 of 1 files"));
         SelectRow(Browser, RowOf(Browser, "bob.txt"));
         Dialogs.Confirms = {true};
         Child<QAction>(Browser, "Delete1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Status->currentMessage(), QStringLiteral("Deleted the entry \"bob.txt\""));
 
         Open("other.lod", kEntries);
@@ -456,6 +461,7 @@ private slots:
         SelectRow(Browser, RowOf(Browser, "notes.txt"));
         Dialogs.FolderAnswers = {Plain};
         Child<QAction>(Browser, "ExtractSelected1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Status->currentMessage(),
                  QStringLiteral("Extracted 1 of 1 entries to %1").arg(Plain));
         QVERIFY(QFileInfo::exists(Plain + QStringLiteral("/notes.txt")));
@@ -463,6 +469,7 @@ private slots:
         SelectRow(Browser, RowOf(Browser, "face.pcx"));
         Dialogs.FolderAnswers = {Images};
         Child<QAction>(Browser, "ExtractAsImages1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Status->currentMessage(),
                  QStringLiteral("Extracted 1 of 1 entries as images to %1").arg(Images));
         QVERIFY(QFileInfo::exists(Images + QStringLiteral("/face.png")));

@@ -102,6 +102,7 @@ private slots:
         mkdir(Folder.c_str(), 0777);
         Answers.FolderAnswers.append(QString::fromStdString(Folder));
         ActionOf(Browser, "ExtractAsImages1")->trigger();
+        WaitForJob(Browser);
 
         QCOMPARE(FolderNames(Folder), (std::vector<std::string>{"hero01.png", "icon.png", "walk"}));
         const TPngPicture Hero = LoadPngFile(Folder + "/hero01.png");
@@ -124,6 +125,7 @@ private slots:
         Answers.FolderAnswers.append(QString::fromStdString(Folder));
         Answers.ClashChoices = {TClashChoice::ccSkip};
         ActionOf(Browser, "ExtractAsImages1")->trigger();
+        WaitForJob(Browser);
         QCOMPARE(Answers.ClashRequests.size(), 1);
         QCOMPARE(ReadFileBytes(Folder + "/hero01.png"), BytesOf("mine"));
     }
@@ -148,10 +150,14 @@ private slots:
                                          QString::fromStdString(In + "walk2/def.txt")});
         Answers.ClashChoices = {TClashChoice::ccReplace};
         ActionOf(Browser, "ImportImage1")->trigger();
+        WaitForJob(Browser);
 
         QVERIFY2(Answers.ErrorTexts().isEmpty(), qPrintable(Answers.ErrorTexts().join('\n')));
         QCOMPARE(Answers.ClashRequests.size(), 1);
         QVERIFY(Answers.ClashRequests[0].Text.contains(QStringLiteral("hero01.pcx")));
+        // The question names the user's picture, not the image converted from it.
+        QVERIFY2(Answers.ClashRequests[0].Text.contains(QString::fromStdString(In + "HERO01.png")),
+                 qPrintable(Answers.ClashRequests[0].Text));
         QCOMPARE(RowTexts(Browser), (QStringList{"hero01.pcx", "icon.PCX", "walk.def", "notes.txt",
                                                  "new.pcx", "walk2.def"}));
         const std::string Work = Browser->Archive()->WorkPath();

@@ -6,6 +6,7 @@
 #include "DefWriter.h"
 #include "Drawn.h"
 #include "Find.h"
+#include "Jobs.h"
 #include "OwnedWindow.h"
 #include "TestDialogs.h"
 #include "TestFiles.h"
@@ -13,6 +14,7 @@
 #include "imaging/DefImage.h"
 #include "model/DefFile.h"
 #include "model/PngWriter.h"
+#include "windows/CommandJob.h"
 #include "windows/ufrmChildDefSprite.h"
 
 #include <QComboBox>
@@ -126,6 +128,13 @@ class TSpriteWindowTest : public QObject {
         return Result;
     }
 
+    // Waits until the window's job (Export frames) has ended.
+    static void WaitForJob(const QWidget* Window) {
+        const auto* Runner = Window->findChild<TJobRunner*>();
+        QVERIFY(Runner != nullptr);
+        QVERIFY(RunEventsUntil([&] { return !Runner->Busy(); }));
+    }
+
     // The frame timer's tick, as its interval running out would give it.
     static void Tick(TfrmChildDefSprite& Window) {
         auto* Timer = Child<QTimer>(&Window, "tmrPlay");
@@ -189,6 +198,7 @@ private slots:
         // Nothing open: the buttons do nothing and ask nothing.
         TTestDialogs Dialogs;
         QTest::mouseClick(Child<QPushButton>(Window, "sbtnExport"), Qt::LeftButton);
+        WaitForJob(Window.get());
         QTest::mouseClick(Child<QPushButton>(Window, "sbtnReplaceFrame"), Qt::LeftButton);
         QTest::mouseClick(Child<QPushButton>(Window, "sbtnSave"), Qt::LeftButton);
         QCOMPARE(Dialogs.FolderRequests.size(), 0);
@@ -363,6 +373,7 @@ private slots:
         QVERIFY(QDir().mkpath(Q(Chosen)));
         Dialogs.FolderAnswers.append(Q(Chosen));
         QTest::mouseClick(Child<QPushButton>(Window, "sbtnExport"), Qt::LeftButton);
+        WaitForJob(Window.get());
         QCOMPARE(Dialogs.Errors.size(), 0);
         QCOMPARE(Dialogs.FolderRequests.size(), 1);
         QCOMPARE(Dialogs.FolderRequests[0].InitialDir, Q(FFolder->Path()));
@@ -387,6 +398,7 @@ private slots:
 
         // The next export starts in the folder chosen last; cancelling writes nothing.
         QTest::mouseClick(Child<QPushButton>(Window, "sbtnExport"), Qt::LeftButton);
+        WaitForJob(Window.get());
         QCOMPARE(Dialogs.FolderRequests.size(), 2);
         QCOMPARE(Dialogs.FolderRequests[1].InitialDir, Q(Chosen));
         QCOMPARE(Dialogs.Errors.size(), 0);
@@ -482,6 +494,46 @@ private slots:
         QCOMPARE(Dialogs.SaveChangesRequests.size(), 2);
     }
 
+    // A cancel at the first, a middle or the last frame leaves the chosen folder as it
+    // was (a file of a frame's name there keeps its content) and removes a folder the
+    // export made; the status bar does not say that frames went there.
+    void exportCancelled_data() {
+        QTest::addColumn<int>("Step");
+        QTest::addColumn<bool>("Made"); // the export makes the folder
+        for (const bool Made : {false, true})
+            for (const auto& [Where, Step] :
+                 {std::pair{"start", 1}, std::pair{"middle", 2}, std::pair{"end", 4}})
+                QTest::addRow("%s, %s", Where, Made ? "new folder" : "folder there")
+                    << Step << Made;
+    }
+    void exportCancelled() {
+        QFETCH(int, Step);
+        QFETCH(bool, Made);
+        TTestDialogs Dialogs;
+        const auto Window = OpenFixture();
+        const std::string Chosen = *FFolder / "chosen";
+        if (!Made) {
+            QVERIFY(QDir().mkpath(Q(Chosen)));
+            WriteFile("chosen/0_0.bmp", BytesOf("mine"));
+        }
+        const auto Before = FolderContents(FFolder->Path());
+        int Steps = 0;
+        SetCommandJobStepHook([&](TJob& Job, const TJobProgress& Now) {
+            ++Steps;
+            if (Now.Index == Step)
+                Job.Cancel();
+        });
+        Dialogs.FolderAnswers.append(Q(Chosen + (Made ? "/deeper" : "")));
+        QTest::mouseClick(Child<QPushButton>(Window, "sbtnExport"), Qt::LeftButton);
+        WaitForJob(Window.get());
+        SetCommandJobStepHook(nullptr);
+        QCOMPARE(Steps, Step);
+        QCOMPARE(Dialogs.Errors.size(), 0);
+        QVERIFY(!Child<QStatusBar>(Window, "StatusBar1")->currentMessage().startsWith("Exported"));
+        QCOMPARE(FolderContents(FFolder->Path()), Before);
+        QCOMPARE(PathExists(Chosen), !Made);
+    }
+
     // A folder that cannot be made shows the error and writes nothing.
     void exportError() {
         TTestDialogs Dialogs;
@@ -489,6 +541,7 @@ private slots:
         const std::string File = WriteFile("plain-file", {1, 2, 3});
         Dialogs.FolderAnswers.append(Q(File + "/frames"));
         QTest::mouseClick(Child<QPushButton>(Window, "sbtnExport"), Qt::LeftButton);
+        WaitForJob(Window.get());
         QCOMPARE(Dialogs.Errors.size(), 1);
         QVERIFY2(Dialogs.Errors[0].Text.contains(Q(File + "/frames")),
                  qPrintable(Dialogs.Errors[0].Text));
