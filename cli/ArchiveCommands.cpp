@@ -70,10 +70,11 @@ int List(const TArguments& Args) {
 
 int Unpack(const TArguments& Args) {
     auto Archive = ArchiveFor(Args[0]);
+    CatchTerminationRequests(); // a request removes what the unpack wrote
     TProgressLine Line("unpack");
-    ShowArchiveProgress(*Archive, Line);
+    ShowArchiveProgress(CommandJob(), Line);
     try {
-        Archive->UnpackToFolder(Args[0], Args[1]);
+        Archive->UnpackToFolder(Args[0], Args[1], {}, CommandJob());
     } catch (const EArchiveHeaderError&) {
         throw; // nothing was read
     } catch (...) {
@@ -119,10 +120,10 @@ int Pack(const TArguments& Given) {
                             " Give --force to replace it anyway.");
         WarnAboutDamage(Args[0], *Archive);
     }
+    CatchTerminationRequests();
     TProgressLine Line("pack");
-    ShowArchiveProgress(*Archive, Line);
-    StopArchiveOnRequests(*Archive);
-    Archive->SaveToFileFrom(Target, Args[1]);
+    ShowArchiveProgress(CommandJob(), Line);
+    Archive->SaveToFileFrom(Target, Args[1], CommandJob());
     return kExitOk;
 }
 

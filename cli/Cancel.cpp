@@ -1,28 +1,30 @@
 #include "Cancel.h"
 
-#include "model/CustomArchive.h"
 #include "platform/TerminationRequest.h"
 
 namespace varnholt::cli {
 
+namespace {
+
+TJob Job;
+
+void CancelCommandJob(int) {
+    Job.Cancel(); // lock-free: safe in the signal handler
+}
+
+} // namespace
+
+TJob& CommandJob() {
+    return Job;
+}
+
 void CatchTerminationRequests() {
+    SetTerminationHook(CancelCommandJob);
     WatchTerminationRequests();
 }
 
 void StopIfRequested() {
-    if (const int Signal = TerminationSignal(); Signal != 0)
-        throw ECancelled(Signal);
-}
-
-void StopArchiveOnRequests(THMM3CustomArchive& Archive) {
-    CatchTerminationRequests();
-    Archive.OnProgress = [Shown = std::move(Archive.OnProgress)](const std::string& Name,
-                                                                 TProgressStage Stage,
-                                                                 int32_t Index, int32_t Total) {
-        StopIfRequested();
-        if (Shown)
-            Shown(Name, Stage, Index, Total);
-    };
+    Job.CheckCancelled();
 }
 
 int CancelledExitCode() {

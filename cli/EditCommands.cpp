@@ -83,7 +83,7 @@ struct TEditedArchive {
     ~TEditedArchive() { Archive.reset(); } // the workspace goes before its folder
 
     void Load(const std::string& FileName) {
-        Archive->LoadForEditing(FileName);
+        Archive->LoadForEditing(FileName, CommandJob());
         // Writing over a damaged archive would turn its missing data into zeros for good.
         if (Archive->Damage().Any())
             throw Exception("Cannot change the damaged archive \"" + FileName + "\". " +
@@ -108,9 +108,8 @@ int Create(const TArguments& Args) {
     Edit.Archive->StartEmpty();
     AddFiles(*Edit.Archive, TArguments(Args.begin() + 1, Args.end()));
     TProgressLine Line("create");
-    ShowArchiveProgress(*Edit.Archive, Line);
-    StopArchiveOnRequests(*Edit.Archive);
-    Edit.Archive->SaveToFile(Target);
+    ShowArchiveProgress(CommandJob(), Line);
+    Edit.Archive->SaveToFile(Target, CommandJob());
     return kExitOk;
 }
 
@@ -122,12 +121,11 @@ int EditArchive(const char* Command, const std::string& FileName,
     CatchTerminationRequests(); // before the workspace exists
     TEditedArchive Edit(FileName);
     TProgressLine Line(Command);
-    ShowArchiveProgress(*Edit.Archive, Line);
-    StopArchiveOnRequests(*Edit.Archive);
+    ShowArchiveProgress(CommandJob(), Line);
     Edit.Load(FileName);
     if (!Change(*Edit.Archive))
         return kExitFailed;
-    Edit.Archive->SaveToFile(FileName);
+    Edit.Archive->SaveToFile(FileName, CommandJob());
     return kExitOk;
 }
 
@@ -179,8 +177,9 @@ int Extract(const TArguments& Args) {
     bool Unmatched = false;
     const std::vector<bool> Chosen =
         EntriesMatching(*Archive, TArguments(Args.begin() + 2, Args.end()), Unmatched);
+    CatchTerminationRequests(); // a request removes what the extract wrote
     TProgressLine Line("extract");
-    ShowArchiveProgress(*Archive, Line);
+    ShowArchiveProgress(CommandJob(), Line);
     // The unpack reads the directory again, into the same order, and asks about the
     // entries in list order: each is found by its position.
     int Next = 0;
@@ -190,7 +189,7 @@ int Extract(const TArguments& Args) {
         return Next < Archive->Count() && Chosen[static_cast<size_t>(Next)];
     };
     try {
-        Archive->UnpackToFolder(Args[0], Args[1], IsWanted);
+        Archive->UnpackToFolder(Args[0], Args[1], IsWanted, CommandJob());
     } catch (...) {
         Line.Finish();
         WarnAboutDamage(Args[0], *Archive);
@@ -219,8 +218,8 @@ void WritePatchArchive(const std::string& Out, const std::string& Source,
     TEditFolder Folder(Out);
     const auto Patch = PatchArchive(Out, Source, Wanted, Folder.Path()); // goes before its folder
     TProgressLine Line("patch");
-    ShowArchiveProgress(*Patch, Line);
-    Patch->SaveToFile(Out);
+    ShowArchiveProgress(CommandJob(), Line);
+    Patch->SaveToFile(Out, CommandJob());
 }
 
 std::span<const TCommand> EditCommands() {

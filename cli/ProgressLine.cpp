@@ -1,7 +1,5 @@
 #include "ProgressLine.h"
 
-#include "model/CustomArchive.h"
-
 #include <algorithm>
 #include <chrono>
 #include <unistd.h>
@@ -75,25 +73,17 @@ void TProgressLine::Draw(double Now) {
     FChanged = false;
 }
 
-void ShowArchiveProgress(THMM3CustomArchive& Archive, TProgressLine& Line) {
-    std::int64_t Bytes = 0;
-    Archive.OnProgress = [&Archive, &Line, Bytes](const std::string&, TProgressStage Stage,
-                                                  int32_t Index, int32_t Total) mutable {
-        if (Stage == psReadData) {
-            // Entry Index (counted from 1) has just been unpacked.
-            Bytes += std::max(Archive.GetEntry(Index - 1)->Size, 0);
-            Line.Update(Index, Total, Bytes);
-        } else if (Stage == psWriteData) {
-            // Entry Index is about to be written: the ones before it are in the archive,
-            // and hold their new sizes.
-            if (Index >= 2)
-                Bytes += Archive.GetEntry(Index - 2)->Size;
-            Line.Update(Index - 1, Total, Bytes);
-        } else if (Stage == psWriteHeader && Index == 1 && Total > 0) {
-            // The directory follows the last entry's data.
-            Bytes += Archive.GetEntry(Total - 1)->Size;
-            Line.Update(Total, Total, Bytes);
-        }
+void ShowArchiveProgress(TJob& Job, TProgressLine& Line) {
+    // The line's rate counts the bytes from here on, not those of earlier work of the job.
+    const std::int64_t Before = Job.Progress().Bytes;
+    Job.OnStep = [&Line, Before](const TJobProgress& Now) {
+        const std::int64_t Bytes = Now.Bytes - Before;
+        if (Now.Stage == psReadData || Now.Stage == psTestEntries || Now.Stage == psCompareEntries)
+            Line.Update(Now.Index, Now.Total, Bytes); // entry Index has just been done
+        else if (Now.Stage == psWriteData)
+            Line.Update(Now.Index - 1, Now.Total, Bytes); // entry Index is about to be written
+        else if (Now.Stage == psWriteHeader && Now.Index == 1)
+            Line.Update(Now.Total, Now.Total, Bytes); // the directory follows the last entry
     };
 }
 

@@ -3,14 +3,12 @@
 // terminal, so that scripts and logs that capture it see no progress at all.
 #pragma once
 
+#include "model/Job.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
-
-namespace varnholt {
-class THMM3CustomArchive;
-}
 
 namespace varnholt::cli {
 
@@ -52,8 +50,9 @@ private:
     std::int64_t FBytes = 0;
 };
 
-// Shows the unpacking (stage "read data") and the writing (stage "write data") of Archive's
-// entries on Line; the entries' sizes give the bytes.
-void ShowArchiveProgress(THMM3CustomArchive& Archive, TProgressLine& Line);
+// Shows on Line the unpacking (stage "read data"), the writing (stage "write data"), the
+// testing or the comparing of the archive entries that Job works through, with the bytes
+// the job counts from now on.
+void ShowArchiveProgress(TJob& Job, TProgressLine& Line);
 
 } // namespace varnholt::cli

@@ -1,5 +1,6 @@
 // test and diff: looking at archives as they lie on the disk, without unpacking them.
 #include "ArchiveCommon.h"
+#include "Cancel.h"
 #include "Commands.h"
 #include "OutputText.h"
 #include "ProgressLine.h"
@@ -45,10 +46,8 @@ int Test(const TArguments& Args) {
     };
     {
         TProgressLine Line("test");
-        Events.Progress = [&](int Done, int Total, int64_t Bytes) {
-            Line.Update(Done, Total, Bytes);
-        };
-        TestArchiveEntries(*Archive, Args[0], Chosen, Events);
+        ShowArchiveProgress(CommandJob(), Line);
+        TestArchiveEntries(*Archive, Args[0], Chosen, Events, CommandJob());
         Line.Complete();
     }
     // Printed once the progress line has ended, so that the two never share a line.
@@ -71,7 +70,8 @@ int CompareArchives(const std::string& Here, const std::string& There, const std
     const auto B = ReadArchiveDirectory(There);
     WarnAboutDamage(Here, *A);
     WarnAboutDamage(There, *B);
-    const std::vector<TEntryComparison> Comparisons = CompareArchiveFiles(*A, Here, *B, There);
+    const std::vector<TEntryComparison> Comparisons =
+        CompareArchiveFiles(*A, Here, *B, There, CommandJob());
     std::unordered_set<int> Differing; // of There, by list position
     for (const TEntryComparison& Item : Comparisons) {
         if (Item.State == TEntryState::esOnlyHere)

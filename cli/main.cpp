@@ -117,8 +117,10 @@ int Run(int Argc, char** Argv) {
 int main(int Argc, char** Argv) {
     try {
         return Run(Argc, Argv);
-    } catch (const ECancelled& Cancelled) {
-        return 128 + Cancelled.Signal(); // what the command made is gone already
+    } catch (const varnholt::EJobCancelled&) {
+        // What the command made is gone already.
+        const int Code = CancelledExitCode();
+        return Code != 0 ? Code : kExitFailed;
     } catch (const TUsageError& Error) {
         PrintMessage(Error.what());
         return kExitUsage;

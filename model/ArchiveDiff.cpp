@@ -5,6 +5,7 @@
 #include "model/OrderedWork.h"
 #include "platform/Errors.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace varnholt {
@@ -58,10 +59,10 @@ std::vector<bool> CountingEntries(const THMM3CustomArchive& Archive) {
     return Counts;
 }
 
-std::vector<TEntryComparison>
-CompareArchiveFiles(const THMM3CustomArchive& Here, const std::string& HereFile,
-                    const THMM3CustomArchive& There, const std::string& ThereFile,
-                    const std::function<void(int Done, int Total)>& Progress) {
+std::vector<TEntryComparison> CompareArchiveFiles(const THMM3CustomArchive& Here,
+                                                  const std::string& HereFile,
+                                                  const THMM3CustomArchive& There,
+                                                  const std::string& ThereFile, TJob& Job) {
     const auto HereLast = LastOfEachName(Here);
     const auto ThereLast = LastOfEachName(There);
     std::vector<TEntryComparison> Result;
@@ -109,8 +110,10 @@ CompareArchiveFiles(const THMM3CustomArchive& Here, const std::string& HereFile,
     Work.Deliver = [&](int I, std::exception_ptr Failure) {
         if (Failure)
             std::rethrow_exception(Failure);
-        if (Progress)
-            Progress(I + 1, Work.Count);
+        const THMM3ArchiveEntry& Entry =
+            *There.GetEntry(Result[Pairs[static_cast<size_t>(I)]].There);
+        Job.AddBytes(std::max(Entry.Size, 0));
+        Job.Step(psCompareEntries, Entry.NameText(), I + 1, Work.Count);
     };
     Work.Run();
     return Result;

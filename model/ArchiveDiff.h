@@ -30,11 +30,13 @@ std::vector<bool> CountingEntries(const THMM3CustomArchive& Archive);
 
 // Compares the archives whose directories ReadDirectoryFromFile read from HereFile and
 // ThereFile: first the entries only here, in Here's order, then the entries of There in
-// its order. Progress, when given, is told Done of Total comparisons are finished. Raises
-// an Exception naming the entry whose packed data cannot be inflated.
-std::vector<TEntryComparison>
-CompareArchiveFiles(const THMM3CustomArchive& Here, const std::string& HereFile,
-                    const THMM3CustomArchive& There, const std::string& ThereFile,
-                    const std::function<void(int Done, int Total)>& Progress = {});
+// its order. Job is told of each comparison finished (stage psCompareEntries: Index of
+// Total entries in both, with the second's bytes) and stops the comparing at a cancel.
+// Raises an Exception naming the entry whose packed data cannot be inflated.
+std::vector<TEntryComparison> CompareArchiveFiles(const THMM3CustomArchive& Here,
+                                                  const std::string& HereFile,
+                                                  const THMM3CustomArchive& There,
+                                                  const std::string& ThereFile,
+                                                  TJob& Job = TJob::Unwatched());
 
 } // namespace varnholt

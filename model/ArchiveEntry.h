@@ -1,11 +1,10 @@
-// The record of one archive entry and the archive's progress notification.
+// The record of one archive entry.
 #pragma once
 
 #include "model/Job.h"
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
 
 namespace varnholt {
@@ -32,9 +31,5 @@ struct THMM3ArchiveEntry {
     // The name as text: the bytes up to the first NUL, at most 40.
     std::string NameText() const { return std::string(Name, ::strnlen(Name, NameSize)); }
 };
-
-// Bound to its receiver by the caller (a lambda capturing it, or std::bind).
-using THMM3ProgressEvent = std::function<void(const std::string& Name, TProgressStage Stage,
-                                              int32_t Index, int32_t Total)>;
 
 } // namespace varnholt

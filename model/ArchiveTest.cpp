@@ -8,7 +8,8 @@
 namespace varnholt {
 
 int TestArchiveEntries(const THMM3CustomArchive& Archive, const std::string& FileName,
-                       const std::vector<bool>& Chosen, const TArchiveTestEvents& Events) {
+                       const std::vector<bool>& Chosen, const TArchiveTestEvents& Events,
+                       TJob& Job) {
     TFileStream File(FileName, TFileMode::fmOpenReadShareDenyWrite);
     TEntryDataReader Reader(Archive, File);
     std::vector<int> Jobs;
@@ -18,7 +19,6 @@ int TestArchiveEntries(const THMM3CustomArchive& Archive, const std::string& Fil
     std::vector<std::string> Reasons(Jobs.size());
     TEntryDataBuffers Buffers[2];
     int Damaged = 0;
-    int64_t Bytes = 0;
 
     TOrderedWork Work;
     Work.Count = static_cast<int>(Jobs.size());
@@ -36,9 +36,9 @@ int TestArchiveEntries(const THMM3CustomArchive& Archive, const std::string& Fil
             if (Events.Damaged)
                 Events.Damaged(Jobs[J], Reasons[J]);
         }
-        Bytes += std::max(Archive.GetEntry(Jobs[J])->Size, 0);
-        if (Events.Progress)
-            Events.Progress(I + 1, Work.Count, Bytes);
+        const THMM3ArchiveEntry& Entry = *Archive.GetEntry(Jobs[J]);
+        Job.AddBytes(std::max(Entry.Size, 0));
+        Job.Step(psTestEntries, Entry.NameText(), I + 1, Work.Count);
     };
     Work.Run();
     return Damaged;

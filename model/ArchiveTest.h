@@ -14,14 +14,15 @@ namespace varnholt {
 struct TArchiveTestEvents {
     // Entry Index (list position from 0) is damaged, for Reason; called in list order.
     std::function<void(int Index, const std::string& Reason)> Damaged;
-    // Done of Total chosen entries are checked, Bytes bytes of their content with them.
-    std::function<void(int Done, int Total, int64_t Bytes)> Progress;
 };
 
 // Checks the entries of Archive, whose directory ReadDirectoryFromFile read from FileName:
 // all of them, or those Chosen (by list position) when Chosen is not empty. Returns how
-// many are damaged (see TEntryDataReader::Fault for what counts).
+// many are damaged (see TEntryDataReader::Fault for what counts). Job is told of each
+// entry checked (stage psTestEntries: Index of Total chosen entries done, with their
+// content's bytes) and stops the test at a cancel.
 int TestArchiveEntries(const THMM3CustomArchive& Archive, const std::string& FileName,
-                       const std::vector<bool>& Chosen, const TArchiveTestEvents& Events);
+                       const std::vector<bool>& Chosen, const TArchiveTestEvents& Events,
+                       TJob& Job = TJob::Unwatched());
 
 } // namespace varnholt

@@ -24,6 +24,7 @@ int ZLibLevel(TCompressionLevel Level) {
 
 // zlib counts in 32-bit units; larger pieces are passed on in slices of this size.
 constexpr int64_t kMaxSlice = 1 << 30;
+constexpr int64_t kCheckedSlice = 1 << 20;
 } // namespace
 
 // ---- TCompressionStream ----------------------------------------------------
@@ -132,7 +133,11 @@ TDeflater::~TDeflater() {
         deflateEnd(&FState->Z);
 }
 
-void TDeflater::Compress(const uint8_t* Data, int64_t Size, std::vector<uint8_t>& Out) {
+void TDeflater::Compress(const uint8_t* Data, int64_t Size, std::vector<uint8_t>& Out,
+                         const TJob* Job) {
+    // The output does not depend on how the input is sliced: slices only make room for
+    // the checks.
+    const int64_t MaxSlice = Job != nullptr ? kCheckedSlice : kMaxSlice;
     z_stream& Z = FState->Z;
     const int Ready =
         FState->Initialised ? deflateReset(&Z) : deflateInit(&Z, Z_DEFAULT_COMPRESSION);
@@ -144,7 +149,9 @@ void TDeflater::Compress(const uint8_t* Data, int64_t Size, std::vector<uint8_t>
     Z.next_out = Out.data();
     Z.avail_out = static_cast<uInt>(Out.size());
     for (;;) {
-        const int64_t Slice = std::min(Size - Done, kMaxSlice);
+        if (Job != nullptr)
+            Job->CheckCancelled();
+        const int64_t Slice = std::min(Size - Done, MaxSlice);
         Z.next_in = const_cast<Bytef*>(Data + Done);
         Z.avail_in = static_cast<uInt>(Slice);
         Done += Slice;

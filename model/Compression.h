@@ -1,6 +1,7 @@
 // zlib compression of whole streams, and the bounded inflate the LOD reader uses.
 #pragma once
 
+#include "model/Job.h"
 #include "platform/Errors.h"
 #include "platform/Streams.h"
 
@@ -76,7 +77,9 @@ public:
     TDeflater& operator=(const TDeflater&) = delete;
 
     // Out becomes the zlib stream of Data[0, Size); its capacity is kept for the next call.
-    void Compress(const uint8_t* Data, int64_t Size, std::vector<uint8_t>& Out);
+    // Job, when given, is checked for a cancel after every megabyte compressed.
+    void Compress(const uint8_t* Data, int64_t Size, std::vector<uint8_t>& Out,
+                  const TJob* Job = nullptr);
 
 private:
     struct TState;

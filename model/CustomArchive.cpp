@@ -38,11 +38,30 @@ std::string EntriesText(int32_t Count) {
     return std::to_string(Count) + (Count == 1 ? " entry" : " entries");
 }
 
-template <class Write> void SaveSafely(const std::string& FileName, Write WriteTo) {
+// A cancel that comes before the new file replaces the old one leaves the old one as it was.
+template <class Write> void SaveSafely(const std::string& FileName, Write WriteTo, TJob& Job) {
     TSaveFileStream Out(FileName);
     WriteTo(Out);
-    Out.Commit();
+    Out.Commit([&Job] { Job.CheckCancelled(); });
 }
+
+// Runs Copy(Done, Piece) over [0, Count) in pieces of at most Piece bytes, checking Job (when
+// there is one) for a cancel before each, so that a cancel takes effect inside a large entry.
+template <class CopyPiece>
+void InPieces(int64_t Count, int64_t Piece, const TJob* Job, CopyPiece Copy) {
+    for (int64_t Done = 0; Done < Count; Done += Piece) {
+        if (Job != nullptr)
+            Job->CheckCancelled();
+        Copy(Done, std::min(Piece, Count - Done));
+    }
+}
+
+// What Make changes in the entries' records, kept to be put back when it fails.
+struct TPlacedRecord {
+    int32_t PackedSize;
+    int32_t Size;
+    int32_t Offset;
+};
 
 } // namespace
 
@@ -101,25 +120,29 @@ THMM3ArchiveEntry* THMM3CustomArchive::GetEntry(int Index) const {
     return FEntries[static_cast<size_t>(Index)].get();
 }
 
-void THMM3CustomArchive::DoProgress(const std::string& Name, TProgressStage Stage, int32_t Index,
-                                    int32_t Total) {
-    if (OnProgress)
-        OnProgress(Name, Stage, Index, Total);
-}
-
 // ---- loading ---------------------------------------------------------------
 
-void THMM3CustomArchive::LoadFromFile(const std::string& FileName) {
+void THMM3CustomArchive::LoadFromFile(const std::string& FileName, TJob& Job) {
     TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
-    NamingTheFile(FileName, [&] { LoadFromStream(Stream); });
+    NamingTheFile(FileName, [&] { LoadFromStream(Stream, Job); });
     NoteSource(FileName);
 }
 
-void THMM3CustomArchive::LoadFromStream(TStream& Stream) {
-    PrepareWorkspace();
+void THMM3CustomArchive::LoadFromStream(TStream& Stream, TJob& Job) {
+    try {
+        UnpackIntoWorkspace(Stream, Job);
+    } catch (const EJobCancelled&) {
+        Clear(); // no workspace, no info file, no entries: as a load that never began
+        throw;
+    }
+}
+
+void THMM3CustomArchive::UnpackIntoWorkspace(TStream& Stream, TJob& Job) {
+    PrepareWorkspace(Job);
     const int64_t Start = Stream.Position();
-    const TDirectory Directory = ReadCheckedDirectory(Stream, Start);
-    std::vector<char> Whole = UnpackEntries(Stream, Start, Directory.Count, FWorkPath, false);
+    const TDirectory Directory = ReadCheckedDirectory(Stream, Start, Job);
+    std::vector<char> Whole =
+        UnpackEntries(Stream, Start, Directory.Count, FWorkPath, false, {}, {}, Job);
     SaveInfoToFile(TempPath + FInfoFileName);
     // Nothing reads or writes the files between the unpack and this look at them.
     const std::vector<TFileIdentity> Unpacked = WorkspaceIdentities();
@@ -132,12 +155,17 @@ void THMM3CustomArchive::LoadFromStream(TStream& Stream) {
     RecordWorkspace(Unpacked, Unpacked, Whole, Earlier);
 }
 
-void THMM3CustomArchive::LoadForEditing(const std::string& FileName) {
+void THMM3CustomArchive::LoadForEditing(const std::string& FileName, TJob& Job) {
     {
         TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
-        PrepareWorkspace();
         const int64_t Start = Stream.Position();
-        NamingTheFile(FileName, [&] { ReadCheckedDirectory(Stream, Start); });
+        try {
+            PrepareWorkspace(Job);
+            NamingTheFile(FileName, [&] { ReadCheckedDirectory(Stream, Start, Job); });
+        } catch (const EJobCancelled&) {
+            Clear();
+            throw;
+        }
         const bool AllInside =
             std::all_of(FEntries.begin(), FEntries.end(),
                         [&](const auto& Entry) { return StoredDataInside(Start, *Entry); });
@@ -150,7 +178,7 @@ void THMM3CustomArchive::LoadForEditing(const std::string& FileName) {
             return;
         }
     }
-    LoadFromFile(FileName);
+    LoadFromFile(FileName, Job);
 }
 
 bool THMM3CustomArchive::StoredDataInside(int64_t Start, const THMM3ArchiveEntry& Entry) const {
@@ -190,7 +218,7 @@ void THMM3CustomArchive::NoteSource(const std::string& FileName) {
 }
 
 void THMM3CustomArchive::StartEmpty() {
-    PrepareWorkspace();
+    PrepareWorkspace(TJob::Unwatched());
     FDamage = {};
     SaveInfoToFile(TempPath + FInfoFileName);
 }
@@ -256,8 +284,8 @@ std::vector<char> THMM3CustomArchive::ChangedEntries(std::vector<TFileIdentity>*
     return Changed;
 }
 
-void THMM3CustomArchive::PrepareWorkspace() {
-    DoProgress("", psPreparing, 0, 0);
+void THMM3CustomArchive::PrepareWorkspace(TJob& Job) {
+    Job.Step(psPreparing, "", 0, 0);
     Clear();
     // An empty TempPath stays relative to the working folder rather than becoming "/".
     TempPath = IncludeTrailingSlash(TempPath);
@@ -279,9 +307,9 @@ void THMM3CustomArchive::PrepareWorkspace() {
 }
 
 THMM3CustomArchive::TDirectory THMM3CustomArchive::ReadCheckedDirectory(TStream& Stream,
-                                                                        int64_t Start) {
+                                                                        int64_t Start, TJob& Job) {
     FDamage = {};
-    const TDirectory Directory = ReadDirectory(Stream, Start);
+    const TDirectory Directory = ReadDirectory(Stream, Start, Job);
     if (Directory.HeaderFault != nullptr)
         throw EArchiveHeaderError(Directory.HeaderFault);
     FSourceSize = Stream.Size();
@@ -306,10 +334,12 @@ void THMM3CustomArchive::NoteDamage(int64_t Start, int32_t Listed) {
 std::vector<char>
 THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
                                   const std::string& Prefix, bool ReportFailures,
-                                  const std::function<bool(const THMM3ArchiveEntry&)>& Wanted) {
+                                  const std::function<bool(const THMM3ArchiveEntry&)>& Wanted,
+                                  const std::unordered_set<std::string>& Taken, TJob& Job) {
     // Entries with data are unpacked; an entry of Size 0 gets an empty file, so that
     // "Make" keeps it as it was. One whose name came earlier waits for all earlier
-    // entries, so the later data wins and nothing runs ahead of a failure over it.
+    // entries, so the later data wins and nothing runs ahead of a failure over it; so
+    // does one whose name is Taken, so that no file there is replaced ahead of its turn.
     std::vector<THMM3ArchiveEntry*> Jobs;
     std::vector<int> Positions;
     std::vector<char> Repeats;
@@ -320,8 +350,13 @@ THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
             continue;
         Jobs.push_back(Entry);
         Positions.push_back(k + 1);
-        Repeats.push_back(!Seen.insert(Entry->NameText()).second);
+        const std::string Name = Entry->NameText();
+        Repeats.push_back(!Seen.insert(Name).second || Taken.count(Name) != 0);
     }
+    int64_t Bytes = 0;
+    for (const THMM3ArchiveEntry* Entry : Jobs)
+        Bytes += Entry->Size;
+    Job.SetTotalBytes(Job.Progress().Bytes + Bytes);
     std::vector<char> Whole(FEntries.size(), 0);
     auto PathOf = [&](int I) {
         const std::string Name = Jobs[static_cast<size_t>(I)]->NameText();
@@ -347,8 +382,10 @@ THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
     };
     Work.Deliver = [&](int I, std::exception_ptr Failure) {
         const THMM3ArchiveEntry& Entry = *Jobs[static_cast<size_t>(I)];
-        if (Entry.Size > 0) // only entries with data are counted as unpacked
-            DoProgress(Entry.NameText(), psReadData, Positions[static_cast<size_t>(I)], Total);
+        if (Entry.Size > 0) { // only entries with data are counted as unpacked
+            Job.AddBytes(Entry.Size);
+            Job.Step(psReadData, Entry.NameText(), Positions[static_cast<size_t>(I)], Total);
+        }
         if (Failure)
             std::rethrow_exception(Failure);
     };
@@ -359,7 +396,7 @@ THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
         if (!Path.empty())
             DeleteFile(Path);
     };
-    RunAndTrimBuffers(Work);
+    RunAndTrimBuffers(Work, Job);
     return Whole;
 }
 
@@ -369,7 +406,9 @@ bool THMM3CustomArchive::UnpackEntry(TStream& Stream, int64_t Start, const THMM3
     const int64_t Pos = Start + Entry.Offset;
     const TSpan Span = AvailableSpan(Start, Pos, Entry.Size);
     TEntryFileWriter File(Path, ReportFailures);
-    File.CopyFrom(Stream, Span.Pos, Span.Count, Span.Pos - Pos, Worker.Scratch);
+    InPieces(Span.Count, kCancelPiece, Worker.Job, [&](int64_t Done, int64_t Piece) {
+        File.CopyFrom(Stream, Span.Pos + Done, Piece, Span.Pos - Pos + Done, Worker.Scratch);
+    });
     File.Finish(Entry.Size);
     return Span.Pos == Pos && Span.Count == Entry.Size;
 }
@@ -405,29 +444,59 @@ int32_t THMM3CustomArchive::ReadInt32(TStream& Stream) {
     return ReadInt32LE(Bytes);
 }
 
-void THMM3CustomArchive::ReadDirectoryFromFile(const std::string& FileName) {
+void THMM3CustomArchive::ReadDirectoryFromFile(const std::string& FileName, TJob& Job) {
     TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
     FEntries.clear();
-    NamingTheFile(FileName, [&] { ReadCheckedDirectory(Stream, Stream.Position()); });
+    NamingTheFile(FileName, [&] { ReadCheckedDirectory(Stream, Stream.Position(), Job); });
     NoteSource(FileName);
 }
 
-void THMM3CustomArchive::UnpackToFolder(
-    const std::string& FileName, const std::string& Folder,
-    const std::function<bool(const THMM3ArchiveEntry&)>& Wanted) {
+void THMM3CustomArchive::UnpackToFolder(const std::string& FileName, const std::string& Folder,
+                                        const std::function<bool(const THMM3ArchiveEntry&)>& Wanted,
+                                        TJob& Job) {
     TFileStream Stream(FileName, TFileMode::fmOpenReadShareDenyWrite);
     FEntries.clear();
     const int64_t Start = Stream.Position();
     TDirectory Directory{};
-    NamingTheFile(FileName, [&] { Directory = ReadCheckedDirectory(Stream, Start); });
+    NamingTheFile(FileName, [&] { Directory = ReadCheckedDirectory(Stream, Start, Job); });
+    const bool FolderExisted = DirectoryExists(Folder);
     if (!ForceDirectories(Folder))
         throw EFCreateError(CannotCreateFileMessage(Folder, SystemErrorText(errno)));
-    (void)UnpackEntries(Stream, Start, Directory.Count, IncludeTrailingSlash(Folder), true, Wanted);
+    const std::string Prefix = IncludeTrailingSlash(Folder);
+    // The names of the folder that entries would write: a cancel removes what the unpack
+    // wrote under the others.
+    const std::unordered_set<std::string> Taken =
+        FolderExisted ? NamesTakenIn(Prefix) : std::unordered_set<std::string>();
+    try {
+        (void)UnpackEntries(Stream, Start, Directory.Count, Prefix, true, Wanted, Taken, Job);
+    } catch (const EJobCancelled&) {
+        if (!FolderExisted)
+            DeleteDirectory(Folder);
+        else
+            for (const auto& Entry : FEntries)
+                if (const std::string Name = Entry->NameText();
+                    Entry->Size >= 0 && IsPlainFileName(Name) && Taken.count(Name) == 0 &&
+                    FileExists(Prefix + Name))
+                    DeleteFile(Prefix + Name);
+        throw;
+    }
+}
+
+std::unordered_set<std::string> THMM3CustomArchive::NamesTakenIn(const std::string& Prefix) const {
+    std::unordered_set<std::string> Taken;
+    for (const auto& Entry : FEntries) {
+        const std::string Name = Entry->NameText();
+        const std::string Path = Prefix + Name;
+        if (Entry->Size >= 0 && IsPlainFileName(Name) &&
+            (FileExists(Path) || DirectoryExists(Path) || IsSymbolicLink(Path)))
+            Taken.insert(Name);
+    }
+    return Taken;
 }
 
 // ---- saving ----------------------------------------------------------------
 
-void THMM3CustomArchive::SaveToFile(const std::string& FileName) {
+void THMM3CustomArchive::SaveToFile(const std::string& FileName, TJob& Job) {
     if (FDamage.Any() && !ReplaceDamaged && !FSourceFile.empty() &&
         FileIdentityOf(FileName) == FSourceIdentity)
         throw EArchiveDamageError("Cannot replace the damaged archive \"" + FileName + "\". " +
@@ -438,7 +507,8 @@ void THMM3CustomArchive::SaveToFile(const std::string& FileName) {
     const std::vector<char> ArchiveOnly = EntriesInArchiveOnly();
     {
         const TMakePlan Plan = WorkspacePlan(Before);
-        SaveSafely(FileName, [&](TStream& Out) { WriteArchive(Out, FWorkPath, Plan); });
+        SaveSafely(
+            FileName, [&](TStream& Out) { WriteArchive(Out, FWorkPath, Plan, Job); }, Job);
     }
     // Every entry now lies in the new archive whole: compressed here, or copied. (An entry
     // copied as it is from damaged data is as whole as it can be: nothing proves it again.)
@@ -449,13 +519,15 @@ void THMM3CustomArchive::SaveToFile(const std::string& FileName) {
     ReplaceDamaged = false;
 }
 
-void THMM3CustomArchive::SaveToStream(TStream& Stream) {
-    WriteArchive(Stream, FWorkPath, PlanWithoutSource());
+void THMM3CustomArchive::SaveToStream(TStream& Stream, TJob& Job) {
+    WriteArchive(Stream, FWorkPath, PlanWithoutSource(), Job);
 }
 
-void THMM3CustomArchive::SaveToFileFrom(const std::string& FileName, const std::string& Folder) {
+void THMM3CustomArchive::SaveToFileFrom(const std::string& FileName, const std::string& Folder,
+                                        TJob& Job) {
     const TMakePlan Plan = FolderPlan();
-    SaveSafely(FileName, [&](TStream& Out) { WriteArchive(Out, Folder, Plan); });
+    SaveSafely(
+        FileName, [&](TStream& Out) { WriteArchive(Out, Folder, Plan, Job); }, Job);
 }
 
 THMM3CustomArchive::TMakePlan THMM3CustomArchive::PlanWithoutSource() const {
@@ -607,40 +679,42 @@ void THMM3CustomArchive::PrepareMakeJob(const THMM3ArchiveEntry& Entry, const st
     PackEntryData(Worker.Buffer.data(), Job.Size, Job.Packed, Worker);
 }
 
-int64_t THMM3CustomArchive::PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& Job,
+int64_t THMM3CustomArchive::PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& Made,
                                            const TMakePlan& Plan, size_t I, TStream& Stream,
-                                           int64_t Start, int64_t Pos, TJoinedCopy& Copies) {
-    if (Pos - Start > INT32_MAX || Job.Size > INT32_MAX)
+                                           int64_t Start, int64_t Pos, TJoinedCopy& Copies,
+                                           const TJob& Job) {
+    if (Pos - Start > INT32_MAX || Made.Size > INT32_MAX)
         throw EWriteError(kArchiveTooLargeText);
     Entry.Offset = static_cast<int32_t>(Pos - Start);
-    if (Job.Reused) {
+    if (Made.Reused) {
         const TEntryOrigin& Origin = Plan.Origins[I];
         Entry.Size = Origin.Size;
         Entry.PackedSize = Origin.PackedSize;
-        return CopyStoredData(Plan.ReusedFrom(I), Plan.ReusedSize(I), Origin, Stream, Pos, Copies);
+        return CopyStoredData(Plan.ReusedFrom(I), Plan.ReusedSize(I), Origin, Stream, Pos, Copies,
+                              Job);
     }
     Copies.Finish(); // the unchanged entries before this one are in place first
-    Entry.Size = static_cast<int32_t>(Job.Size);
-    if (Job.File) {
-        const int64_t Written = CopyEntryData(*Job.File, Job.Size, Stream, Pos);
-        Job.File.reset();
+    Entry.Size = static_cast<int32_t>(Made.Size);
+    if (Made.File) {
+        const int64_t Written = CopyEntryData(*Made.File, Made.Size, Stream, Pos, Job);
+        Made.File.reset();
         return Written;
     }
-    if (static_cast<int64_t>(Job.Packed.size()) > INT32_MAX)
+    if (static_cast<int64_t>(Made.Packed.size()) > INT32_MAX)
         throw EWriteError(kArchiveTooLargeText);
     Stream.SetPosition(Pos);
-    Stream.WriteBuffer(Job.Packed.data(), static_cast<int64_t>(Job.Packed.size()));
-    Entry.PackedSize = static_cast<int32_t>(Job.Packed.size());
-    return static_cast<int64_t>(Job.Packed.size());
+    Stream.WriteBuffer(Made.Packed.data(), static_cast<int64_t>(Made.Packed.size()));
+    Entry.PackedSize = static_cast<int32_t>(Made.Packed.size());
+    return static_cast<int64_t>(Made.Packed.size());
 }
 
-void THMM3CustomArchive::WriteDirectory(TStream& Stream, int64_t Start) {
+void THMM3CustomArchive::WriteDirectory(TStream& Stream, int64_t Start, TJob& Job) {
     // The directory goes out in one write, its records filled in list order.
     const int32_t N = Count();
     std::vector<uint8_t> Directory(static_cast<size_t>(RecordSize() * N));
     for (int32_t k = 0; k < N; ++k) {
         const THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(k)];
-        DoProgress(Entry.NameText(), psWriteHeader, k + 1, N);
+        Job.Step(psWriteHeader, Entry.NameText(), k + 1, N);
         EncodeRecord(Entry, Directory.data() + RecordSize() * k);
     }
     Stream.SetPosition(Start + HeaderSize());
@@ -648,12 +722,37 @@ void THMM3CustomArchive::WriteDirectory(TStream& Stream, int64_t Start) {
 }
 
 void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder,
-                                      const TMakePlan& Plan) {
+                                      const TMakePlan& Plan, TJob& Job) {
+    // The records change as the entries are written; a Make that does not end puts them
+    // back, so that they still tell where the data lies in the archive as it stays.
+    std::vector<TPlacedRecord> Records;
+    Records.reserve(FEntries.size());
+    for (const auto& Entry : FEntries)
+        Records.push_back({Entry->PackedSize, Entry->Size, Entry->Offset});
+    try {
+        WriteEntriesAndDirectory(Stream, Folder, Plan, Job);
+    } catch (...) {
+        for (size_t i = 0; i < FEntries.size(); ++i) {
+            FEntries[i]->PackedSize = Records[i].PackedSize;
+            FEntries[i]->Size = Records[i].Size;
+            FEntries[i]->Offset = Records[i].Offset;
+        }
+        throw;
+    }
+}
+
+void THMM3CustomArchive::WriteEntriesAndDirectory(TStream& Stream, const std::string& Folder,
+                                                  const TMakePlan& Plan, TJob& Job) {
     const int32_t N = Count();
     const int64_t Start = Stream.Position();
     const std::string Prefix = IncludeTrailingSlash(Folder);
     WriteHeader(Stream, N);
     int64_t Pos = Start + HeaderSize() + RecordSize() * N;
+    // The entries' sizes as they stand: a changed entry's new size is known once it is read.
+    int64_t Bytes = 0;
+    for (const auto& Entry : FEntries)
+        Bytes += std::max(Entry->Size, 0);
+    Job.SetTotalBytes(Job.Progress().Bytes + Bytes);
 
     std::vector<TMakeJob> Jobs(static_cast<size_t>(N));
     std::vector<std::vector<uint8_t>> SpareBuffers; // compressed buffers, reused
@@ -675,41 +774,48 @@ void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder
         ToPack += PacksEntry(*FEntries[i]) && Plan.Reuse[i] != TReuse::ruProven;
     Work.Parallel = ToPack >= 2;
     Work.Work = [&](int I, int W) {
-        TMakeJob& Job = Jobs[static_cast<size_t>(I)];
+        TMakeJob& Made = Jobs[static_cast<size_t>(I)];
         {
             std::lock_guard<std::mutex> Guard(SpareLock);
             if (!SpareBuffers.empty()) {
-                Job.Packed = std::move(SpareBuffers.back());
+                Made.Packed = std::move(SpareBuffers.back());
                 SpareBuffers.pop_back();
             }
         }
-        Job.Packed.clear();
+        Made.Packed.clear();
         const auto Index = static_cast<size_t>(I);
-        PrepareMakeJob(*FEntries[Index], Prefix, Plan, Index, Job, FWorkers[W]);
-        Held += static_cast<int64_t>(Job.Packed.size());
+        PrepareMakeJob(*FEntries[Index], Prefix, Plan, Index, Made, FWorkers[W]);
+        Held += static_cast<int64_t>(Made.Packed.size());
     };
     // Unchanged entries that lie one after the other in the source are copied as one.
     TJoinedCopy Copies(FWorkers[0].Scratch);
+    Copies.BeforePiece = [&Job] { Job.CheckCancelled(); };
     Work.Deliver = [&](int I, std::exception_ptr Failure) {
         THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(I)];
-        TMakeJob& Job = Jobs[static_cast<size_t>(I)];
-        DoProgress(Entry.NameText(), psWriteData, I + 1, N);
+        TMakeJob& Made = Jobs[static_cast<size_t>(I)];
+        Job.Step(psWriteData, Entry.NameText(), I + 1, N);
         if (Failure)
             std::rethrow_exception(Failure);
-        Pos += PlaceEntryData(Entry, Job, Plan, static_cast<size_t>(I), Stream, Start, Pos, Copies);
-        Held -= static_cast<int64_t>(Job.Packed.size());
+        Pos += PlaceEntryData(Entry, Made, Plan, static_cast<size_t>(I), Stream, Start, Pos, Copies,
+                              Job);
+        Job.AddBytes(std::max(Entry.Size, 0));
+        Held -= static_cast<int64_t>(Made.Packed.size());
         std::lock_guard<std::mutex> Guard(SpareLock);
-        SpareBuffers.push_back(std::move(Job.Packed));
+        SpareBuffers.push_back(std::move(Made.Packed));
     };
-    RunAndTrimBuffers(Work);
+    RunAndTrimBuffers(Work, Job);
     Copies.Finish();
-    WriteDirectory(Stream, Start);
+    WriteDirectory(Stream, Start, Job);
 }
 
-void THMM3CustomArchive::RunAndTrimBuffers(TOrderedWork& Work) {
+void THMM3CustomArchive::RunAndTrimBuffers(TOrderedWork& Work, const TJob& Job) {
+    for (TEntryWorker& Worker : FWorkers)
+        Worker.Job = &Job;
     // Buffers are kept from entry to entry, but an archive kept open by a window does not
     // hold on to what one very large entry needed.
     auto Trim = [this] {
+        for (TEntryWorker& Worker : FWorkers)
+            Worker.Job = nullptr;
         constexpr size_t Kept = 64 << 20;
         for (TEntryWorker& Worker : FWorkers)
             for (std::vector<uint8_t>* Buffer : {&Worker.Buffer, &Worker.Scratch})
@@ -727,7 +833,7 @@ void THMM3CustomArchive::RunAndTrimBuffers(TOrderedWork& Work) {
 
 int64_t THMM3CustomArchive::CopyStoredData(TStream& Source, int64_t SourceSize,
                                            const TEntryOrigin& Origin, TStream& To, int64_t Pos,
-                                           TJoinedCopy& Copies) {
+                                           TJoinedCopy& Copies, const TJob& Job) {
     const int64_t Stored =
         std::max<int64_t>(Origin.PackedSize > 0 ? Origin.PackedSize : Origin.Size, 0);
     const int64_t First = std::clamp<int64_t>(Origin.Offset, 0, SourceSize);
@@ -742,9 +848,7 @@ int64_t THMM3CustomArchive::CopyStoredData(TStream& Source, int64_t SourceSize,
     for (int64_t At = 0; At < Stored;) {
         const int64_t Read = Origin.Offset + At;
         if (Read >= First && Read < Last) {
-            if (CopyBetweenStreams(Source, Read, To, Pos + At, Last - Read, FWorkers[0].Scratch) !=
-                Last - Read)
-                throw EWriteError(kStreamWriteErrorText);
+            CopyWhole(Source, Read, To, Pos + At, Last - Read, Job);
             At += Last - Read;
             continue;
         }
@@ -757,13 +861,21 @@ int64_t THMM3CustomArchive::CopyStoredData(TStream& Source, int64_t SourceSize,
     return Stored;
 }
 
-int64_t THMM3CustomArchive::CopyEntryData(TFileStream& From, int64_t Size, TStream& To,
-                                          int64_t Pos) {
+int64_t THMM3CustomArchive::CopyEntryData(TFileStream& From, int64_t Size, TStream& To, int64_t Pos,
+                                          const TJob& Job) {
     // A workspace file that ends early would leave the archive's offsets wrong: refused as
     // the short write it is.
-    if (CopyBetweenStreams(From, 0, To, Pos, Size, FWorkers[0].Scratch) != Size)
-        throw EWriteError(kStreamWriteErrorText);
+    CopyWhole(From, 0, To, Pos, Size, Job);
     return Size;
+}
+
+void THMM3CustomArchive::CopyWhole(TStream& From, int64_t FromPos, TStream& To, int64_t ToPos,
+                                   int64_t Count, const TJob& Job) {
+    InPieces(Count, kCancelPiece, &Job, [&](int64_t Done, int64_t Piece) {
+        if (CopyBetweenStreams(From, FromPos + Done, To, ToPos + Done, Piece,
+                               FWorkers[0].Scratch) != Piece)
+            throw EWriteError(kStreamWriteErrorText);
+    });
 }
 
 // ---- info file -------------------------------------------------------------

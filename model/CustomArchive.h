@@ -1,6 +1,7 @@
 // The model shared by the three archive kinds: the entry list, the workspace folder into
-// which a load unpacks every entry, the info file beside it, the progress event, and the
-// load and save skeletons that each format completes.
+// which a load unpacks every entry, the info file beside it, and the load and save
+// skeletons that each format completes. The long operations run as a job (model/Job.h):
+// they tell it of each entry and stop at its cancel, leaving the archive as it was.
 #pragma once
 
 #include "model/ArchiveEntry.h"
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace varnholt {
@@ -72,7 +74,6 @@ public:
 
     // Folder under which the workspace folder and the info file live; set before loading.
     std::string TempPath;
-    THMM3ProgressEvent OnProgress;
 
     const std::string& StampName() const { return FStampName; }
     const std::string& InfoFileName() const { return FInfoFileName; }
@@ -85,20 +86,19 @@ public:
     // Raises EListError "List index out of bounds (%d)" outside the list.
     THMM3ArchiveEntry* GetEntry(int Index) const;
     int Count() const { return static_cast<int>(FEntries.size()); }
-    void DoProgress(const std::string& Name, TProgressStage Stage, int32_t Index, int32_t Total);
 
     // Make copies the packed bytes of every entry proven unchanged since the load from
     // FileName or the last Make into a file, as they are, and compresses only the others.
-    virtual void LoadFromFile(const std::string& FileName);
-    virtual void LoadFromStream(TStream& Stream);
+    virtual void LoadFromFile(const std::string& FileName, TJob& Job = TJob::Unwatched());
+    virtual void LoadFromStream(TStream& Stream, TJob& Job = TJob::Unwatched());
     // Replaces FileName only once the whole new archive is written. Refuses, with
     // EArchiveDamageError, to write over the damaged archive it read (what the file holds
     // beyond the directory's reach would be lost) unless ReplaceDamaged is set.
-    virtual void SaveToFile(const std::string& FileName);
+    virtual void SaveToFile(const std::string& FileName, TJob& Job = TJob::Unwatched());
     // Set once the user agreed that Make may replace the damaged archive that was read
     // (the browser's question, the command line's --force); a Make clears it.
     bool ReplaceDamaged = false;
-    virtual void SaveToStream(TStream& Stream);
+    virtual void SaveToStream(TStream& Stream, TJob& Job = TJob::Unwatched());
     virtual void LoadInfoFromFile(const std::string& FileName);
     virtual void LoadInfoFromStream(TStream& Stream);
     virtual void SaveInfoToFile(const std::string& FileName);
@@ -136,19 +136,24 @@ public:
     // only; unpack every entry into Folder, which is created, where a file that cannot be
     // written is an error; write the archive from the files in Folder. A file that fails
     // the header check raises EArchiveHeaderError naming it, before anything is written.
-    void ReadDirectoryFromFile(const std::string& FileName);
-    // Wanted, when given, chooses the entries to unpack; the others are left out.
+    void ReadDirectoryFromFile(const std::string& FileName, TJob& Job = TJob::Unwatched());
+    // Wanted, when given, chooses the entries to unpack; the others are left out. A cancel
+    // removes the files the unpack made (the folder too, when it made that). A file that was
+    // there before is replaced only when its entry's turn comes, never ahead: one whose
+    // entry came before the cancel keeps the entry's content.
     void UnpackToFolder(const std::string& FileName, const std::string& Folder,
-                        const std::function<bool(const THMM3ArchiveEntry&)>& Wanted = {});
+                        const std::function<bool(const THMM3ArchiveEntry&)>& Wanted = {},
+                        TJob& Job = TJob::Unwatched());
     // An entry whose file in Folder holds what the archive last read by
     // ReadDirectoryFromFile holds for it keeps the archive's packed bytes.
-    void SaveToFileFrom(const std::string& FileName, const std::string& Folder);
+    void SaveToFileFrom(const std::string& FileName, const std::string& Folder,
+                        TJob& Job = TJob::Unwatched());
     // For an edit that rewrites the archive once (the command-line tool): reads the entry
     // list into a fresh workspace without unpacking anything, so that every entry is
     // InArchiveOnly and one left alone is copied from the archive as it is, after a check
     // only that its data lies inside the file (copying cannot make damaged data worse).
     // When an entry's data does not, every entry is unpacked as LoadFromFile does.
-    void LoadForEditing(const std::string& FileName);
+    void LoadForEditing(const std::string& FileName, TJob& Job = TJob::Unwatched());
 
 protected:
     struct TDirectory {
@@ -164,13 +169,22 @@ protected:
         std::vector<uint8_t> Scratch;
         TBoundedInflater Inflater;
         TDeflater Deflater;
+        // The job of the operation at hand, which a large entry checks for a cancel.
+        const TJob* Job = nullptr;
+        void CheckCancelled() const {
+            if (Job != nullptr)
+                Job->CheckCancelled();
+        }
     };
+    // The most bytes of one entry copied between two checks for a cancel.
+    static constexpr int64_t kCancelPiece = 4 << 20;
 
     // The size of the stream being unpacked, taken once before the entries are.
     int64_t FSourceSize = 0;
 
-    // Reads header and directory at Start, creating the entries.
-    virtual TDirectory ReadDirectory(TStream& Stream, int64_t Start) = 0;
+    // Reads header and directory at Start, creating the entries; a step of Job (stage
+    // psReadHeader) for each record.
+    virtual TDirectory ReadDirectory(TStream& Stream, int64_t Start, TJob& Job) = 0;
     // Unpacks one entry (Size > 0) into the file Path; returns true when the archive holds
     // the entry's data whole. Runs on a worker thread, at the same time as other entries
     // are unpacked: it may only read Entry and the stream. ReportFailures: a file that
@@ -212,18 +226,21 @@ protected:
 private:
     // Reads header and directory at the stream's position, refusing a file that fails the
     // header check, and takes stock of the damage.
-    TDirectory ReadCheckedDirectory(TStream& Stream, int64_t Start);
+    TDirectory ReadCheckedDirectory(TStream& Stream, int64_t Start, TJob& Job);
     void NoteDamage(int64_t Start, int32_t Listed);
-    // Returns, for each entry in list order, whether the archive holds its data whole.
-    std::vector<char>
-    UnpackEntries(TStream& Stream, int64_t Start, int32_t Total, const std::string& Prefix,
-                  bool ReportFailures,
-                  const std::function<bool(const THMM3ArchiveEntry&)>& Wanted = {});
+    // Returns, for each entry in list order, whether the archive holds its data whole. The
+    // files of Taken names are written in list order, none ahead of its turn.
+    std::vector<char> UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
+                                    const std::string& Prefix, bool ReportFailures,
+                                    const std::function<bool(const THMM3ArchiveEntry&)>& Wanted,
+                                    const std::unordered_set<std::string>& Taken, TJob& Job);
     // For each entry in list order, whether a later entry with data has the same name, so
     // that the one file of that name holds the later one's content.
     std::vector<char> EarlierDuplicates() const;
     // True when the file read at Start holds every byte of the entry's stored data.
     bool StoredDataInside(int64_t Start, const THMM3ArchiveEntry& Entry) const;
+    // The plain names of the entries with data that name something in the folder Prefix.
+    std::unordered_set<std::string> NamesTakenIn(const std::string& Prefix) const;
     // For each entry in list order, whether it is InArchiveOnly.
     std::vector<char> EntriesInArchiveOnly() const;
     // Remembers FileName, as it is now, as the archive whose data the change record's
@@ -282,19 +299,31 @@ private:
                         const TMakePlan& Plan, size_t I, TMakeJob& Job, TEntryWorker& Worker);
     // Writes the entry's data at Pos, or hands its copy to Copies, and sets its record;
     // returns the bytes it takes.
-    int64_t PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& Job, const TMakePlan& Plan, size_t I,
-                           TStream& Stream, int64_t Start, int64_t Pos, TJoinedCopy& Copies);
-    void WriteDirectory(TStream& Stream, int64_t Start);
-    void WriteArchive(TStream& Stream, const std::string& Folder, const TMakePlan& Plan);
-    void RunAndTrimBuffers(TOrderedWork& Work);
+    int64_t PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& Made, const TMakePlan& Plan,
+                           size_t I, TStream& Stream, int64_t Start, int64_t Pos,
+                           TJoinedCopy& Copies, const TJob& Job);
+    void WriteDirectory(TStream& Stream, int64_t Start, TJob& Job);
+    // Writes the archive; on failure the entries' records are as they were.
+    void WriteArchive(TStream& Stream, const std::string& Folder, const TMakePlan& Plan, TJob& Job);
+    void WriteEntriesAndDirectory(TStream& Stream, const std::string& Folder, const TMakePlan& Plan,
+                                  TJob& Job);
+    // Runs Work with the workers checking Job for a cancel.
+    void RunAndTrimBuffers(TOrderedWork& Work, const TJob& Job);
     // Copies a workspace file's Size bytes into the archive at Pos; returns the count.
-    int64_t CopyEntryData(TFileStream& From, int64_t Size, TStream& To, int64_t Pos);
+    int64_t CopyEntryData(TFileStream& From, int64_t Size, TStream& To, int64_t Pos,
+                          const TJob& Job);
+    // Copies Count bytes, a piece at a time between checks of Job for a cancel; raises
+    // EWriteError when the copy comes up short.
+    void CopyWhole(TStream& From, int64_t FromPos, TStream& To, int64_t ToPos, int64_t Count,
+                   const TJob& Job);
     // Copies the stored data at Origin in Source (of SourceSize bytes) into the archive at
     // Pos, joined with the copies before it where it can; bytes the source does not hold
     // are written as zeros, as a load reads them. Returns the count.
     int64_t CopyStoredData(TStream& Source, int64_t SourceSize, const TEntryOrigin& Origin,
-                           TStream& To, int64_t Pos, TJoinedCopy& Copies);
-    void PrepareWorkspace();
+                           TStream& To, int64_t Pos, TJoinedCopy& Copies, const TJob& Job);
+    void PrepareWorkspace(TJob& Job);
+    // LoadFromStream's work: a cancel on its way out clears the archive.
+    void UnpackIntoWorkspace(TStream& Stream, TJob& Job);
 
     std::vector<std::unique_ptr<THMM3ArchiveEntry>> FEntries;
     std::string FStampName;

@@ -20,7 +20,8 @@ std::unique_ptr<THMM3CustomArchive> THMM3DataFile::Create() {
     return std::make_unique<THMM3DataFile>();
 }
 
-THMM3CustomArchive::TDirectory THMM3DataFile::ReadDirectory(TStream& Stream, int64_t Start) {
+THMM3CustomArchive::TDirectory THMM3DataFile::ReadDirectory(TStream& Stream, int64_t Start,
+                                                            TJob& Job) {
     if (!HasBytes(Stream, Start, 8))
         return {"The file is shorter than 8 bytes, too short for a LOD archive.", 0};
     if (ReadInt32(Stream) != Magic)
@@ -46,7 +47,7 @@ THMM3CustomArchive::TDirectory THMM3DataFile::ReadDirectory(TStream& Stream, int
         std::memcpy(Entry->RecordSpare, Record + 24, sizeof Entry->RecordSpare);
         TrimAfterExtension(reinterpret_cast<char*>(Record), kNameFieldSize);
         std::memcpy(Entry->Name, Record, kNameFieldSize);
-        DoProgress(Entry->NameText(), psReadHeader, i, Count);
+        Job.Step(psReadHeader, Entry->NameText(), i, Count);
         Entry->PackedSize = ReadInt32LE(Record + 28);
         Entry->Size = ReadInt32LE(Record + 20);
         Entry->Offset = ReadInt32LE(Record + 16);
@@ -62,9 +63,11 @@ bool THMM3DataFile::UnpackEntry(TStream& Stream, int64_t Start, const THMM3Archi
     TEntryFileWriter File(Path, ReportFailures);
     bool Whole = false;
     try {
-        Whole =
-            InflateEntry(Stream, Start, Entry, Worker.Buffer, Worker.Inflater,
-                         [&File](const uint8_t* Data, int64_t Count) { File.Append(Data, Count); });
+        Whole = InflateEntry(Stream, Start, Entry, Worker.Buffer, Worker.Inflater,
+                             [&File, &Worker](const uint8_t* Data, int64_t Count) {
+                                 Worker.CheckCancelled(); // every 256 KB of a large entry
+                                 File.Append(Data, Count);
+                             });
     } catch (const EZDecompressionError&) {
         File.Discard();
         throw;
@@ -119,7 +122,7 @@ void THMM3DataFile::WriteHeader(TStream& Stream, int32_t Count) {
 
 void THMM3DataFile::PackEntryData(const uint8_t* Data, int64_t Size, std::vector<uint8_t>& Packed,
                                   TEntryWorker& Worker) {
-    Worker.Deflater.Compress(Data, Size, Packed);
+    Worker.Deflater.Compress(Data, Size, Packed, Worker.Job);
 }
 
 void THMM3DataFile::EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const {

@@ -27,7 +27,7 @@ public:
     }
 
 protected:
-    TDirectory ReadDirectory(TStream& Stream, int64_t Start) override;
+    TDirectory ReadDirectory(TStream& Stream, int64_t Start, TJob& Job) override;
     bool UnpackEntry(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,
                      const std::string& Path, bool ReportFailures, TEntryWorker& Worker) override;
     bool EntryDataMatches(TStream& Stream, int64_t Start, const THMM3ArchiveEntry& Entry,

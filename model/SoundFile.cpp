@@ -12,7 +12,8 @@ std::unique_ptr<THMM3CustomArchive> THMM3SoundFile::Create() {
     return std::make_unique<THMM3SoundFile>();
 }
 
-THMM3CustomArchive::TDirectory THMM3SoundFile::ReadDirectory(TStream& Stream, int64_t Start) {
+THMM3CustomArchive::TDirectory THMM3SoundFile::ReadDirectory(TStream& Stream, int64_t Start,
+                                                             TJob& Job) {
     if (!HasBytes(Stream, Start, 4))
         return {"The file is shorter than 4 bytes, too short for an SND archive.", 0};
     const int32_t Count = ReadInt32(Stream);
@@ -28,7 +29,7 @@ THMM3CustomArchive::TDirectory THMM3SoundFile::ReadDirectory(TStream& Stream, in
         std::memcpy(Entry->RecordName, Record, THMM3ArchiveEntry::NameSize);
         NulToDot(reinterpret_cast<char*>(Record), THMM3ArchiveEntry::NameSize);
         std::memcpy(Entry->Name, Record, THMM3ArchiveEntry::NameSize);
-        DoProgress(Entry->NameText(), psReadHeader, i, Count);
+        Job.Step(psReadHeader, Entry->NameText(), i, Count);
         Entry->PackedSize = 0;
         Entry->Offset = ReadInt32LE(Record + 40);
         Entry->Size = ReadInt32LE(Record + 44);

@@ -15,7 +15,7 @@ public:
     }
 
 protected:
-    TDirectory ReadDirectory(TStream& Stream, int64_t Start) override;
+    TDirectory ReadDirectory(TStream& Stream, int64_t Start, TJob& Job) override;
     int64_t RecordSize() const override { return 48; }
     void EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const override;
 };

@@ -20,7 +20,8 @@ std::unique_ptr<THMM3CustomArchive> THMM3VideoFile::Create() {
     return std::make_unique<THMM3VideoFile>();
 }
 
-THMM3CustomArchive::TDirectory THMM3VideoFile::ReadDirectory(TStream& Stream, int64_t Start) {
+THMM3CustomArchive::TDirectory THMM3VideoFile::ReadDirectory(TStream& Stream, int64_t Start,
+                                                             TJob& Job) {
     if (!HasBytes(Stream, Start, 4))
         return {"The file is shorter than 4 bytes, too short for a VID archive.", 0};
     const int64_t Length = Stream.Size() - Start;
@@ -39,7 +40,7 @@ THMM3CustomArchive::TDirectory THMM3VideoFile::ReadDirectory(TStream& Stream, in
         std::memcpy(Entry->Name, Record, THMM3ArchiveEntry::NameSize);
         Entry->KeepsRecord = true;
         std::memcpy(Entry->RecordName, Record, THMM3ArchiveEntry::NameSize);
-        DoProgress(Entry->NameText(), psReadHeader, i, HeaderTotal);
+        Job.Step(psReadHeader, Entry->NameText(), i, HeaderTotal);
         Entry->PackedSize = 0;
         const int32_t Offset = ReadInt32LE(Record + 40);
         if (Previous != nullptr)

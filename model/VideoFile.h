@@ -12,7 +12,7 @@ public:
     static std::unique_ptr<THMM3CustomArchive> Create();
 
 protected:
-    TDirectory ReadDirectory(TStream& Stream, int64_t Start) override;
+    TDirectory ReadDirectory(TStream& Stream, int64_t Start, TJob& Job) override;
     int64_t RecordSize() const override { return 44; }
     void EncodeRecord(const THMM3ArchiveEntry& Entry, uint8_t* Record) const override;
 };

@@ -110,8 +110,15 @@ void TJoinedCopy::Copy(TStream& From, int64_t FromPos, TStream& To, int64_t ToPo
 void TJoinedCopy::Finish() {
     const int64_t Count = FCount;
     FCount = 0;
-    if (Count > 0 && CopyBetweenStreams(*FFrom, FFromPos, *FTo, FToPos, Count, FScratch) != Count)
-        throw EWriteError(kStreamWriteErrorText);
+    const int64_t Piece = BeforePiece ? PieceSize : Count;
+    for (int64_t Done = 0; Done < Count; Done += Piece) {
+        if (BeforePiece)
+            BeforePiece();
+        const int64_t Part = std::min(Piece, Count - Done);
+        if (CopyBetweenStreams(*FFrom, FFromPos + Done, *FTo, FToPos + Done, Part, FScratch) !=
+            Part)
+            throw EWriteError(kStreamWriteErrorText);
+    }
 }
 
 } // namespace varnholt

@@ -5,6 +5,7 @@
 #include "platform/Streams.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace varnholt {
@@ -35,6 +36,11 @@ public:
     // Completes the waiting copy, raising EWriteError when it comes up short (From ends
     // early or a write fails). Call it before anything else writes to the target.
     void Finish();
+
+    // When set, called before each piece of at most PieceSize bytes that Finish copies: a
+    // long run of pieces can be stopped by its exception (a cancel) between two of them.
+    std::function<void()> BeforePiece;
+    static constexpr int64_t PieceSize = 4 << 20;
 
 private:
     std::vector<uint8_t>& FScratch;

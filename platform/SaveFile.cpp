@@ -213,15 +213,15 @@ TSaveFileStream::~TSaveFileStream() {
             ::close(Fd);
 }
 
-void TSaveFileStream::Commit() {
+void TSaveFileStream::Commit(const std::function<void()>& LastCheck) {
     if (FTargetWrite >= 0)
-        CommitInPlace();
+        CommitInPlace(LastCheck);
     else
-        CommitByRename();
+        CommitByRename(LastCheck);
     FCommitted = true;
 }
 
-void TSaveFileStream::CommitByRename() {
+void TSaveFileStream::CommitByRename(const std::function<void()>& LastCheck) {
     // The new file takes the owner, group and permissions the target has (or the
     // permissions it would get when created).
     struct stat St {};
@@ -233,6 +233,8 @@ void TSaveFileStream::CommitByRename() {
     // before the data would otherwise leave an empty file after a power cut.
     if (::fsync(Handle()) != 0)
         throw EWriteError(kStreamWriteErrorText);
+    if (LastCheck)
+        LastCheck(); // before an unnamed temporary gets a name that could be left behind
     std::string Name = FileName();
     if (Name.empty()) {
         Name = UniqueTemporaryName(FTarget);
@@ -250,7 +252,9 @@ void TSaveFileStream::CommitByRename() {
     FlushFolder(ExtractFilePath(FTarget));
 }
 
-void TSaveFileStream::CommitInPlace() {
+void TSaveFileStream::CommitInPlace(const std::function<void()>& LastCheck) {
+    if (LastCheck)
+        LastCheck();
     // The new content is complete in the temporary; the target changes only from here on.
     // Its room is taken first, so that a full disk stops the save before the first byte.
     const int64_t NewSize = Size();

@@ -15,6 +15,7 @@
 
 #include "Streams.h"
 
+#include <functional>
 #include <string>
 
 namespace varnholt {
@@ -29,8 +30,9 @@ public:
 
     // Makes the written content the target's, on the disk. Raises EWriteError when the
     // data could not be completed or flushed, EFCreateError when the target could not be
-    // replaced.
-    void Commit();
+    // replaced. LastCheck, when given, is called once the content is on the disk, just
+    // before the target changes: its exception (a cancel) leaves the target as it was.
+    void Commit(const std::function<void()>& LastCheck = {});
 
     // Prefix shared by every temporary file made for Target (for clean-up of stale ones).
     static std::string TemporaryPrefix(const std::string& Target);
@@ -47,8 +49,8 @@ private:
     // Opens the target for writing and the temporary outside its folder.
     static void PrepareInPlace(const std::string& Shown, TPrepared& P);
     explicit TSaveFileStream(TPrepared Prepared);
-    void CommitByRename();
-    void CommitInPlace();
+    void CommitByRename(const std::function<void()>& LastCheck);
+    void CommitInPlace(const std::function<void()>& LastCheck);
 
     std::string FTarget; // the file that Commit replaces (symbolic links resolved)
     int FTargetLock = -1;

@@ -1,5 +1,6 @@
 #include "TerminationRequest.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -12,10 +13,14 @@ namespace {
 
 int WriteEnd = -1;
 volatile std::sig_atomic_t LastSignal = 0;
+std::atomic<void (*)(int)> Hook{nullptr};
+static_assert(std::atomic<void (*)(int)>::is_always_lock_free);
 
 void OnRequest(int Signal) {
     // Only what is safe in a signal handler: a flag, and one write to a non-blocking pipe.
     LastSignal = Signal;
+    if (const auto Call = Hook.load())
+        Call(Signal);
     const int Saved = errno;
     const char Byte = 1;
     (void)!::write(WriteEnd, &Byte, 1);
@@ -40,6 +45,10 @@ int WatchTerminationRequests() {
     for (int Signal : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(Signal, &Action, nullptr);
     return ReadEnd;
+}
+
+void SetTerminationHook(void (*Call)(int Signal)) {
+    Hook.store(Call);
 }
 
 int TerminationSignal() {

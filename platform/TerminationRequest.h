@@ -17,4 +17,9 @@ int TakeTerminationRequests(int Handle);
 // Cheap enough to ask between any two steps of a long operation, on any thread.
 int TerminationSignal();
 
+// Sets a function that the handlers call at each request, with its signal; nullptr for
+// none. It runs inside the signal handler, so it may do only what is safe there: setting
+// a lock-free atomic (cancelling a job) is.
+void SetTerminationHook(void (*Hook)(int Signal));
+
 } // namespace varnholt

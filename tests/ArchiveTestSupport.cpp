@@ -21,8 +21,7 @@ ArchiveFixture::Load(THMM3CustomArchiveClass Kind, const TBytes& Bytes, const st
     WriteFileBytes(ArchivePath(Name), Bytes);
     auto Archive = Kind();
     Archive->TempPath = Scratch / "Temp";
-    Archive->OnProgress = Log.Event();
-    Archive->LoadFromFile(ArchivePath(Name));
+    Archive->LoadFromFile(ArchivePath(Name), Log.Job);
     return Archive;
 }
 

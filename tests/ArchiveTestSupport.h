@@ -11,13 +11,14 @@
 
 namespace varnholt::test {
 
-// Records every notification as one tuple.
+// A job that records every step as one tuple.
 struct TProgressLog {
     using TItem = std::tuple<std::string, TProgressStage, int32_t, int32_t>;
     std::vector<TItem> Items;
-    THMM3ProgressEvent Event() {
-        return [this](const std::string& Name, TProgressStage Stage, int32_t Index, int32_t Total) {
-            Items.emplace_back(Name, Stage, Index, Total);
+    TJob Job;
+    TProgressLog() {
+        Job.OnStep = [this](const TJobProgress& Now) {
+            Items.emplace_back(Now.Name, Now.Stage, Now.Index, Now.Total);
         };
     }
     std::vector<TItem> OfStage(TProgressStage Stage) const {

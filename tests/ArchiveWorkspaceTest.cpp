@@ -28,13 +28,14 @@ TEST_F(WorkspaceTest, PreparingComesFirstWhileThePreviousWorkspaceStillExists) {
     auto Archive = LoadSnd();
     const std::string FirstWorkPath = Archive->WorkPath();
     bool ExistedAtPreparing = false;
-    Archive->OnProgress = [&](const std::string&, TProgressStage Stage, int32_t, int32_t) {
-        if (Stage == psPreparing)
+    TJob Job;
+    Job.OnStep = [&](const TJobProgress& Now) {
+        if (Now.Stage == psPreparing)
             ExistedAtPreparing = PathExists(FirstWorkPath + "a.wav");
     };
     Now.Hour = 19;
     WriteFileBytes(ArchivePath("s.snd"), {1}); // too short: refused after preparing
-    EXPECT_THROW(Archive->LoadFromFile(ArchivePath("s.snd")), EArchiveHeaderError);
+    EXPECT_THROW(Archive->LoadFromFile(ArchivePath("s.snd"), Job), EArchiveHeaderError);
     EXPECT_TRUE(ExistedAtPreparing);
     EXPECT_FALSE(PathExists(FirstWorkPath));
     EXPECT_EQ(Archive->Count(), 0);
@@ -112,7 +113,7 @@ TEST_F(WorkspaceTest, MissingArchiveIsReportedAndNothingChanges) {
     auto Archive = LoadSnd();
     Log.Items.clear();
     try {
-        Archive->LoadFromFile(ArchivePath("missing.snd"));
+        Archive->LoadFromFile(ArchivePath("missing.snd"), Log.Job);
         FAIL();
     } catch (const EFOpenError& Error) {
         EXPECT_EQ(std::string(Error.what()), "Cannot open file \"" + ArchivePath("missing.snd") +
@@ -180,11 +181,12 @@ TEST_F(FailedMake, DiskFull) {
 TEST_F(FailedMake, KilledWhileWritingLeavesTheOldArchiveAndNoTemporary) {
     WriteFileBytes(Archive->WorkPath() + "b.txt", TBytes(300000, 'x'));
     const TChildEnd End = RunInChild([this] {
-        Archive->OnProgress = [](const std::string&, TProgressStage Stage, int32_t Index, int32_t) {
-            if (Stage == psWriteData && Index == 2)
+        TJob Job;
+        Job.OnStep = [](const TJobProgress& Now) {
+            if (Now.Stage == psWriteData && Now.Index == 2)
                 std::raise(SIGKILL);
         };
-        Archive->SaveToFile(ArchivePath("d.lod"));
+        Archive->SaveToFile(ArchivePath("d.lod"), Job);
         return 0;
     });
     EXPECT_EQ(End.Signal, SIGKILL);

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -76,30 +77,31 @@ protected:
         return Cli.Stop(0);
     }
 
-    // True while a workspace of an edit lies beside the archive, which is still the file
-    // it was (a save that completed has put a new file in its place).
-    std::function<bool()> EditUnderWay(const std::string& Archive) {
+    // True while a workspace of an edit lies in Folder beside the archive, which is still
+    // the file it was (a save that completed has put a new file in its place).
+    static std::function<bool()> EditUnderWay(const std::string& Folder,
+                                              const std::string& Archive) {
         struct stat Before {};
         ::stat(Archive.c_str(), &Before);
-        return [this, Archive, Inode = Before.st_ino] {
+        return [Folder, Archive, Inode = Before.st_ino] {
             struct stat Now {};
             bool Workspace = false;
-            for (const std::string& Name : FolderNames(Scratch.Path()))
+            for (const std::string& Name : FolderNames(Folder))
                 Workspace = Workspace || Name.rfind(".varnholt-edit-", 0) == 0;
             return Workspace && ::stat(Archive.c_str(), &Now) == 0 && Now.st_ino == Inode;
         };
     }
 
-    void ExpectCancelled(const TChildEnd& End, const TNames& Before) {
+    void ExpectCancelled(const TChildEnd& End, const std::string& Folder, const TNames& Before) {
         EXPECT_EQ(End.Signal, 0) << "ended by the signal instead of stopping";
         EXPECT_EQ(End.Exit, 128 + GetParam().Signal) << End.Err;
-        EXPECT_EQ(FolderNames(Scratch.Path()), Before);
+        EXPECT_EQ(FolderNames(Folder), Before);
     }
 
     TScratchFolder Scratch;
 };
 
-// Enough entries that writing them takes a while.
+// Enough entries that loading and writing them takes a while.
 TBytes ManyEntries() {
     std::vector<TEntrySpec> Entries;
     for (int i = 0; i < 20000; ++i)
@@ -108,50 +110,54 @@ TBytes ManyEntries() {
     return BuildSnd(Entries);
 }
 
-TEST_P(CliCancel, AddLeavesNothingBesideTheArchive) {
-    const TBytes Original = BuildSnd({{"a.wav", BytesOf("aa")}});
-    const std::string Archive = Scratch.Write("h.snd", Original);
-    TSlowFile Slow(Scratch / "slow.wav");
-    const TNames Before = FolderNames(Scratch.Path());
-    const TChildEnd End = Interrupt(
-        {"add", Archive, Scratch / "slow.wav"}, [&] { return Slow.Opened(); },
-        [&] { Slow.Release(); });
-    ExpectCancelled(End, Before);
-    EXPECT_EQ(ReadFileBytes(Archive), Original);
-}
+// One command that writes the archive. A command that reads a file of its own is held at
+// it (a named pipe, SlowFile); the others are caught while their workspace is there. Rest
+// follows the archive's name; "@" starts a name in the command's folder.
+struct TCommandCase {
+    const char* Command;
+    std::vector<std::string> Rest;
+    const char* SlowFile; // nullptr: none
+};
 
-TEST_P(CliCancel, PackLeavesNothingBesideTheArchive) {
-    const TBytes Original = BuildSnd({{"a.wav", BytesOf("aa")}, {"b.wav", BytesOf("bb")}});
-    const std::string Archive = Scratch.Write("h.snd", Original);
-    ::mkdir((Scratch / "dir").c_str(), 0700);
-    TSlowFile Slow(Scratch / "dir/a.wav");
-    WriteFileBytes(Scratch / "dir/b.wav", BytesOf("new"));
-    const TNames Before = FolderNames(Scratch.Path());
-    const TChildEnd End = Interrupt(
-        {"pack", Archive, Scratch / "dir"}, [&] { return Slow.Opened(); }, [&] { Slow.Release(); });
-    ExpectCancelled(End, Before);
-    EXPECT_EQ(ReadFileBytes(Archive), Original);
-}
+const TCommandCase kCommands[] = {
+    {"pack", {"@dir"}, "dir/a.wav"},          {"add", {"@slow.wav"}, "slow.wav"},
+    {"merge", {"@src.snd"}, nullptr},         {"delete", {"e7.wav"}, nullptr},
+    {"rename", {"e7.wav", "x.wav"}, nullptr},
+};
 
-// Nothing that the command reads can hold it: it is caught between two steps. A request
-// that comes too late to stop the save still ends the command so; the archive is whole.
-TEST_P(CliCancel, DeleteAndRenameLeaveNothingBesideTheArchive) {
-    const TBytes Original = ManyEntries();
-    const std::vector<std::string> Edits[] = {{"delete", "e7.wav"}, {"rename", "e7.wav", "x.wav"}};
-    for (const std::vector<std::string>& Edit : Edits) {
-        SCOPED_TRACE(Edit[0]);
-        const std::string Archive = Scratch.Write("many.snd", Original);
-        std::vector<std::string> Args = Edit;
-        Args.insert(Args.begin() + 1, Archive);
-        const TNames Before = FolderNames(Scratch.Path());
-        const TChildEnd End = Interrupt(Args, EditUnderWay(Archive));
-        ExpectCancelled(End, Before);
-        const TBytes After = ReadFileBytes(Archive);
-        if (After != Original) { // saved before the request came: the whole edit is there
-            EXPECT_EQ(After.size(),
-                      Edit[0] == "delete" ? Original.size() - 48 - 1024 : Original.size());
-            EXPECT_EQ(Int32At(After, 0), Edit[0] == "delete" ? 19999 : 20000);
+// Whichever step the request comes at, the archive stays byte for byte as it was, nothing
+// stays beside it, and the command ends with 128 plus the signal.
+TEST_P(CliCancel, EveryWritingCommandLeavesTheArchiveAndItsFolderAsTheyWere) {
+    const TBytes Many = ManyEntries();
+    const TBytes Few = BuildSnd({{"a.wav", BytesOf("aa")}, {"b.wav", BytesOf("bb")}});
+    for (const TCommandCase& Case : kCommands) {
+        SCOPED_TRACE(Case.Command);
+        const std::string Folder = Scratch / (std::string(Case.Command) + "/");
+        ::mkdir(Folder.c_str(), 0700);
+        // pack reads every entry's file from the folder: a few entries are enough.
+        const bool Pack = std::string(Case.Command) == "pack";
+        const TBytes& Original = Pack ? Few : Many;
+        const std::string Archive = Folder + "h.snd";
+        WriteFileBytes(Archive, Original);
+        if (Pack) {
+            ::mkdir((Folder + "dir").c_str(), 0700);
+            WriteFileBytes(Folder + "dir/b.wav", BytesOf("new"));
         }
+        WriteFileBytes(Folder + "src.snd", BuildSnd({{"new.wav", BytesOf("merged")}}));
+        std::optional<TSlowFile> Slow;
+        if (Case.SlowFile != nullptr)
+            Slow.emplace(Folder + Case.SlowFile);
+        std::vector<std::string> Args = {Case.Command, Archive};
+        for (const std::string& Item : Case.Rest)
+            Args.push_back(Item[0] == '@' ? Folder + Item.substr(1) : Item);
+        const TNames Before = FolderNames(Folder);
+
+        const TChildEnd End =
+            Slow ? Interrupt(
+                       Args, [&] { return Slow->Opened(); }, [&] { Slow->Release(); })
+                 : Interrupt(Args, EditUnderWay(Folder, Archive));
+        ExpectCancelled(End, Folder, Before);
+        EXPECT_EQ(ReadFileBytes(Archive), Original);
     }
 }
 

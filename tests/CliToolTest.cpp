@@ -137,9 +137,10 @@ TEST_F(ProgressLineTest, UnpackCountsTheEntriesAndTheirBytes) {
     THMM3SoundFile Archive;
     {
         TProgressLine Line("unpack", Out.File(), true, Clock());
-        ShowArchiveProgress(Archive, Line);
+        TJob Job;
+        ShowArchiveProgress(Job, Line);
         Now = 1.0; // every update comes at one second: only the first and the end are drawn
-        Archive.UnpackToFolder(Scratch / "s.snd", Scratch / "dir");
+        Archive.UnpackToFolder(Scratch / "s.snd", Scratch / "dir", {}, Job);
         Line.Complete();
     }
     EXPECT_EQ(Out.Text(), Drawn("unpack: 1 of 3 entries, 2.0 MB/s") +
@@ -156,9 +157,10 @@ TEST_F(ProgressLineTest, PackCountsWhatItWritesNotWhatTheArchiveHeld) {
     Archive.ReadDirectoryFromFile(Scratch / "s.snd");
     {
         TProgressLine Line("pack", Out.File(), true, Clock());
-        ShowArchiveProgress(Archive, Line);
+        TJob Job;
+        ShowArchiveProgress(Job, Line);
         Now = 1.0;
-        Archive.SaveToFileFrom(Scratch / "s.snd", Scratch.Path());
+        Archive.SaveToFileFrom(Scratch / "s.snd", Scratch.Path(), Job);
     }
     EXPECT_EQ(Out.Text(), Drawn("pack: 0 of 3 entries, 0.0 MB/s") +
                               Drawn("pack: 3 of 3 entries, 3.0 MB/s") + "\n");

@@ -65,7 +65,7 @@ TEST_F(DataFileTest, MakeRecompressesExactlyThePackedEntriesAtTheDefaultLevel) {
     WriteFileBytes(Lod.WorkPath() + "a.def", Edited);
     Log.Items.clear();
 
-    Lod.SaveToFile(ArchivePath("data.lod"));
+    Lod.SaveToFile(ArchivePath("data.lod"), Log.Job);
 
     const TBytes Expected = BuildLod({{"a.def", Edited, true},
                                       {"b.txt", BytesOf("keep me plain")},
@@ -235,7 +235,7 @@ TEST_F(DataFileTest, ManyEntriesRoundTripInListOrder) {
         WriteFileBytes(Lod.WorkPath() + Entries[static_cast<size_t>(i)].Name,
                        Entries[static_cast<size_t>(i)].Data);
     }
-    Lod.SaveToFile(ArchivePath("data.lod"));
+    Lod.SaveToFile(ArchivePath("data.lod"), Log.Job);
     EXPECT_EQ(ReadFileBytes(ArchivePath("data.lod")), BuildLod(Entries));
     const auto Written = Log.OfStage(psWriteData);
     ASSERT_EQ(Written.size(), 300u);

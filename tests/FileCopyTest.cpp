@@ -127,6 +127,36 @@ TEST(JoinedCopy, PutsEveryPieceWhereItsOwnCopyWouldHave) {
     EXPECT_EQ(Joined[0].Size(), 97);
 }
 
+// A long joined copy goes in pieces, each announced first, so that a cancel can stop it
+// between two of them.
+TEST(JoinedCopy, ALongCopyGoesInPiecesThatTheCheckBeforeEachCanStop) {
+    const int64_t Size = 2 * TJoinedCopy::PieceSize + 1000;
+    const TBytes Source = Counting(static_cast<size_t>(Size));
+    TMemoryStream From;
+    From.WriteBuffer(Source.data(), Size);
+    std::vector<uint8_t> Scratch;
+    for (const int StopAt : {0, 2}) {
+        SCOPED_TRACE(StopAt);
+        TMemoryStream To;
+        TJoinedCopy Copies(Scratch);
+        int Pieces = 0;
+        Copies.BeforePiece = [&] {
+            if (++Pieces == StopAt)
+                throw EWriteError("stopped");
+        };
+        for (int64_t At = 0; At < Size; At += Size / 3 + 1) // three copies that join
+            Copies.Copy(From, At, To, At, std::min(Size / 3 + 1, Size - At));
+        if (StopAt == 0) {
+            Copies.Finish();
+            EXPECT_EQ(Pieces, 3);
+            EXPECT_EQ(ContentOf(To), Source);
+        } else {
+            EXPECT_THROW(Copies.Finish(), EWriteError);
+            EXPECT_EQ(To.Size(), TJoinedCopy::PieceSize); // the first piece only
+        }
+    }
+}
+
 TEST(JoinedCopy, AWaitingCopyThatComesUpShortIsAWriteError) {
     const TBytes Source = Counting(100);
     TMemoryStream From;

@@ -408,6 +408,34 @@ INSTANTIATE_TEST_SUITE_P(EverySavePath, SaveFault, ::testing::ValuesIn(AllCases(
                                     FaultName(Info.param.Fault);
                          });
 
+// A check that stops the save once the content is on the disk (a cancel) leaves the target
+// as it was and no temporary, whether the save would rename or write the target in place.
+TEST(SaveLastCheck, ItsExceptionLeavesTheTargetAsItWasAndNoTemporary) {
+    struct TStop {};
+    for (const bool Linked : {false, true}) {
+        SCOPED_TRACE(Linked ? "written in place (a second hard link)" : "replaced by a rename");
+        TScratchFolder Scratch;
+        const std::string Target = Scratch.Write("saved.bin", BytesOf("old"));
+        if (Linked) {
+            ASSERT_EQ(::link(Target.c_str(), (Scratch / "link").c_str()), 0);
+        }
+        const std::vector<std::string> Before = FolderNames(Scratch.Path());
+        bool Checked = false;
+        {
+            TSaveFileStream Out(Target);
+            Out.WriteBuffer("new content", 11);
+            EXPECT_THROW(Out.Commit([&] {
+                Checked = true;
+                throw TStop();
+            }),
+                         TStop);
+        }
+        EXPECT_TRUE(Checked);
+        EXPECT_EQ(ReadFileBytes(Target), BytesOf("old"));
+        EXPECT_EQ(FolderNames(Scratch.Path()), Before);
+    }
+}
+
 #if defined(__x86_64__) // where RecordSystemCalls records
 // A save flushes the file before the rename that puts it in place, and the folder after
 // it, so that a power cut once the save returned finds the new file under the name.

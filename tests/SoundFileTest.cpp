@@ -73,7 +73,7 @@ TEST_F(SoundFileTest, MakeWritesContiguousDataThenTheDirectory) {
     WriteFileBytes(Archive->WorkPath() + "two.wav", BytesOf("edited"));
     Log.Items.clear();
 
-    Archive->SaveToFile(ArchivePath("sounds.snd"));
+    Archive->SaveToFile(ArchivePath("sounds.snd"), Log.Job);
 
     TBytes Expected;
     PutInt32(Expected, 2);

@@ -152,11 +152,11 @@ void TArchiveTools::TestArchive1Click() {
                 Lines << QStringLiteral("%1: %2").arg(TextFromBytes(Entry.NameText()),
                                                       QString::fromStdString(Reason));
         };
-        Events.Progress = [&](int Done, int Total, int64_t) {
-            frmProgress->UpdateProgress(Tested->GetEntry(Done - 1)->NameText(), psReadData, Done,
-                                        Total);
+        TJob Job;
+        Job.OnStep = [](const TJobProgress& Now) {
+            frmProgress->UpdateProgress(Now.Name, psReadData, Now.Index, Now.Total);
         };
-        TestArchiveEntries(*Tested, FileName, {}, Events);
+        TestArchiveEntries(*Tested, FileName, {}, Events, Job);
     }
     FBrowser.Repaint();
     if (Damaged == 0) {

@@ -58,11 +58,6 @@ const QColor kProblemText(192, 0, 0);
 const QString kMarkGap = QStringLiteral(" "); // the caption reads "name *" while changed
 constexpr int kTextFlags = Qt::AlignVCenter | Qt::TextSingleLine;
 
-// Thrown through the archive's load or save to stop it at a cancel.
-struct TCancelled : std::exception {
-    const char* what() const noexcept override { return "The operation was cancelled."; }
-};
-
 // The tool-bar buttons of the browser are 57 x 22 pixels.
 QPushButton* NewToolButton(QWidget* Parent, const char* Name, const QString& Caption, int Left) {
     return varnholt::NewToolButton(Parent, Name, Caption, {Left, 2, 57, 22});
@@ -151,7 +146,6 @@ public:
     }
     ~TOperation() {
         FForm.FBusy = false;
-        FForm.FCancelling = false;
         FForm.UpdateCommands();
         emit FForm.OperationEnded();
     }
@@ -448,8 +442,9 @@ void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
     });
     bool Completed = false;
     try {
-        Completed = RunArchiveOperation([this] { FArchive->LoadFromFile(FFileName); },
-                                        [this] { FRows->ShowEntries(*FArchive); });
+        Completed =
+            RunArchiveOperation([this](TJob& Job) { FArchive->LoadFromFile(FFileName, Job); },
+                                [this] { FRows->ShowEntries(*FArchive); });
     } catch (const EArchiveHeaderError& Error) {
         SetWarning(lbWarning, TextFromBytes(Error.what())); // refused: "Make" stays off
         throw;
@@ -506,7 +501,7 @@ void TfrmMDIChildFiles::sbtnMakeClick() {
         QElapsedTimer Timer;
         Timer.start();
         TListUpdate Update(ListBox1); // the rows show their new sizes once it is done
-        Completed = RunArchiveOperation([this] { FArchive->SaveToFile(FFileName); },
+        Completed = RunArchiveOperation([this](TJob& Job) { FArchive->SaveToFile(FFileName, Job); },
                                         [this] {
                                             // The file is whole now.
                                             FDamaged = false;
@@ -527,10 +522,11 @@ void TfrmMDIChildFiles::sbtnMakeClick() {
 }
 
 void TfrmMDIChildFiles::CancelOperation() {
-    FCancelling = FBusy;
+    if (FJob != nullptr)
+        FJob->Cancel();
 }
 
-bool TfrmMDIChildFiles::RunArchiveOperation(const std::function<void()>& Work,
+bool TfrmMDIChildFiles::RunArchiveOperation(const std::function<void(TJob&)>& Work,
                                             const std::function<void()>& Done) {
     TWaitCursor Wait;
     // Another browser's operation may be running further down the stack: its window is
@@ -538,8 +534,10 @@ bool TfrmMDIChildFiles::RunArchiveOperation(const std::function<void()>& Work,
     TfrmProgress* const Previous = frmProgress;
     auto Progress = std::make_unique<TfrmProgress>(nullptr);
     frmProgress = Progress.get();
+    TJob Job;
+    FJob = &Job;
     TFinally Clean([&] {
-        FArchive->OnProgress = nullptr;
+        FJob = nullptr;
         frmProgress = Previous;
     });
 
@@ -547,17 +545,13 @@ bool TfrmMDIChildFiles::RunArchiveOperation(const std::function<void()>& Work,
     Progress->show();
     Progress->repaint();
     // A cancel comes in while the progress window lets events through; the archive stops
-    // at the step that follows, as at any error, but nothing is shown.
-    FArchive->OnProgress = [this, Show = Progress->ProgressEvent()](const std::string& Name,
-                                                                    TProgressStage Stage,
-                                                                    int32_t Index, int32_t Total) {
-        Show(Name, Stage, Index, Total);
-        if (FCancelling)
-            throw TCancelled();
+    // at the step that follows and undoes what it did, but nothing is shown.
+    Job.OnStep = [Shown = Progress.get()](const TJobProgress& Now) {
+        Shown->UpdateProgress(Now.Name, Now.Stage, Now.Index, Now.Total);
     };
     try {
-        Work();
-    } catch (const TCancelled&) {
+        Work(Job);
+    } catch (const EJobCancelled&) {
         return false;
     }
     SetCountText();

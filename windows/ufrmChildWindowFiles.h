@@ -206,7 +206,8 @@ private:
     // Runs Work (the archive's load or save) with a progress window bound to the archive,
     // inside the list's update bracket; Done runs after a successful Work. Returns false
     // when the operation was cancelled.
-    bool RunArchiveOperation(const std::function<void()>& Work, const std::function<void()>& Done);
+    bool RunArchiveOperation(const std::function<void(TJob&)>& Work,
+                             const std::function<void()>& Done);
     void SetCountText();
     // Grows the tool bar, the count, the column header and the minimum size to the font.
     void FitControls();
@@ -223,7 +224,7 @@ private:
     std::unique_ptr<THMM3CustomArchive> FArchive;
     std::string FFileName;
     bool FBusy = false;
-    bool FCancelling = false;        // the running operation is to stop at its next step
+    TJob* FJob = nullptr;            // the running operation's, which a cancel stops
     bool FLoaded = false;            // the last load succeeded: "Make" is offered
     bool FDamaged = false;           // the file holds less than its directory lists, until a "Make"
     TDamagedEntries FDamagedEntries; // the entries the load found damaged, until a "Make"

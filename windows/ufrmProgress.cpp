@@ -193,10 +193,4 @@ void TfrmProgress::UpdateProgress(const std::string& Name, TProgressStage Stage,
     }
 }
 
-THMM3ProgressEvent TfrmProgress::ProgressEvent() {
-    return [this](const std::string& Name, TProgressStage Stage, int32_t Index, int32_t Total) {
-        UpdateProgress(Name, Stage, Index, Total);
-    };
-}
-
 } // namespace varnholt

@@ -1,6 +1,6 @@
 // The small always-on-top window that shows what an archive is doing while it is read or
 // written: the stage, the current entry's name, "%d from %d" and a bar. The archive browser
-// creates one per load or "Make" and binds the archive's OnProgress to UpdateProgress.
+// creates one per load or "Make" and has its job's steps shown by UpdateProgress.
 #pragma once
 
 #include "model/ArchiveEntry.h"
@@ -24,7 +24,7 @@ public:
     // window of its own with its own task-bar button. Created hidden.
     explicit TfrmProgress(QWidget* Owner = nullptr);
 
-    // Has the signature of THMM3ProgressEvent. Shows the texts, moves the bar (position
+    // Told of a job's steps. Shows the texts, moves the bar (position
     // first, then maximum) and lets Qt process every pending event before returning. Within
     // a fast run of notifications, events are processed (and the window repainted) at most
     // every EventInterval milliseconds, and always at the first and the last step of a
@@ -32,7 +32,6 @@ public:
     static constexpr int EventInterval = 50;
     void UpdateProgress(const std::string& Name, TProgressStage Stage, int32_t Index,
                         int32_t Total);
-    THMM3ProgressEvent ProgressEvent();
 
     QLabel* lbStatus;
 

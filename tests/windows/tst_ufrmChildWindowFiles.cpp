@@ -349,7 +349,6 @@ private slots:
         QVERIFY(Child<QPushButton>(Browser, "sbtnMake")->isEnabled());
         QVERIFY(!Browser->Busy());
         QVERIFY(frmProgress == nullptr);
-        QVERIFY(!Browser->Archive()->OnProgress); // not bound past the load
         QVERIFY(NoOverrideCursor());
         QVERIFY(PathExists(Browser->Archive()->WorkPath()));
     }
@@ -398,7 +397,6 @@ private slots:
         QCOMPARE(Child<QLabel>(Browser, "lbCount")->text(), CountText);
         QVERIFY(!Browser->Busy());
         QVERIFY(Browser->isVisible());
-        QVERIFY(!Browser->Archive()->OnProgress);
         // "Make" would replace the file with the entries read so far.
         QVERIFY(!Child<QPushButton>(Browser, "sbtnMake")->isEnabled());
         Child<QPushButton>(Browser, "sbtnMake")->click();
@@ -777,7 +775,6 @@ private slots:
         QCOMPARE(Browser->EntryOfRow(2)->Size, 4321); // the row shows the new size
         QCOMPARE(Child<QLabel>(Browser, "lbCount")->text(), QStringLiteral("3 file(s)"));
         QVERIFY(Child<QPushButton>(Browser, "sbtnMake")->isEnabled());
-        QVERIFY(!Browser->Archive()->OnProgress);
     }
 
     void makeFailure() {
