@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace varnholt::cli {
@@ -27,9 +28,9 @@ std::vector<bool> EntriesMatching(const THMM3CustomArchive& Archive,
                                   const std::vector<std::string>& Patterns, bool& Unmatched);
 
 // Writes the archive Out, of the kind its extension names, holding the entries of the
-// archive Source that Wanted chooses (by list position), in Source's order; stored bytes
-// are kept where both kinds store data alike. Out is replaced only once it is complete.
+// archive Source at the list positions Wanted, in Source's order; stored bytes are kept
+// where both kinds store data alike. Out is replaced only once it is complete.
 void WritePatchArchive(const std::string& Out, const std::string& Source,
-                       const std::function<bool(int Index)>& Wanted);
+                       const std::unordered_set<int>& Wanted);
 
 } // namespace varnholt::cli

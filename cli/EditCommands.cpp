@@ -214,9 +214,10 @@ const TCommand kCommands[] = {
 } // namespace
 
 void WritePatchArchive(const std::string& Out, const std::string& Source,
-                       const std::function<bool(int Index)>& Wanted) {
+                       const std::unordered_set<int>& Wanted) {
     TEditFolder Folder(Out);
-    const auto Patch = PatchArchive(Out, Source, Wanted, Folder.Path()); // goes before its folder
+    const auto Patch = PatchArchive(Out, Source, TMergeChoice::Only(Wanted),
+                                    Folder.Path()); // goes before its folder
     TProgressLine Line("patch");
     ShowArchiveProgress(CommandJob(), Line);
     Patch->SaveToFile(Out, CommandJob());

@@ -84,7 +84,7 @@ int CompareArchives(const std::string& Here, const std::string& There, const std
             Differing.insert(Item.There);
     }
     if (!Patch.empty())
-        WritePatchArchive(Patch, There, [&](int Index) { return Differing.count(Index) != 0; });
+        WritePatchArchive(Patch, There, Differing);
     const bool Lines = std::any_of(Comparisons.begin(), Comparisons.end(), [](const auto& Item) {
         return Item.State != TEntryState::esSame;
     });

@@ -1,16 +1,18 @@
 #include "ArchiveEditing.h"
 
 #include "model/AsciiCase.h"
-#include "model/EntryFile.h"
 #include "model/FileKind.h"
 #include "model/FileRoutines.h"
+#include "model/StagedFiles.h"
 #include "platform/Errors.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileSystem.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace varnholt {
@@ -66,27 +68,172 @@ void SetName(THMM3ArchiveEntry& Entry, const std::string& Name) {
     Entry.KeepsRecord = false;
 }
 
-void MoveFile(const std::string& From, const std::string& To) {
-    if (::rename(From.c_str(), To.c_str()) != 0)
-        throw EFCreateError(CannotCreateFileMessage(To, SystemErrorText(errno)));
+// Where the files of an operation wait beside the workspace: copies to be moved in, and
+// files moved out that go back should the operation not complete.
+std::string StagingFolderOf(const THMM3CustomArchive& Archive) {
+    return IncludeTrailingSlash(Archive.TempPath) + Archive.StampName() + ".staged/";
 }
 
-// Copies Source into a file beside the workspace folder, from which it is moved into place
-// once it is whole; returns that file's name.
-std::string CopyBesideWorkspace(const THMM3CustomArchive& Archive, const std::string& Source) {
-    TFileStream From(Source, TFileMode::fmOpenReadShareDenyWrite);
-    const std::string Copy = Archive.TempPath + Archive.StampName() + ".new";
-    const int64_t Size = From.Size();
-    std::vector<uint8_t> Scratch;
+// The workspace files an operation replaces or removes, moved aside into its staging
+// folder, and the files it moved in: unless kept, they are put back as they were, and the
+// change record, which knows a file by its identity, knows each one moved back as before.
+class TWorkspaceUndo {
+public:
+    TWorkspaceUndo(THMM3CustomArchive& Archive, std::string Aside)
+        : FArchive(Archive), FAside(std::move(Aside)) {}
+    TWorkspaceUndo(const TWorkspaceUndo&) = delete;
+    TWorkspaceUndo& operator=(const TWorkspaceUndo&) = delete;
+    ~TWorkspaceUndo() { PutBack(); }
+
+    // Moves Staged onto Target; the file Target was goes aside the first time.
+    void Replace(const std::string& Staged, const std::string& Target) {
+        TItem& Item = ItemOf(Target);
+        MoveFile(Staged, Target);
+        Item.Placed = true;
+    }
+    // Moves Target aside.
+    void Remove(const std::string& Target) { ItemOf(Target); }
+    // The operation completed: what was moved aside goes with the staging folder.
+    void Keep() {
+        FItems.clear();
+        FIndex.clear();
+    }
+
+private:
+    struct TItem {
+        std::string Target;
+        std::string Aside;    // where Target's file waits; empty when there was none
+        TFileIdentity Before; // the file as it was
+        bool Placed = false;
+    };
+
+    TItem& ItemOf(const std::string& Target) {
+        const auto [Known, IsNew] = FIndex.try_emplace(Target, FItems.size());
+        if (!IsNew)
+            return FItems[Known->second];
+        TItem Item{Target, {}, FileIdentityOf(Target), false};
+        if (FileExists(Target) || IsSymbolicLink(Target)) {
+            Item.Aside = FAside + "old" + std::to_string(FItems.size());
+            try {
+                MoveFile(Target, Item.Aside);
+            } catch (...) {
+                FIndex.erase(Known);
+                throw;
+            }
+        }
+        return FItems.emplace_back(std::move(Item));
+    }
+
+    void PutBack() {
+        std::unordered_map<std::string, TFileIdentity> MovedBack;
+        for (auto Item = FItems.rbegin(); Item != FItems.rend(); ++Item) {
+            if (Item->Placed)
+                DeleteFile(Item->Target);
+            if (!Item->Aside.empty() && ::rename(Item->Aside.c_str(), Item->Target.c_str()) == 0)
+                MovedBack[Item->Target] = Item->Before;
+        }
+        if (MovedBack.empty())
+            return;
+        TFileTime Newest;
+        for (int i = 0; i < FArchive.Count(); ++i) {
+            const THMM3ArchiveEntry& Entry = *FArchive.GetEntry(i);
+            const auto Moved = MovedBack.find(FArchive.WorkspaceFileOf(Entry));
+            if (Moved == MovedBack.end())
+                continue;
+            const TFileIdentity After = FileIdentityOf(Moved->first);
+            FArchive.Changes().NoteMovedBack(Entry, Moved->second, After);
+            Newest = std::max(Newest, After.Changed);
+        }
+        // A later edit of a file moved back must show in its identity.
+        WaitPastFileTime(Newest);
+    }
+
+    THMM3CustomArchive& FArchive;
+    std::string FAside;
+    std::vector<TItem> FItems;
+    std::unordered_map<std::string, size_t> FIndex;
+};
+
+std::string NameKey(const std::string& Name) {
+    std::string Key = Name;
+    for (char& C : Key)
+        C = LowerAscii(C);
+    return Key;
+}
+
+// Where an added content goes: an entry of the list, or a new one, under its stored name.
+struct TAddTarget {
+    THMM3ArchiveEntry* Existing; // nullptr: a new entry
+    std::string StoredName;
+};
+
+TAddTarget TargetOfName(const THMM3CustomArchive& Archive, const std::string& Name,
+                        int64_t& Count) {
+    THMM3ArchiveEntry* Entry = FindEntry(Archive, Name);
+    // An entry whose stored name cannot be a file is replaced under the name given.
+    const bool KeepsName = Entry != nullptr && IsPlainFileName(Entry->NameText());
+    if (!KeepsName)
+        CheckEntryName(Archive, Name);
+    const TEntryLimits Limits = Archive.EntryLimits();
+    if (Entry == nullptr && ++Count > Limits.MaxEntries)
+        throw EEntryNameError("Cannot add " + Quoted(Name) + ": " + Limits.KindText +
+                              " holds at most " + std::to_string(Limits.MaxEntries) + " entries.");
+    return {Entry, KeepsName ? Entry->NameText() : Name};
+}
+
+// The targets of the items, each name once; TargetOf receives each item's target.
+std::vector<TAddTarget> PlanAdd(const THMM3CustomArchive& Archive,
+                                const std::vector<TNewEntryContent>& Items,
+                                std::vector<size_t>& TargetOf) {
+    std::vector<TAddTarget> Targets;
+    std::unordered_map<std::string, size_t> ByKey;
+    int64_t Count = Archive.Count();
+    for (const TNewEntryContent& Item : Items) {
+        const auto [Known, IsNew] = ByKey.try_emplace(NameKey(Item.Name), Targets.size());
+        if (IsNew)
+            Targets.push_back(TargetOfName(Archive, Item.Name, Count));
+        TargetOf.push_back(Known->second);
+    }
+    return Targets;
+}
+
+// The list changes of an add whose files are in place; undone should one fail.
+std::vector<THMM3ArchiveEntry*> ApplyAdd(THMM3CustomArchive& Archive,
+                                         const std::vector<TAddTarget>& Targets) {
+    const TEntryChanges ChangesBefore = Archive.Changes();
+    const int CountBefore = Archive.Count();
+    std::vector<THMM3ArchiveEntry> EntriesBefore;
+    for (const TAddTarget& Target : Targets)
+        if (Target.Existing != nullptr)
+            EntriesBefore.push_back(*Target.Existing);
+    std::vector<THMM3ArchiveEntry*> Entries;
     try {
-        TEntryFileWriter To(Copy, true);
-        To.CopyFrom(From, 0, Size, 0, Scratch);
-        To.Finish(Size);
+        const bool Packs = Archive.EntryLimits().PacksNewEntries;
+        for (const TAddTarget& Target : Targets) {
+            THMM3ArchiveEntry* Entry = Target.Existing;
+            if (Entry == nullptr) {
+                Entry = Archive.NewEntry();
+                Entry->PackedSize = Packs ? 1 : 0; // the length comes with Make
+            }
+            Entries.push_back(Entry);
+            if (Entry->NameText() != Target.StoredName)
+                SetName(*Entry, Target.StoredName);
+            const std::string File = Archive.WorkPath() + Target.StoredName;
+            Entry->Size =
+                static_cast<int32_t>(std::min<int64_t>(FileIdentityOf(File).Size, INT32_MAX));
+            Archive.Changes().NoteReplaced(*Entry, File);
+        }
     } catch (...) {
-        DeleteFile(Copy);
+        while (Archive.Count() > CountBefore)
+            Archive.DeleteEntry(Archive.GetEntry(Archive.Count() - 1));
+        size_t Next = 0;
+        for (const TAddTarget& Target : Targets)
+            if (Target.Existing != nullptr)
+                *Target.Existing = EntriesBefore[Next++];
+        Archive.Changes() = ChangesBefore;
         throw;
     }
-    return Copy;
+    return Entries;
 }
 
 } // namespace
@@ -110,65 +257,82 @@ std::string EntryNameOfFile(const std::string& File) {
     return ExtractFileName(Name);
 }
 
-THMM3ArchiveEntry* AddEntryFromFile(THMM3CustomArchive& Archive, const std::string& Source,
-                                    const std::string& Name) {
-    // Before the name: a folder's name need not follow the rules of entry names.
-    if (DirectoryExists(Source))
-        throw EFOpenError("Cannot add " + Quoted(Source) +
-                          ": it is a folder, and only files can be added.");
-    THMM3ArchiveEntry* Entry = FindEntry(Archive, Name);
-    const TEntryLimits Limits = Archive.EntryLimits();
-    // An entry whose stored name cannot be a file is replaced under the name given.
-    const bool KeepsName = Entry != nullptr && IsPlainFileName(Entry->NameText());
-    if (Entry == nullptr) {
-        CheckEntryName(Archive, Name);
-        if (Archive.Count() >= Limits.MaxEntries)
-            throw EEntryNameError("Cannot add " + Quoted(Name) + ": " + Limits.KindText +
-                                  " holds at most " + std::to_string(Limits.MaxEntries) +
-                                  " entries.");
-    } else if (!KeepsName) {
-        CheckEntryName(Archive, Name);
+std::vector<THMM3ArchiveEntry*> AddEntryContents(THMM3CustomArchive& Archive,
+                                                 const std::vector<TNewEntryContent>& Items,
+                                                 TProgressStage Stage, TJob& Job) {
+    std::vector<size_t> TargetOf;
+    const std::vector<TAddTarget> Targets = PlanAdd(Archive, Items, TargetOf);
+    TStagingFolder Staging(StagingFolderOf(Archive));
+    const auto Total = static_cast<int32_t>(Items.size());
+    for (int32_t i = 0; i < Total; ++i) {
+        Job.Step(Stage, Items[static_cast<size_t>(i)].Name, i + 1, Total);
+        Items[static_cast<size_t>(i)].Write(Staging.Path() + std::to_string(i), Job);
     }
-    const std::string Copy = CopyBesideWorkspace(Archive, Source);
-    const std::string StoredName = KeepsName ? Entry->NameText() : Name;
-    try {
-        MoveFile(Copy, Archive.WorkPath() + StoredName);
-    } catch (...) {
-        DeleteFile(Copy);
-        throw;
-    }
-    if (Entry == nullptr) {
-        Entry = Archive.NewEntry();
-        Entry->PackedSize = Limits.PacksNewEntries ? 1 : 0; // the length comes with Make
-    }
-    if (Entry->NameText() != StoredName)
-        SetName(*Entry, StoredName);
-    Entry->Size = static_cast<int32_t>(
-        std::min<int64_t>(FileIdentityOf(Archive.WorkPath() + StoredName).Size, INT32_MAX));
-    Archive.Changes().NoteReplaced(*Entry, Archive.WorkPath() + StoredName);
-    return Entry;
+    Job.CheckCancelled();
+    // From here on the job is not asked: the add completes, or an error undoes it.
+    TWorkspaceUndo Undo(Archive, Staging.Path());
+    for (size_t i = 0; i < Items.size(); ++i)
+        Undo.Replace(Staging.Path() + std::to_string(i),
+                     Archive.WorkPath() + Targets[TargetOf[i]].StoredName);
+    const std::vector<THMM3ArchiveEntry*> Entries = ApplyAdd(Archive, Targets);
+    Undo.Keep();
+    std::vector<THMM3ArchiveEntry*> Added;
+    for (const size_t Target : TargetOf)
+        Added.push_back(Entries[Target]);
+    return Added;
 }
 
-void DeleteEntries(THMM3CustomArchive& Archive, const std::vector<THMM3ArchiveEntry*>& Entries) {
-    std::unordered_set<const THMM3ArchiveEntry*> Doomed(Entries.begin(), Entries.end());
-    std::vector<std::string> Files;
-    for (int i = Archive.Count() - 1; i >= 0; --i) {
-        THMM3ArchiveEntry* Entry = Archive.GetEntry(i);
-        if (Doomed.count(Entry) == 0)
-            continue;
-        const std::string File = Archive.WorkspaceFileOf(*Entry);
-        if (!File.empty())
-            Files.push_back(File);
-        Archive.DeleteEntry(Entry);
+std::vector<THMM3ArchiveEntry*>
+AddEntriesFromFiles(THMM3CustomArchive& Archive, const std::vector<TFileToAdd>& Files, TJob& Job) {
+    std::vector<TNewEntryContent> Items;
+    int64_t TotalBytes = 0;
+    for (const TFileToAdd& File : Files) {
+        // Before the name: a folder's name need not follow the rules of entry names.
+        if (DirectoryExists(File.Source))
+            throw EFOpenError("Cannot add " + Quoted(File.Source) +
+                              ": it is a folder, and only files can be added.");
+        TotalBytes += FileIdentityOf(File.Source).Size;
+        Items.push_back({File.Name, [Source = File.Source](const std::string& Copy, TJob& Job) {
+                             CopyFileInSteps(Source, Copy, Job);
+                         }});
     }
+    Job.SetTotalBytes(TotalBytes);
+    return AddEntryContents(Archive, Items, psAddEntries, Job);
+}
+
+THMM3ArchiveEntry* AddEntryFromFile(THMM3CustomArchive& Archive, const std::string& Source,
+                                    const std::string& Name, TJob& Job) {
+    return AddEntriesFromFiles(Archive, {{Source, Name}}, Job).front();
+}
+
+void DeleteEntries(THMM3CustomArchive& Archive, const std::vector<THMM3ArchiveEntry*>& Entries,
+                   TJob& Job) {
+    const std::unordered_set<const THMM3ArchiveEntry*> Doomed(Entries.begin(), Entries.end());
+    std::vector<THMM3ArchiveEntry*> Going; // in list order
     // Each file is one entry's (InArchiveOnly entries have none); kept all the same when a
     // remaining entry has it.
     std::unordered_set<std::string> Kept;
-    for (int i = 0; i < Archive.Count(); ++i)
-        Kept.insert(Archive.WorkspaceFileOf(*Archive.GetEntry(i)));
-    for (const std::string& File : Files)
-        if (Kept.count(File) == 0)
-            DeleteFile(File);
+    for (int i = 0; i < Archive.Count(); ++i) {
+        THMM3ArchiveEntry* Entry = Archive.GetEntry(i);
+        if (Doomed.count(Entry) != 0)
+            Going.push_back(Entry);
+        else
+            Kept.insert(Archive.WorkspaceFileOf(*Entry));
+    }
+    TStagingFolder Aside(StagingFolderOf(Archive));
+    TWorkspaceUndo Undo(Archive, Aside.Path());
+    const auto Total = static_cast<int32_t>(Going.size());
+    for (int32_t i = 0; i < Total; ++i) {
+        const THMM3ArchiveEntry& Entry = *Going[static_cast<size_t>(i)];
+        Job.Step(psDeleteEntries, Entry.NameText(), i + 1, Total);
+        const std::string File = Archive.WorkspaceFileOf(Entry);
+        if (!File.empty() && Kept.count(File) == 0)
+            Undo.Remove(File);
+    }
+    Job.CheckCancelled();
+    for (THMM3ArchiveEntry* Entry : Going)
+        Archive.DeleteEntry(Entry);
+    Undo.Keep();
 }
 
 void RenameEntry(THMM3CustomArchive& Archive, THMM3ArchiveEntry& Entry,

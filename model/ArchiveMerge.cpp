@@ -1,46 +1,28 @@
 #include "ArchiveMerge.h"
 
 #include "model/ArchiveEditing.h"
-#include "model/AsciiCase.h"
 #include "model/DataFile.h"
 #include "model/EntryData.h"
 #include "model/FileKind.h"
-#include "model/FileRoutines.h"
+#include "model/StagedFiles.h"
 #include "platform/FileIdentity.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace varnholt {
 
-namespace {
-
-std::string NameKey(std::string Name) {
-    for (char& C : Name)
-        C = LowerAscii(C);
-    return Name;
+TMergeChoice TMergeChoice::Only(std::unordered_set<int> Positions) {
+    TMergeChoice Choice;
+    Choice.FEvery = false;
+    Choice.FPositions = std::move(Positions);
+    return Choice;
 }
+
+namespace {
 
 bool IsLod(const THMM3CustomArchive& Archive) {
     return dynamic_cast<const THMM3DataFile*>(&Archive) != nullptr;
 }
-
-// The folder the source's entries are unpacked into, removed with them however the merge
-// ends.
-class TMergeFolder {
-public:
-    explicit TMergeFolder(const THMM3CustomArchive& Archive)
-        : FPath(IncludeTrailingSlash(Archive.TempPath) + Archive.StampName() + ".merge/") {
-        DeleteDirectory(FPath);
-    }
-    ~TMergeFolder() { DeleteDirectory(FPath); }
-    TMergeFolder(const TMergeFolder&) = delete;
-    TMergeFolder& operator=(const TMergeFolder&) = delete;
-    const std::string& Path() const { return FPath; }
-
-private:
-    std::string FPath;
-};
 
 std::unique_ptr<THMM3CustomArchive> ReadSource(const std::string& SourceFile) {
     auto Source = ReadArchiveDirectory(SourceFile);
@@ -50,79 +32,60 @@ std::unique_ptr<THMM3CustomArchive> ReadSource(const std::string& SourceFile) {
     return Source;
 }
 
-// Refuses, before anything changes, a new name that Archive cannot take or a list that
-// would grow past its kind's limit.
-void CheckNewNames(const THMM3CustomArchive& Archive, const THMM3CustomArchive& Source,
-                   const std::vector<int>& Chosen) {
-    std::unordered_set<std::string> Known;
-    for (int i = 0; i < Archive.Count(); ++i)
-        Known.insert(NameKey(Archive.GetEntry(i)->NameText()));
-    const TEntryLimits Limits = Archive.EntryLimits();
-    int64_t Count = Archive.Count();
-    for (const int i : Chosen) {
-        const std::string Name = Source.GetEntry(i)->NameText();
-        if (!Known.insert(NameKey(Name)).second)
-            continue;
-        CheckEntryName(Archive, Name);
-        if (++Count > Limits.MaxEntries)
-            throw EEntryNameError("Cannot add \"" + Name + "\": " + Limits.KindText +
-                                  " holds at most " + std::to_string(Limits.MaxEntries) +
-                                  " entries.");
-    }
-}
-
-void UnpackChosen(THMM3CustomArchive& Source, const std::string& SourceFile,
-                  const std::string& Folder, const std::vector<bool>& Wanted) {
-    // The unpack reads the directory again, in the same order: entries go by position.
-    int Next = 0;
-    auto IsWanted = [&](const THMM3ArchiveEntry& Entry) {
-        while (Next < Source.Count() && Source.GetEntry(Next) != &Entry)
-            ++Next;
-        return Next < Source.Count() && Wanted[static_cast<size_t>(Next)];
-    };
-    try {
-        Source.UnpackToFolder(SourceFile, Folder, IsWanted);
-    } catch (const EZDecompressionError&) {
-        throw Exception("Cannot merge \"" + SourceFile +
-                        "\": the packed data of an entry is not a valid zlib stream.");
-    }
+// The source's entries to take, in its order.
+std::vector<const THMM3ArchiveEntry*> ChosenEntries(const THMM3CustomArchive& Source,
+                                                    const TMergeChoice& Choice) {
+    std::vector<const THMM3ArchiveEntry*> Chosen;
+    for (int i = 0; i < Source.Count(); ++i)
+        if (Source.GetEntry(i)->Size >= 0 && Choice.Takes(i))
+            Chosen.push_back(Source.GetEntry(i));
+    return Chosen;
 }
 
 } // namespace
 
 std::vector<THMM3ArchiveEntry*> MergeArchive(THMM3CustomArchive& Archive,
                                              const std::string& SourceFile,
-                                             const std::function<bool(int Index)>& Wanted) {
+                                             const TMergeChoice& Choice, TJob& Job) {
     auto Source = ReadSource(SourceFile);
     const TFileIdentity SourceIdentity = FileIdentityOf(SourceFile);
-    std::vector<int> Chosen;
-    std::vector<bool> IsChosen(static_cast<size_t>(Source->Count()), false);
-    for (int i = 0; i < Source->Count(); ++i)
-        if (Source->GetEntry(i)->Size >= 0 && (!Wanted || Wanted(i))) {
-            Chosen.push_back(i);
-            IsChosen[static_cast<size_t>(i)] = true;
-        }
-    CheckNewNames(Archive, *Source, Chosen);
-
-    TMergeFolder Folder(Archive);
-    UnpackChosen(*Source, SourceFile, Folder.Path(), IsChosen);
-    // Stored bytes can be kept where both kinds store an entry's data alike.
-    const bool KeepsStoredBytes = IsLod(Archive) == IsLod(*Source);
+    const std::vector<const THMM3ArchiveEntry*> Chosen = ChosenEntries(*Source, Choice);
     TFileStream SourceStream(SourceFile, TFileMode::fmOpenReadShareDenyWrite);
-    const TEntryDataReader Reader(*Source, SourceStream);
-    std::vector<THMM3ArchiveEntry*> Added;
+    TEntryDataReader Reader(*Source, SourceStream);
+    TEntryDataBuffers Buffers;
+    std::vector<TNewEntryContent> Items;
+    int64_t TotalBytes = 0;
+    for (const THMM3ArchiveEntry* From : Chosen) {
+        TotalBytes += From->Size;
+        Items.push_back({From->NameText(), [&, From](const std::string& File, TJob& Job) {
+                             try {
+                                 Reader.ReadContent(*From, Buffers);
+                             } catch (const EZDecompressionError&) {
+                                 throw Exception("Cannot merge \"" + SourceFile +
+                                                 "\": the packed data of an entry is not a "
+                                                 "valid zlib stream.");
+                             }
+                             WriteFileInSteps(Buffers.Content.data(),
+                                              static_cast<int64_t>(Buffers.Content.size()), File,
+                                              Job);
+                         }});
+    }
+    Job.SetTotalBytes(TotalBytes);
+    const std::vector<THMM3ArchiveEntry*> Added =
+        AddEntryContents(Archive, Items, psMergeEntries, Job);
+    // Stored bytes can be kept where both kinds store an entry's data alike.
+    if (IsLod(Archive) != IsLod(*Source))
+        return Added;
     TFileTime Newest;
-    for (const int i : Chosen) {
-        const THMM3ArchiveEntry& From = *Source->GetEntry(i);
-        const std::string Name = From.NameText();
-        THMM3ArchiveEntry* Entry = AddEntryFromFile(Archive, Folder.Path() + Name, Name);
-        Added.push_back(Entry);
-        if (!KeepsStoredBytes || !Reader.InsideFile(From))
+    for (size_t i = 0; i < Chosen.size(); ++i) {
+        const THMM3ArchiveEntry& From = *Chosen[i];
+        if (!Reader.InsideFile(From))
             continue;
-        Entry->PackedSize = From.PackedSize;
-        const TFileIdentity Written = FileIdentityOf(Archive.WorkspaceFileOf(*Entry));
+        THMM3ArchiveEntry& Entry = *Added[i];
+        Entry.PackedSize = From.PackedSize;
+        const TFileIdentity Written = FileIdentityOf(Archive.WorkspaceFileOf(Entry));
         Newest = std::max(Newest, Written.Changed);
-        Archive.Changes().NoteCopied(*Entry, SourceFile, SourceIdentity,
+        Archive.Changes().NoteCopied(Entry, SourceFile, SourceIdentity,
                                      {From.Offset, From.Size, From.PackedSize, true}, Written);
     }
     // A later edit of a workspace file must show in its identity.
@@ -131,8 +94,8 @@ std::vector<THMM3ArchiveEntry*> MergeArchive(THMM3CustomArchive& Archive,
 }
 
 std::unique_ptr<THMM3CustomArchive> PatchArchive(const std::string& Out, const std::string& Source,
-                                                 const std::function<bool(int Index)>& Wanted,
-                                                 const std::string& TempPath) {
+                                                 const TMergeChoice& Choice,
+                                                 const std::string& TempPath, TJob& Job) {
     const THMM3CustomArchiveClass Class = ArchiveClassOf(FileKindOf(Out));
     if (Class == nullptr)
         throw Exception("Cannot write the archive \"" + Out +
@@ -140,7 +103,7 @@ std::unique_ptr<THMM3CustomArchive> PatchArchive(const std::string& Out, const s
     auto Patch = Class();
     Patch->TempPath = TempPath;
     Patch->StartEmpty();
-    MergeArchive(*Patch, Source, Wanted);
+    MergeArchive(*Patch, Source, Choice, Job);
     return Patch;
 }
 

@@ -6,28 +6,48 @@
 #pragma once
 
 #include "model/CustomArchive.h"
+#include "model/Job.h"
 
-#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace varnholt {
 
-// Adds the entries of the archive SourceFile to Archive, in the source's order; Wanted,
-// when given, chooses them by list position. Every name is checked before anything
-// changes: raises EEntryNameError for a name Archive's kind cannot hold or a list that
-// would grow too long, EArchiveHeaderError for a source of no archive kind or one that
-// fails its header check, Exception for a damaged source, EFOpenError for a missing one.
-// Returns the entries added or replaced, in the source's order.
+// Which entries of the source a merge takes, by their positions in its list: decided
+// before the merge starts (a window asks about the names taken already first), so that
+// the merge itself asks nothing.
+class TMergeChoice {
+public:
+    static TMergeChoice Every() { return {}; }
+    static TMergeChoice Only(std::unordered_set<int> Positions);
+    bool Takes(int Index) const { return FEvery || FPositions.count(Index) != 0; }
+
+private:
+    bool FEvery = true;
+    std::unordered_set<int> FPositions;
+};
+
+// Adds the entries of the archive SourceFile that Choice takes to Archive, in the
+// source's order, as AddEntryContents adds them, as one job of stage psMergeEntries: a
+// cancelled or failed merge leaves Archive's list, change record and workspace as they
+// were. Every name is checked before anything is written: raises EEntryNameError for a
+// name Archive's kind cannot hold or a list that would grow too long, EArchiveHeaderError
+// for a source of no archive kind or one that fails its header check, Exception for a
+// damaged source, EFOpenError for a missing one. Returns the entries added or replaced, in
+// the source's order.
 std::vector<THMM3ArchiveEntry*> MergeArchive(THMM3CustomArchive& Archive,
                                              const std::string& SourceFile,
-                                             const std::function<bool(int Index)>& Wanted = {});
+                                             const TMergeChoice& Choice = TMergeChoice::Every(),
+                                             TJob& Job = TJob::Unwatched());
 
 // A new archive of the kind Out's name ends in (an Exception for none), its workspace
-// under TempPath, holding the entries of the archive Source that Wanted chooses, merged into
+// under TempPath, holding the entries of the archive Source that Choice takes, merged into
 // it in Source's order: SaveToFile(Out) writes the patch.
 std::unique_ptr<THMM3CustomArchive> PatchArchive(const std::string& Out, const std::string& Source,
-                                                 const std::function<bool(int Index)>& Wanted,
-                                                 const std::string& TempPath);
+                                                 const TMergeChoice& Choice,
+                                                 const std::string& TempPath,
+                                                 TJob& Job = TJob::Unwatched());
 
 } // namespace varnholt

@@ -3,10 +3,9 @@
 #include "model/DefManifest.h"
 #include "model/FileRoutines.h"
 #include "model/PngWriter.h"
-#include "platform/FileSystem.h"
+#include "model/StagedFiles.h"
 #include "platform/SaveFile.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace varnholt {
@@ -43,30 +42,37 @@ void DrawDefFrameImage(const THMM3DefFile& Def, const TDefFrame& Frame, THMM3PCX
 }
 
 void ExportDefFrames(const THMM3DefFile& Def, const std::string& Folder,
-                     const TDefFrameFormat& Format) {
+                     const TDefFrameFormat& Format, TJob& Job) {
     Def.CheckExport();
     if (Def.CanvasWidth == 0 || Def.CanvasHeight == 0)
         throw EDefError("The canvas of " + std::to_string(Def.CanvasWidth) + "x" +
                         std::to_string(Def.CanvasHeight) +
                         " pixels is empty: a picture needs at least one pixel.");
-    if (!ForceDirectories(Folder))
-        throw EFCreateError(CannotCreateFileMessage(Folder, SystemErrorText(errno)));
+    TMadeFolder Made(Folder);
     const std::string Prefix = IncludeTrailingSlash(Folder);
+    TStagedFiles Staged;
     TDefManifest Manifest{Def.Type, Def.CanvasWidth, Def.CanvasHeight, {}};
+    int32_t Total = 0;
+    for (const TDefGroup& Group : Def.Groups)
+        Total += static_cast<int32_t>(Group.Frames.size());
     for (const TDefGroup& Group : Def.Groups) {
         for (size_t i = 0; i < Group.Frames.size(); ++i) {
+            const std::string Name = DefFrameFileName(Group, i, Format.Extension);
+            Job.Step(psExportFrames, Name, static_cast<int32_t>(Manifest.Frames.size()) + 1, Total);
             THMM3PCXImage Image;
             DrawDefFrameImage(Def, Group.Frames[i], Image);
-            const std::string Name = DefFrameFileName(Group, i, Format.Extension);
-            Format.Write(Image, Prefix + Name);
+            Format.Write(Image, Staged.Stage(Prefix + Name));
             Manifest.Frames.push_back(
                 {Group.Id, Group.Frames[i].Name, Group.Frames[i].Encoding, Name});
         }
     }
     const std::string Text = DefManifestText(Manifest);
-    TSaveFileStream Out(Prefix + kDefManifestName);
+    TSaveFileStream Out(Staged.Stage(Prefix + kDefManifestName));
     Out.WriteBuffer(Text.data(), static_cast<int64_t>(Text.size()));
     Out.Commit();
+    Job.CheckCancelled();
+    Staged.MoveIntoPlace();
+    Made.Keep();
 }
 
 } // namespace varnholt

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/DefFile.h"
+#include "model/Job.h"
 #include "model/PCXImage.h"
 
 #include <functional>
@@ -36,11 +37,14 @@ std::string DefFrameFileName(const TDefGroup& Group, size_t Index,
 void DrawDefFrameImage(const THMM3DefFile& Def, const TDefFrame& Frame, THMM3PCXImage& Image);
 
 // Every frame of every group into Folder, created with its parents when missing, named by
-// DefFrameFileName, then the manifest kDefManifestName; each file is replaced only once it
-// is complete. A canvas that cannot be drawn or has no pixels, or frames that come to more
-// pixels than the file can plausibly hold (THMM3DefFile::CheckExport), raise EDefError
+// DefFrameFileName, then the manifest kDefManifestName, as one job of stage psExportFrames
+// told of each frame. Every file is written beside its target first and all are moved into
+// place at the end: a cancelled or failed export leaves the folder as it was (a folder it
+// made is removed). A canvas that cannot be drawn or has no pixels, or frames that come to
+// more pixels than the file can plausibly hold (THMM3DefFile::CheckExport), raise EDefError
 // before the folder is made or a file written.
 void ExportDefFrames(const THMM3DefFile& Def, const std::string& Folder,
-                     const TDefFrameFormat& Format = BitmapFrameFormat());
+                     const TDefFrameFormat& Format = BitmapFrameFormat(),
+                     TJob& Job = TJob::Unwatched());
 
 } // namespace varnholt

@@ -45,6 +45,13 @@ void TEntryChanges::NoteCopied(const THMM3ArchiveEntry& Entry, const std::string
     Item.OriginIdentity = Identity;
 }
 
+void TEntryChanges::NoteMovedBack(const THMM3ArchiveEntry& Entry, const TFileIdentity& Before,
+                                  const TFileIdentity& After) {
+    const auto It = FRecords.find(&Entry);
+    if (It != FRecords.end() && It->second.Written == Before)
+        It->second.Written = After;
+}
+
 void TEntryChanges::NoteDeleted(const THMM3ArchiveEntry& Entry) {
     FRecords.erase(&Entry);
     FDeleted = true;

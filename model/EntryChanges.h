@@ -59,6 +59,10 @@ public:
     void NoteCopied(const THMM3ArchiveEntry& Entry, const std::string& Archive,
                     const TFileIdentity& Identity, const TEntryOrigin& Origin,
                     const TFileIdentity& Written);
+    // The entry's file was moved away and back, its content untouched, which moved its
+    // change time: when the record took it as Before, it takes it as After now.
+    void NoteMovedBack(const THMM3ArchiveEntry& Entry, const TFileIdentity& Before,
+                       const TFileIdentity& After);
     // The entry left the list (its record goes with it).
     void NoteDeleted(const THMM3ArchiveEntry& Entry);
 

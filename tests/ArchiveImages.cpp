@@ -60,4 +60,13 @@ TBytes BuildLod(const std::vector<TLodEntry>& Entries, const TBytes& HeaderValue
     return Out;
 }
 
+TBytes VariedBytes(size_t Size, unsigned Seed) {
+    TBytes Data(Size);
+    for (size_t i = 0; i < Size; ++i) {
+        Seed = Seed * 1103515245u + 12345u;
+        Data[i] = static_cast<uint8_t>((Seed >> 16) % 5 + 'a' + (i / 40) % 4);
+    }
+    return Data;
+}
+
 } // namespace varnholt::test

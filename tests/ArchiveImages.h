@@ -27,4 +27,8 @@ struct TLodEntry {
 TBytes BuildLod(const std::vector<TLodEntry>& Entries, const TBytes& HeaderValue = TBytes(4, 0),
                 const TBytes& HeaderBlock = TBytes(80, 0));
 
+// Content whose packings at zlib's levels 1, 6 and 9 differ, so that a Make that packed it
+// again shows in the bytes.
+TBytes VariedBytes(size_t Size, unsigned Seed);
+
 } // namespace varnholt::test

@@ -11,16 +11,6 @@
 namespace varnholt::test {
 namespace {
 
-// Content whose packings at levels 1 and 9 differ.
-TBytes Varied(size_t Size, unsigned Seed) {
-    TBytes Data(Size);
-    for (size_t i = 0; i < Size; ++i) {
-        Seed = Seed * 1103515245u + 12345u;
-        Data[i] = static_cast<uint8_t>((Seed >> 16) % 5 + 'a' + (i / 40) % 4);
-    }
-    return Data;
-}
-
 // The stored bytes of entry Index of the LOD image Lod.
 TBytes StoredBytes(const TBytes& Lod, size_t Index) {
     const size_t Record = 92 + 32 * Index;
@@ -37,14 +27,14 @@ TEST_F(ArchiveMerge, MakeCopiesMergedDataAsItIsUntilItsFileIsEdited) {
     auto Archive = Load(&THMM3DataFile::Create,
                         BuildLod({{"keep.txt", BytesOf("keep"), true}, {"B.PCX", BytesOf("old")}}));
     // Packed at level 1: Make, which packs at level 6, would give other bytes.
-    const TBytes Source = BuildLod({{"a.pcx", Varied(6000, 1), true, 1},
-                                    {"b.pcx", Varied(5000, 2), true, 1},
+    const TBytes Source = BuildLod({{"a.pcx", VariedBytes(6000, 1), true, 1},
+                                    {"b.pcx", VariedBytes(5000, 2), true, 1},
                                     {"c.txt", BytesOf("stored")}});
     WriteFileBytes(ArchivePath("source.lod"), Source);
     const auto Added = MergeArchive(*Archive, ArchivePath("source.lod"));
     ASSERT_EQ(Added.size(), 3u);
     EXPECT_EQ(Added[1]->NameText(), "B.PCX"); // replaced in place, its spelling kept
-    EXPECT_EQ(WorkspaceFile(*Archive, "B.PCX"), Varied(5000, 2));
+    EXPECT_EQ(WorkspaceFile(*Archive, "B.PCX"), VariedBytes(5000, 2));
     EXPECT_EQ(Archive->ChangedEntries(), (std::vector<char>{0, 1, 1, 1}));
 
     WriteFileBytes(Archive->WorkPath() + "a.pcx", BytesOf("edited after the merge"));
@@ -58,7 +48,7 @@ TEST_F(ArchiveMerge, MakeCopiesMergedDataAsItIsUntilItsFileIsEdited) {
 
 TEST_F(ArchiveMerge, ASourceChangedBeforeMakeGivesItsDataFromTheWorkspace) {
     auto Archive = Load(&THMM3DataFile::Create, BuildLod({{"keep.txt", BytesOf("keep")}}));
-    WriteFileBytes(ArchivePath("source.lod"), BuildLod({{"a.pcx", Varied(3000, 3), true, 1}}));
+    WriteFileBytes(ArchivePath("source.lod"), BuildLod({{"a.pcx", VariedBytes(3000, 3), true, 1}}));
     MergeArchive(*Archive, ArchivePath("source.lod"));
     // Another program rewrites the source: the offsets noted are no longer its.
     WriteFileBytes(ArchivePath("source.lod"), BytesOf("gone"));
@@ -68,7 +58,7 @@ TEST_F(ArchiveMerge, ASourceChangedBeforeMakeGivesItsDataFromTheWorkspace) {
     Reloaded->TempPath = TempRoot();
     Reloaded->LoadFromFile(ArchivePath());
     EXPECT_FALSE(Reloaded->Damage().Any());
-    EXPECT_EQ(WorkspaceFile(*Reloaded, "a.pcx"), Varied(3000, 3));
+    EXPECT_EQ(WorkspaceFile(*Reloaded, "a.pcx"), VariedBytes(3000, 3));
 }
 
 TEST_F(ArchiveMerge, ANameTheKindCannotHoldChangesNothing) {

@@ -65,6 +65,28 @@ std::vector<std::string> FolderNames(const std::string& Folder) {
     return Names;
 }
 
+namespace {
+void AddContents(const std::string& Folder, const std::string& Prefix,
+                 std::map<std::string, TBytes>& Contents) {
+    for (const std::string& Name : FolderNames(Folder + Prefix)) {
+        const std::string Path = Folder + Prefix + Name;
+        struct stat St {};
+        if (::lstat(Path.c_str(), &St) == 0 && S_ISDIR(St.st_mode)) {
+            Contents[Prefix + Name + "/"] = {};
+            AddContents(Folder, Prefix + Name + "/", Contents);
+        } else {
+            Contents[Prefix + Name] = ReadFileBytes(Path);
+        }
+    }
+}
+} // namespace
+
+std::map<std::string, TBytes> FolderContents(const std::string& Folder) {
+    std::map<std::string, TBytes> Contents;
+    AddContents(Folder.empty() || Folder.back() == '/' ? Folder : Folder + "/", "", Contents);
+    return Contents;
+}
+
 void PutInt32(TBytes& Bytes, int32_t Value) {
     const auto U = static_cast<uint32_t>(Value);
     for (int i = 0; i < 4; ++i)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ void WriteFileBytes(const std::string& Path, const TBytes& Bytes);
 bool PathExists(const std::string& Path);
 // Names in a folder, sorted, without "." and "..".
 std::vector<std::string> FolderNames(const std::string& Folder);
+// Everything under Folder by its path from there: each file with its content, each folder
+// as its path and "/" with none. Compared before and after, it shows any change.
+std::map<std::string, TBytes> FolderContents(const std::string& Folder);
 
 // Little-endian builders.
 void PutInt32(TBytes& Bytes, int32_t Value);

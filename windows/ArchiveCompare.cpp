@@ -138,8 +138,7 @@ void TfrmArchiveCompare::btnMakePatchClick() {
         if (Item.State != TEntryState::esSame && Item.There >= 0)
             Differing.insert(Item.There);
     const std::string Out = BytesFromText(File);
-    const auto Patch = PatchArchive(
-        Out, FThereFile, [&](int Index) { return Differing.count(Index) != 0; }, FTempPath);
+    const auto Patch = PatchArchive(Out, FThereFile, TMergeChoice::Only(Differing), FTempPath);
     Patch->SaveToFile(Out);
     ShowStatusText(parentWidget(),
                    QStringLiteral("Wrote %1 entries to %2").arg(Patch->Count()).arg(File));

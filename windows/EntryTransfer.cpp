@@ -45,11 +45,13 @@ TTransferResult MergeArchiveInto(QWidget* Parent, THMM3CustomArchive& Archive,
     const std::string Source = BytesFromText(SourceFile);
     RunTransferStep(Result, [&] {
         const THMM3CustomArchiveClass Class = ArchiveClassOf(FileKindOf(Source));
-        std::vector<bool> Wanted;
+        // Every entry when the source is of no kind: the merge names the fault.
+        TMergeChoice Choice = TMergeChoice::Every();
         if (Class != nullptr) { // else the merge names the fault
             auto Listed = Class();
             Listed->ReadDirectoryFromFile(Source);
             TClashQuestions Questions(Parent);
+            std::unordered_set<int> Wanted;
             for (int i = 0; i < Listed->Count(); ++i) {
                 const std::string Name = Listed->GetEntry(i)->NameText();
                 const THMM3ArchiveEntry* Existing = FindEntry(Archive, Name);
@@ -62,13 +64,12 @@ TTransferResult MergeArchiveInto(QWidget* Parent, THMM3CustomArchive& Archive,
                                  SourceFile));
                 if (Answer == TClashQuestions::TAnswer::aStop)
                     break;
-                Wanted.push_back(Answer == TClashQuestions::TAnswer::aReplace);
+                if (Answer == TClashQuestions::TAnswer::aReplace)
+                    Wanted.insert(i);
             }
+            Choice = TMergeChoice::Only(std::move(Wanted));
         }
-        Result.Done = MergeArchive(Archive, Source, [&](int Index) {
-            return Class == nullptr || (static_cast<size_t>(Index) < Wanted.size() &&
-                                        Wanted[static_cast<size_t>(Index)]);
-        });
+        Result.Done = MergeArchive(Archive, Source, Choice);
     });
     return Result;
 }
