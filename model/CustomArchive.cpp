@@ -530,6 +530,14 @@ void THMM3CustomArchive::SaveToFileFrom(const std::string& FileName, const std::
         FileName, [&](TStream& Out) { WriteArchive(Out, Folder, Plan, Job); }, Job);
 }
 
+void THMM3CustomArchive::SaveToFileFromFiles(const std::string& FileName,
+                                             const std::vector<std::string>& Files, TJob& Job) {
+    TMakePlan Plan = PlanWithoutSource();
+    Plan.Files = Files;
+    SaveSafely(
+        FileName, [&](TStream& Out) { WriteArchive(Out, std::string(), Plan, Job); }, Job);
+}
+
 THMM3CustomArchive::TMakePlan THMM3CustomArchive::PlanWithoutSource() const {
     TMakePlan Plan;
     Plan.Reuse.assign(FEntries.size(), TReuse::ruNone);
@@ -664,7 +672,10 @@ void THMM3CustomArchive::PrepareMakeJob(const THMM3ArchiveEntry& Entry, const st
         Job.Reused = true;
         return;
     }
-    Job.File = OpenEntryFile(Prefix, Entry.NameText());
+    Job.File =
+        Plan.Files.empty()
+            ? OpenEntryFile(Prefix, Entry.NameText())
+            : std::make_unique<TFileStream>(Plan.Files[I], TFileMode::fmOpenReadShareDenyWrite);
     Job.Size = Job.File->Size();
     if (!PacksEntry(Entry))
         return;
