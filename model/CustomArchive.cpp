@@ -482,8 +482,24 @@ void THMM3CustomArchive::UnpackToFolder(const std::string& FileName, const std::
     }
 }
 
+namespace {
+// False also for a folder that cannot be listed.
+bool FolderHoldsNothing(const std::string& Folder) {
+    bool Empty = true;
+    const bool Listed = ForEachItem(Folder, [&Empty](const TSearchRec& Item) {
+        Empty = Empty && (Item.Name == "." || Item.Name == "..");
+    });
+    return Listed && Empty;
+}
+} // namespace
+
 std::unordered_set<std::string> THMM3CustomArchive::NamesTakenIn(const std::string& Prefix) const {
     std::unordered_set<std::string> Taken;
+    // An empty folder, as an unpack is most often given, takes no name: one look at it
+    // spares three failed lookups of every entry's name (15,000 system calls for 5,000
+    // small entries, as many as the unpack itself makes).
+    if (FolderHoldsNothing(Prefix))
+        return Taken;
     for (const auto& Entry : FEntries) {
         const std::string Name = Entry->NameText();
         const std::string Path = Prefix + Name;
