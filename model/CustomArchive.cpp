@@ -365,7 +365,9 @@ THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
 
     TOrderedWork Work;
     Work.Count = static_cast<int>(Jobs.size());
-    Work.MaxAhead = 32;
+    // An unpacked entry holds no memory while it waits for its turn: with small entries,
+    // a short window left the two threads waiting for each other at nearly every entry.
+    Work.MaxAhead = 256;
     Work.Parallel = Stream.ConcurrentReadAt();
     Work.Work = [&](int I, int Worker) {
         const std::string Path = PathOf(I);
