@@ -38,13 +38,6 @@ std::string EntriesText(int32_t Count) {
     return std::to_string(Count) + (Count == 1 ? " entry" : " entries");
 }
 
-// A cancel that comes before the new file replaces the old one leaves the old one as it was.
-template <class Write> void SaveSafely(const std::string& FileName, Write WriteTo, TJob& Job) {
-    TSaveFileStream Out(FileName);
-    WriteTo(Out);
-    Out.Commit([&Job] { Job.CheckCancelled(); });
-}
-
 // Runs Copy(Done, Piece) over [0, Count) in pieces of at most Piece bytes, checking Job (when
 // there is one) for a cancel before each, so that a cancel takes effect inside a large entry.
 template <class CopyPiece>
@@ -525,8 +518,7 @@ void THMM3CustomArchive::SaveToFile(const std::string& FileName, TJob& Job) {
     const std::vector<char> ArchiveOnly = EntriesInArchiveOnly();
     {
         const TMakePlan Plan = WorkspacePlan(Before);
-        SaveSafely(
-            FileName, [&](TStream& Out) { WriteArchive(Out, FWorkPath, Plan, Job); }, Job);
+        SaveSafely(FileName, FWorkPath, Plan, Job);
     }
     // Every entry now lies in the new archive whole: compressed here, or copied. (An entry
     // copied as it is from damaged data is as whole as it can be: nothing proves it again.)
@@ -538,14 +530,41 @@ void THMM3CustomArchive::SaveToFile(const std::string& FileName, TJob& Job) {
 }
 
 void THMM3CustomArchive::SaveToStream(TStream& Stream, TJob& Job) {
-    WriteArchive(Stream, FWorkPath, PlanWithoutSource(), Job);
+    KeepingRecordsOnFailure([&] { WriteArchive(Stream, FWorkPath, PlanWithoutSource(), Job); });
+}
+
+void THMM3CustomArchive::KeepingRecordsOnFailure(const std::function<void()>& Write) {
+    // The records change as the entries are written; a Make that does not end puts them
+    // back, so that they still tell where the data lies in the archive as it stays.
+    std::vector<TPlacedRecord> Records;
+    Records.reserve(FEntries.size());
+    for (const auto& Entry : FEntries)
+        Records.push_back({Entry->PackedSize, Entry->Size, Entry->Offset});
+    try {
+        Write();
+    } catch (...) {
+        for (size_t i = 0; i < FEntries.size(); ++i) {
+            FEntries[i]->PackedSize = Records[i].PackedSize;
+            FEntries[i]->Size = Records[i].Size;
+            FEntries[i]->Offset = Records[i].Offset;
+        }
+        throw;
+    }
 }
 
 void THMM3CustomArchive::SaveToFileFrom(const std::string& FileName, const std::string& Folder,
                                         TJob& Job) {
-    const TMakePlan Plan = FolderPlan();
-    SaveSafely(
-        FileName, [&](TStream& Out) { WriteArchive(Out, Folder, Plan, Job); }, Job);
+    SaveSafely(FileName, Folder, FolderPlan(), Job);
+}
+
+void THMM3CustomArchive::SaveSafely(const std::string& FileName, const std::string& Folder,
+                                    const TMakePlan& Plan, TJob& Job) {
+    KeepingRecordsOnFailure([&] {
+        TSaveFileStream Out(FileName);
+        WriteArchive(Out, Folder, Plan, Job);
+        // A cancel that comes before the new file replaces the old one leaves the old one.
+        Out.Commit([&Job] { Job.CheckCancelled(); });
+    });
 }
 
 void THMM3CustomArchive::SaveToFileFromFiles(const std::string& FileName,
@@ -752,26 +771,6 @@ void THMM3CustomArchive::WriteDirectory(TStream& Stream, int64_t Start, TJob& Jo
 
 void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder,
                                       const TMakePlan& Plan, TJob& Job) {
-    // The records change as the entries are written; a Make that does not end puts them
-    // back, so that they still tell where the data lies in the archive as it stays.
-    std::vector<TPlacedRecord> Records;
-    Records.reserve(FEntries.size());
-    for (const auto& Entry : FEntries)
-        Records.push_back({Entry->PackedSize, Entry->Size, Entry->Offset});
-    try {
-        WriteEntriesAndDirectory(Stream, Folder, Plan, Job);
-    } catch (...) {
-        for (size_t i = 0; i < FEntries.size(); ++i) {
-            FEntries[i]->PackedSize = Records[i].PackedSize;
-            FEntries[i]->Size = Records[i].Size;
-            FEntries[i]->Offset = Records[i].Offset;
-        }
-        throw;
-    }
-}
-
-void THMM3CustomArchive::WriteEntriesAndDirectory(TStream& Stream, const std::string& Folder,
-                                                  const TMakePlan& Plan, TJob& Job) {
     const int32_t N = Count();
     const int64_t Start = Stream.Position();
     const std::string Prefix = IncludeTrailingSlash(Folder);

@@ -310,10 +310,13 @@ private:
                            size_t I, TStream& Stream, int64_t Start, int64_t Pos,
                            TJoinedCopy& Copies, const TJob& Job);
     void WriteDirectory(TStream& Stream, int64_t Start, TJob& Job);
-    // Writes the archive; on failure the entries' records are as they were.
     void WriteArchive(TStream& Stream, const std::string& Folder, const TMakePlan& Plan, TJob& Job);
-    void WriteEntriesAndDirectory(TStream& Stream, const std::string& Folder, const TMakePlan& Plan,
-                                  TJob& Job);
+    // Writes the archive from Folder into FileName, which it replaces only once the new
+    // archive is whole and no cancel came.
+    void SaveSafely(const std::string& FileName, const std::string& Folder, const TMakePlan& Plan,
+                    TJob& Job);
+    // Runs Write; when it fails, the entries' records are put back as they were before it.
+    void KeepingRecordsOnFailure(const std::function<void()>& Write);
     // Runs Work with the workers checking Job for a cancel.
     void RunAndTrimBuffers(TOrderedWork& Work, const TJob& Job);
     // Copies a workspace file's Size bytes into the archive at Pos; returns the count.

@@ -229,6 +229,8 @@ void TSaveFileStream::CommitByRename(const std::function<void()>& LastCheck) {
         KeepOwnerAndMode(Handle(), St);
     else
         ::fchmod(Handle(), NewFileMode());
+    if (LastCheck)
+        LastCheck();
     // On the disk before its name replaces the old file's: file systems that write a rename
     // before the data would otherwise leave an empty file after a power cut.
     if (::fsync(Handle()) != 0)

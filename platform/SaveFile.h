@@ -30,8 +30,9 @@ public:
 
     // Makes the written content the target's, on the disk. Raises EWriteError when the
     // data could not be completed or flushed, EFCreateError when the target could not be
-    // replaced. LastCheck, when given, is called once the content is on the disk, just
-    // before the target changes: its exception (a cancel) leaves the target as it was.
+    // replaced. LastCheck, when given, is called before the content is flushed (which may
+    // take long), and again once it is on the disk, just before the target changes: its
+    // exception (a cancel) leaves the target as it was.
     void Commit(const std::function<void()>& LastCheck = {});
 
     // Prefix shared by every temporary file made for Target (for clean-up of stale ones).

@@ -408,8 +408,9 @@ INSTANTIATE_TEST_SUITE_P(EverySavePath, SaveFault, ::testing::ValuesIn(AllCases(
                                     FaultName(Info.param.Fault);
                          });
 
-// A check that stops the save once the content is on the disk (a cancel) leaves the target
-// as it was and no temporary, whether the save would rename or write the target in place.
+// A check that stops the save once the content is complete (a cancel), before or after it is
+// flushed, leaves the target as it was and no temporary, whether the save would rename or
+// write the target in place.
 TEST(SaveLastCheck, ItsExceptionLeavesTheTargetAsItWasAndNoTemporary) {
     struct TStop {};
     for (const bool Linked : {false, true}) {
@@ -420,19 +421,25 @@ TEST(SaveLastCheck, ItsExceptionLeavesTheTargetAsItWasAndNoTemporary) {
             ASSERT_EQ(::link(Target.c_str(), (Scratch / "link").c_str()), 0);
         }
         const std::vector<std::string> Before = FolderNames(Scratch.Path());
-        bool Checked = false;
-        {
+        // Saves "new", stopping at the StopAt-th check (0: never); returns the checks made.
+        auto Save = [&](int StopAt) {
+            int Checks = 0;
             TSaveFileStream Out(Target);
-            Out.WriteBuffer("new content", 11);
-            EXPECT_THROW(Out.Commit([&] {
-                Checked = true;
-                throw TStop();
-            }),
-                         TStop);
+            Out.WriteBuffer("new", 3);
+            Out.Commit([&] {
+                if (++Checks == StopAt)
+                    throw TStop();
+            });
+            return Checks;
+        };
+        for (int StopAt = 1; StopAt <= (Linked ? 1 : 2); ++StopAt) {
+            SCOPED_TRACE(StopAt);
+            EXPECT_THROW(Save(StopAt), TStop);
+            EXPECT_EQ(ReadFileBytes(Target), BytesOf("old"));
+            EXPECT_EQ(FolderNames(Scratch.Path()), Before);
         }
-        EXPECT_TRUE(Checked);
-        EXPECT_EQ(ReadFileBytes(Target), BytesOf("old"));
-        EXPECT_EQ(FolderNames(Scratch.Path()), Before);
+        EXPECT_EQ(Save(0), Linked ? 1 : 2);
+        EXPECT_EQ(ReadFileBytes(Target), BytesOf("new"));
     }
 }
 
