@@ -42,6 +42,23 @@ std::vector<const THMM3ArchiveEntry*> ChosenEntries(const THMM3CustomArchive& So
     return Chosen;
 }
 
+// Writes the content of the source's entry From into File: stored data is copied a piece
+// at a time, and only packed data is inflated whole.
+void WriteContent(TEntryDataReader& Reader, TFileStream& Source, const THMM3ArchiveEntry& From,
+                  const std::string& File, TJob& Job) {
+    if (!Reader.IsPacked(From))
+        return CopyStreamInSteps(Source, From.Offset, From.Size, File, Job);
+    TEntryDataBuffers Buffers;
+    try {
+        Reader.ReadContent(From, Buffers);
+    } catch (const EZDecompressionError&) {
+        throw Exception("Cannot merge \"" + Source.FileName() +
+                        "\": the packed data of an entry is not a valid zlib stream.");
+    }
+    WriteFileInSteps(Buffers.Content.data(), static_cast<int64_t>(Buffers.Content.size()), File,
+                     Job);
+}
+
 } // namespace
 
 std::vector<THMM3ArchiveEntry*> MergeArchive(THMM3CustomArchive& Archive,
@@ -52,22 +69,12 @@ std::vector<THMM3ArchiveEntry*> MergeArchive(THMM3CustomArchive& Archive,
     const std::vector<const THMM3ArchiveEntry*> Chosen = ChosenEntries(*Source, Choice);
     TFileStream SourceStream(SourceFile, TFileMode::fmOpenReadShareDenyWrite);
     TEntryDataReader Reader(*Source, SourceStream);
-    TEntryDataBuffers Buffers;
     std::vector<TNewEntryContent> Items;
     int64_t TotalBytes = 0;
     for (const THMM3ArchiveEntry* From : Chosen) {
         TotalBytes += From->Size;
         Items.push_back({From->NameText(), [&, From](const std::string& File, TJob& Job) {
-                             try {
-                                 Reader.ReadContent(*From, Buffers);
-                             } catch (const EZDecompressionError&) {
-                                 throw Exception("Cannot merge \"" + SourceFile +
-                                                 "\": the packed data of an entry is not a "
-                                                 "valid zlib stream.");
-                             }
-                             WriteFileInSteps(Buffers.Content.data(),
-                                              static_cast<int64_t>(Buffers.Content.size()), File,
-                                              Job);
+                             WriteContent(Reader, SourceStream, *From, File, Job);
                          }});
     }
     Job.SetTotalBytes(TotalBytes);

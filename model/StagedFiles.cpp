@@ -7,10 +7,10 @@
 #include "platform/Streams.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace varnholt {
@@ -45,9 +45,14 @@ void WriteInPieces(int64_t Count, const std::string& To, TJob& Job, TPiece Piece
 
 void CopyFileInSteps(const std::string& From, const std::string& To, TJob& Job) {
     TFileStream Source(From, TFileMode::fmOpenReadShareDenyWrite);
+    CopyStreamInSteps(Source, 0, Source.Size(), To, Job);
+}
+
+void CopyStreamInSteps(TStream& From, int64_t Pos, int64_t Count, const std::string& To,
+                       TJob& Job) {
     std::vector<uint8_t> Scratch;
-    WriteInPieces(Source.Size(), To, Job, [&](TEntryFileWriter& Writer, int64_t At, int64_t Size) {
-        Writer.CopyFrom(Source, At, Size, At, Scratch);
+    WriteInPieces(Count, To, Job, [&](TEntryFileWriter& Writer, int64_t At, int64_t Size) {
+        Writer.CopyFrom(From, Pos + At, Size, At, Scratch);
     });
 }
 
@@ -58,15 +63,22 @@ void WriteFileInSteps(const uint8_t* Data, int64_t Count, const std::string& To,
 }
 
 std::string NewFileBeside(const std::string& Target) {
-    std::string Name = ExtractFilePath(Target) + "." + ExtractFileName(Target) + ".part-XXXXXX";
-    const int Handle = ::mkstemp(Name.data());
-    if (Handle < 0)
-        throw EFCreateError(CannotCreateFileMessage(Target, SystemErrorText(errno)));
-    const mode_t Mask = ::umask(0);
-    ::umask(Mask);
-    (void)::fchmod(Handle, 0666 & ~Mask); // mkstemp makes it readable by its owner only
-    ::close(Handle);
-    return Name;
+    // Created with O_EXCL under names tried in turn rather than by mkstemp, whose file is
+    // its owner's only: the system gives it the mode of any new file, without the process
+    // mask being read (and set back) while other threads create files.
+    static std::atomic<uint32_t> Counter{0};
+    const std::string Stem = ExtractFilePath(Target) + "." + ExtractFileName(Target) + ".part-" +
+                             std::to_string(::getpid()) + "-";
+    for (;;) {
+        const std::string Name = Stem + std::to_string(Counter.fetch_add(1));
+        const int Handle = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (Handle >= 0) {
+            ::close(Handle);
+            return Name;
+        }
+        if (errno != EEXIST)
+            throw EFCreateError(CannotCreateFileMessage(Target, SystemErrorText(errno)));
+    }
 }
 
 void MoveFile(const std::string& From, const std::string& To) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/Job.h"
+#include "platform/Streams.h"
 
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ namespace varnholt {
 // To is removed when the copy fails or stops. Raises EFOpenError for a From that cannot
 // be opened, EFCreateError or EWriteError for a To that cannot be written.
 void CopyFileInSteps(const std::string& From, const std::string& To, TJob& Job);
+
+// Copies Count bytes of From from position Pos into To, made anew, as CopyFileInSteps does.
+void CopyStreamInSteps(TStream& From, int64_t Pos, int64_t Count, const std::string& To, TJob& Job);
 
 // Writes Count bytes of Data into To, made anew, as CopyFileInSteps writes a copy.
 void WriteFileInSteps(const uint8_t* Data, int64_t Count, const std::string& To, TJob& Job);

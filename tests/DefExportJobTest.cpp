@@ -3,11 +3,11 @@
 // before untouched, none of its own left, a folder it made gone again).
 #include "DefWriter.h"
 #include "PCXTestImages.h"
+#include "StoppingJob.h"
 
 #include "model/DefExport.h"
 #include "model/DefFile.h"
 #include "model/DefManifest.h"
-#include "model/Job.h"
 #include "platform/Errors.h"
 
 #include <filesystem>
@@ -15,17 +15,6 @@
 
 namespace varnholt::test {
 namespace {
-
-class TStoppingJob : public TJob {
-public:
-    explicit TStoppingJob(int StopAt) {
-        OnStep = [this, StopAt](const TJobProgress&) {
-            if (++Steps == StopAt)
-                Cancel();
-        };
-    }
-    int Steps = 0;
-};
 
 class DefExportJob : public ::testing::Test {
 protected:

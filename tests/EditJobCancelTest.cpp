@@ -2,12 +2,12 @@
 // first step, in the middle or at its last, the entry list, the change record, the
 // workspace with everything beside it and the folder written to are as they were before.
 #include "ArchiveTestSupport.h"
+#include "StoppingJob.h"
 
 #include "model/ArchiveEditing.h"
 #include "model/ArchiveMerge.h"
 #include "model/DataFile.h"
 #include "model/EntryExtract.h"
-#include "model/Job.h"
 #include "platform/Errors.h"
 
 #include <filesystem>
@@ -44,20 +44,6 @@ void PrintTo(const TEditState& State, std::ostream* Out) {
         for (const auto& [Name, Content] : *Files)
             *Out << "\n  " << Name << " (" << Content.size() << " bytes)";
 }
-
-// A job that asks to stop at its step StopAt (counted from 1; 0: never).
-class TStoppingJob : public TJob {
-public:
-    explicit TStoppingJob(int StopAt) {
-        OnStep = [this, StopAt](const TJobProgress& Now) {
-            Last = Now;
-            if (++Steps == StopAt)
-                Cancel();
-        };
-    }
-    int Steps = 0;
-    TJobProgress Last;
-};
 
 class EditJob : public ArchiveFixture {
 protected:
