@@ -571,8 +571,7 @@ void THMM3CustomArchive::SaveToFileFromFiles(const std::string& FileName,
                                              const std::vector<std::string>& Files, TJob& Job) {
     TMakePlan Plan = PlanWithoutSource();
     Plan.Files = Files;
-    SaveSafely(
-        FileName, [&](TStream& Out) { WriteArchive(Out, std::string(), Plan, Job); }, Job);
+    SaveSafely(FileName, std::string(), Plan, Job);
 }
 
 THMM3CustomArchive::TMakePlan THMM3CustomArchive::PlanWithoutSource() const {
