@@ -3,7 +3,8 @@
 // edits that with the model's operations and writes the archive, which is replaced only
 // once the new one is complete; on any error the old file stays as it was and the
 // workspace goes. Only added files pass through the workspace: the entries left alone are
-// copied from the old archive as they are.
+// copied from the old archive as they are. create, which has no old archive, needs no
+// workspace: it writes the new one straight from the files.
 #include "ArchiveCommon.h"
 #include "Cancel.h"
 #include "Commands.h"
@@ -91,11 +92,18 @@ struct TEditedArchive {
     }
 };
 
+std::vector<TFileToAdd> FilesToAdd(const TArguments& Files) {
+    std::vector<TFileToAdd> Added;
+    Added.reserve(Files.size());
+    for (const std::string& File : Files)
+        Added.push_back({File, EntryNameOfFile(File)});
+    return Added;
+}
+
+// All files in one add: one add per file would set up and check its staging once for
+// every file, and look its name up in a list that grows with each.
 void AddFiles(THMM3CustomArchive& Archive, const TArguments& Files) {
-    for (const std::string& File : Files) {
-        StopIfRequested();
-        AddEntryFromFile(Archive, File, EntryNameOfFile(File));
-    }
+    AddEntriesFromFiles(Archive, FilesToAdd(Files), CommandJob());
 }
 
 int Create(const TArguments& Args) {
@@ -103,13 +111,14 @@ int Create(const TArguments& Args) {
     struct stat St {};
     if (::lstat(Target.c_str(), &St) == 0)
         throw Exception("Cannot create \"" + Target + "\": the file exists.");
-    CatchTerminationRequests(); // before the workspace exists
-    TEditedArchive Edit(Target);
-    Edit.Archive->StartEmpty();
-    AddFiles(*Edit.Archive, TArguments(Args.begin() + 1, Args.end()));
+    CatchTerminationRequests();
+    // A new archive has no entries to keep: it is written straight from the files, with no
+    // workspace beside it that would hold a copy of each first.
+    auto Archive = ArchiveFor(Target);
     TProgressLine Line("create");
     ShowArchiveProgress(CommandJob(), Line);
-    Edit.Archive->SaveToFile(Target, CommandJob());
+    CreateArchiveFromFiles(*Archive, Target, FilesToAdd(TArguments(Args.begin() + 1, Args.end())),
+                           CommandJob());
     return kExitOk;
 }
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -155,11 +156,23 @@ private:
     std::unordered_map<std::string, size_t> FIndex;
 };
 
-std::string NameKey(const std::string& Name) {
-    std::string Key = Name;
+std::string NameKey(std::string_view Name) {
+    std::string Key(Name);
     for (char& C : Key)
         C = LowerAscii(C);
     return Key;
+}
+
+// The entries by NameKey, of several the last, as FindEntry finds them: an add looks each
+// of its names up here rather than in the whole list, which for thousands of files added
+// to thousands of entries would cost their product.
+using TNameIndex = std::unordered_map<std::string, THMM3ArchiveEntry*>;
+
+TNameIndex IndexOfNames(const THMM3CustomArchive& Archive) {
+    TNameIndex Index;
+    for (int i = 0; i < Archive.Count(); ++i)
+        Index[NameKey(NameOf(*Archive.GetEntry(i)))] = Archive.GetEntry(i);
+    return Index;
 }
 
 // Where an added content goes: an entry of the list, or a new one, under its stored name.
@@ -168,9 +181,10 @@ struct TAddTarget {
     std::string StoredName;
 };
 
-TAddTarget TargetOfName(const THMM3CustomArchive& Archive, const std::string& Name,
-                        int64_t& Count) {
-    THMM3ArchiveEntry* Entry = FindEntry(Archive, Name);
+TAddTarget TargetOfName(const THMM3CustomArchive& Archive, const TNameIndex& Index,
+                        const std::string& Name, int64_t& Count) {
+    const auto Found = Index.find(NameKey(Name));
+    THMM3ArchiveEntry* Entry = Found == Index.end() ? nullptr : Found->second;
     // An entry whose stored name cannot be a file is replaced under the name given.
     const bool KeepsName = Entry != nullptr && IsPlainFileName(Entry->NameText());
     if (!KeepsName)
@@ -191,18 +205,40 @@ void CheckNotFolder(const std::string& Source) {
 
 // The targets of the items, each name once; TargetOf receives each item's target.
 std::vector<TAddTarget> PlanAdd(const THMM3CustomArchive& Archive,
-                                const std::vector<TNewEntryContent>& Items,
+                                const std::vector<std::string>& Names,
                                 std::vector<size_t>& TargetOf) {
     std::vector<TAddTarget> Targets;
     std::unordered_map<std::string, size_t> ByKey;
+    const TNameIndex Index = IndexOfNames(Archive);
     int64_t Count = Archive.Count();
-    for (const TNewEntryContent& Item : Items) {
-        const auto [Known, IsNew] = ByKey.try_emplace(NameKey(Item.Name), Targets.size());
+    for (const std::string& Name : Names) {
+        const auto [Known, IsNew] = ByKey.try_emplace(NameKey(Name), Targets.size());
         if (IsNew)
-            Targets.push_back(TargetOfName(Archive, Item.Name, Count));
+            Targets.push_back(TargetOfName(Archive, Index, Name, Count));
         TargetOf.push_back(Known->second);
     }
     return Targets;
+}
+
+// The size of each file to add, as the job's total; raises EFOpenError for a folder among
+// them before anything is written.
+std::vector<int64_t> SizesOfFilesToAdd(const std::vector<TFileToAdd>& Files, TJob& Job) {
+    std::vector<int64_t> Sizes;
+    Sizes.reserve(Files.size());
+    for (const TFileToAdd& File : Files) {
+        CheckNotFolder(File.Source);
+        Sizes.push_back(FileIdentityOf(File.Source).Size);
+    }
+    Job.SetTotalBytes(std::accumulate(Sizes.begin(), Sizes.end(), int64_t{0}));
+    return Sizes;
+}
+
+std::vector<std::string> NamesOf(const std::vector<TFileToAdd>& Files) {
+    std::vector<std::string> Names;
+    Names.reserve(Files.size());
+    for (const TFileToAdd& File : Files)
+        Names.push_back(File.Name);
+    return Names;
 }
 
 // The list changes of an add whose files are in place; undone should one fail.
@@ -268,8 +304,12 @@ std::string EntryNameOfFile(const std::string& File) {
 std::vector<THMM3ArchiveEntry*> AddEntryContents(THMM3CustomArchive& Archive,
                                                  const std::vector<TNewEntryContent>& Items,
                                                  TProgressStage Stage, TJob& Job) {
+    std::vector<std::string> Names;
+    Names.reserve(Items.size());
+    for (const TNewEntryContent& Item : Items)
+        Names.push_back(Item.Name);
     std::vector<size_t> TargetOf;
-    const std::vector<TAddTarget> Targets = PlanAdd(Archive, Items, TargetOf);
+    const std::vector<TAddTarget> Targets = PlanAdd(Archive, Names, TargetOf);
     TStagingFolder Staging(StagingFolderOf(Archive));
     const auto Total = static_cast<int32_t>(Items.size());
     for (int32_t i = 0; i < Total; ++i) {
@@ -293,23 +333,41 @@ std::vector<THMM3ArchiveEntry*> AddEntryContents(THMM3CustomArchive& Archive,
 void CheckFileToAdd(const THMM3CustomArchive& Archive, const TFileToAdd& File) {
     CheckNotFolder(File.Source);
     int64_t Count = Archive.Count();
-    TargetOfName(Archive, File.Name, Count);
+    TargetOfName(Archive, IndexOfNames(Archive), File.Name, Count);
     TFileStream Readable(File.Source, TFileMode::fmOpenReadShareDenyWrite);
 }
 
 std::vector<THMM3ArchiveEntry*>
 AddEntriesFromFiles(THMM3CustomArchive& Archive, const std::vector<TFileToAdd>& Files, TJob& Job) {
+    (void)SizesOfFilesToAdd(Files, Job);
     std::vector<TNewEntryContent> Items;
-    int64_t TotalBytes = 0;
-    for (const TFileToAdd& File : Files) {
-        CheckNotFolder(File.Source);
-        TotalBytes += FileIdentityOf(File.Source).Size;
+    for (const TFileToAdd& File : Files)
         Items.push_back({File.Name, [Source = File.Source](const std::string& Copy, TJob& Job) {
                              CopyFileInSteps(Source, Copy, Job);
                          }});
-    }
-    Job.SetTotalBytes(TotalBytes);
     return AddEntryContents(Archive, Items, psAddEntries, Job);
+}
+
+void CreateArchiveFromFiles(THMM3CustomArchive& Archive, const std::string& FileName,
+                            const std::vector<TFileToAdd>& Files, TJob& Job) {
+    const std::vector<int64_t> Sizes = SizesOfFilesToAdd(Files, Job);
+    std::vector<size_t> TargetOf;
+    const std::vector<TAddTarget> Targets = PlanAdd(Archive, NamesOf(Files), TargetOf);
+    // A name given twice is one entry, at the place of the first, with the last one's content.
+    std::vector<std::string> Sources(Targets.size());
+    std::vector<int64_t> TargetSizes(Targets.size());
+    for (size_t i = 0; i < Files.size(); ++i) {
+        Sources[TargetOf[i]] = Files[i].Source;
+        TargetSizes[TargetOf[i]] = Sizes[i];
+    }
+    const bool Packs = Archive.EntryLimits().PacksNewEntries;
+    for (size_t i = 0; i < Targets.size(); ++i) {
+        THMM3ArchiveEntry* Entry = Archive.NewEntry();
+        SetName(*Entry, Targets[i].StoredName);
+        Entry->PackedSize = Packs ? 1 : 0; // the length comes with Make
+        Entry->Size = static_cast<int32_t>(std::min<int64_t>(TargetSizes[i], INT32_MAX));
+    }
+    Archive.SaveToFileFromFiles(FileName, Sources, Job);
 }
 
 THMM3ArchiveEntry* AddEntryFromFile(THMM3CustomArchive& Archive, const std::string& Source,

@@ -74,6 +74,13 @@ std::vector<THMM3ArchiveEntry*> AddEntriesFromFiles(THMM3CustomArchive& Archive,
 // opened), so that a caller can leave out the files that would fail before the add starts.
 void CheckFileToAdd(const THMM3CustomArchive& Archive, const TFileToAdd& File);
 
+// Writes the new archive FileName holding the files as AddEntriesFromFiles on an empty
+// Archive and a Make would, with the same checks first, but straight from the files: none
+// is copied into a workspace on its way, so Archive needs none. Archive, which holds no
+// entries, gets those of the new archive.
+void CreateArchiveFromFiles(THMM3CustomArchive& Archive, const std::string& FileName,
+                            const std::vector<TFileToAdd>& Files, TJob& Job = TJob::Unwatched());
+
 // One file: AddEntriesFromFiles with Source as the entry Name.
 THMM3ArchiveEntry* AddEntryFromFile(THMM3CustomArchive& Archive, const std::string& Source,
                                     const std::string& Name, TJob& Job = TJob::Unwatched());

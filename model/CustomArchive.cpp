@@ -358,7 +358,9 @@ THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
 
     TOrderedWork Work;
     Work.Count = static_cast<int>(Jobs.size());
-    Work.MaxAhead = 32;
+    // An unpacked entry holds no memory while it waits for its turn: with small entries,
+    // a short window left the two threads waiting for each other at nearly every entry.
+    Work.MaxAhead = 256;
     Work.Parallel = Stream.ConcurrentReadAt();
     Work.Work = [&](int I, int Worker) {
         const std::string Path = PathOf(I);
@@ -475,8 +477,24 @@ void THMM3CustomArchive::UnpackToFolder(const std::string& FileName, const std::
     }
 }
 
+namespace {
+// False also for a folder that cannot be listed.
+bool FolderHoldsNothing(const std::string& Folder) {
+    bool Empty = true;
+    const bool Listed = ForEachItem(Folder, [&Empty](const TSearchRec& Item) {
+        Empty = Empty && (Item.Name == "." || Item.Name == "..");
+    });
+    return Listed && Empty;
+}
+} // namespace
+
 std::unordered_set<std::string> THMM3CustomArchive::NamesTakenIn(const std::string& Prefix) const {
     std::unordered_set<std::string> Taken;
+    // An empty folder, as an unpack is most often given, takes no name: one look at it
+    // spares three failed lookups of every entry's name (15,000 system calls for 5,000
+    // small entries, as many as the unpack itself makes).
+    if (FolderHoldsNothing(Prefix))
+        return Taken;
     for (const auto& Entry : FEntries) {
         const std::string Name = Entry->NameText();
         const std::string Path = Prefix + Name;
@@ -547,6 +565,13 @@ void THMM3CustomArchive::SaveSafely(const std::string& FileName, const std::stri
         // A cancel that comes before the new file replaces the old one leaves the old one.
         Out.Commit([&Job] { Job.CheckCancelled(); });
     });
+}
+
+void THMM3CustomArchive::SaveToFileFromFiles(const std::string& FileName,
+                                             const std::vector<std::string>& Files, TJob& Job) {
+    TMakePlan Plan = PlanWithoutSource();
+    Plan.Files = Files;
+    SaveSafely(FileName, std::string(), Plan, Job);
 }
 
 THMM3CustomArchive::TMakePlan THMM3CustomArchive::PlanWithoutSource() const {
@@ -683,7 +708,10 @@ void THMM3CustomArchive::PrepareMakeJob(const THMM3ArchiveEntry& Entry, const st
         Job.Reused = true;
         return;
     }
-    Job.File = OpenEntryFile(Prefix, Entry.NameText());
+    Job.File =
+        Plan.Files.empty()
+            ? OpenEntryFile(Prefix, Entry.NameText())
+            : std::make_unique<TFileStream>(Plan.Files[I], TFileMode::fmOpenReadShareDenyWrite);
     Job.Size = Job.File->Size();
     if (!PacksEntry(Entry))
         return;

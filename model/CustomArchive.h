@@ -148,6 +148,10 @@ public:
     // ReadDirectoryFromFile holds for it keeps the archive's packed bytes.
     void SaveToFileFrom(const std::string& FileName, const std::string& Folder,
                         TJob& Job = TJob::Unwatched());
+    // Writes the new archive FileName of the entries in the list, each from the file at its
+    // position in Files, straight from there: nothing is copied into a workspace first.
+    void SaveToFileFromFiles(const std::string& FileName, const std::vector<std::string>& Files,
+                             TJob& Job = TJob::Unwatched());
     // For an edit that rewrites the archive once (the command-line tool): reads the entry
     // list into a fresh workspace without unpacking anything, so that every entry is
     // InArchiveOnly and one left alone is copied from the archive as it is, after a check
@@ -272,6 +276,9 @@ private:
         // For each entry with a reuse: the archive its origin lies in when not Source.
         std::vector<TStream*> From;
         std::vector<std::unique_ptr<TFileStream>> Others; // those archives, opened once
+        // For each entry, the file its data comes from; when empty, the file of its name in
+        // the folder being written from.
+        std::vector<std::string> Files;
         TStream& ReusedFrom(size_t I) const { return From[I] != nullptr ? *From[I] : *Source; }
         int64_t ReusedSize(size_t I) const {
             return From[I] != nullptr ? From[I]->Size() : SourceSize;

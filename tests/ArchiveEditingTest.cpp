@@ -363,6 +363,47 @@ TEST_F(ArchiveEditing, ANewArchiveOfEachKindStartsEmptyAndTakesEntries) {
     }
 }
 
+// A new archive written straight from the files is the one an add to an empty archive and
+// a Make write, byte for byte: the same order, one entry for names equal but for case,
+// with the last one's content; the same refusals, leaving no file and no workspace.
+TEST_F(ArchiveEditing, ANewArchiveFromFilesIsTheOneAnAddAndAMakeWrite) {
+    const std::vector<TFileToAdd> Files = {
+        {Source("b.txt", TBytes(500, 'b')), "b.txt"},
+        {Source("one.wav", BytesOf("1")), "one.wav"},
+        {Source("empty.def", TBytes()), "empty.def"},
+        {Source("B2.TXT", BytesOf("second")), "B.TXT"},
+    };
+    for (const auto Kind : {Lod, Snd, Vid}) {
+        auto Added = Kind();
+        Added->TempPath = TempRoot();
+        Added->StartEmpty();
+        AddEntriesFromFiles(*Added, Files);
+        Added->SaveToFile(ArchivePath("added"));
+        auto Created = Kind();
+        CreateArchiveFromFiles(*Created, ArchivePath("created"), Files);
+        EXPECT_EQ(ReadFileBytes(ArchivePath("created")), ReadFileBytes(ArchivePath("added")));
+        EXPECT_EQ(Names(*Created), (TNames{"b.txt", "one.wav", "empty.def"}));
+        Added.reset();
+        EXPECT_EQ(FolderNames(TempRoot()), TNames{});
+        ::unlink(ArchivePath("added").c_str());
+        ::unlink(ArchivePath("created").c_str());
+        Now.Hour += 1;
+    }
+    ::mkdir((Scratch / "folder").c_str(), 0777);
+    const std::vector<TFileToAdd> Refused[] = {
+        {Files[0], {Source("long.txt", BytesOf("l")), "much-too-long-name.txt"}},
+        {Files[0], {Scratch / "missing.txt", "missing.txt"}},
+        {Files[0], {Scratch / "folder", "folder.txt"}},
+    };
+    const TNames Before = FolderNames(Scratch.Path());
+    for (const auto& Case : Refused) {
+        auto Created = Lod();
+        EXPECT_ANY_THROW(CreateArchiveFromFiles(*Created, ArchivePath("created"), Case))
+            << Case.back().Source;
+        EXPECT_EQ(FolderNames(Scratch.Path()), Before) << Case.back().Source;
+    }
+}
+
 // ---- changed entries ----
 
 void SetTimes(const std::string& Path, const struct stat& Like) {
