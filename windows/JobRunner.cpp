@@ -14,6 +14,16 @@ namespace varnholt {
 TJobRunner::TJobRunner(QWidget* Window) : QObject(Window), FWindow(Window) {
     setObjectName(QStringLiteral("JobRunner"));
     FRefresh = new QTimer(this);
+    // A job that ends within a blink shows no window: it would only flash, and a window
+    // shown and hidden before the window system told of it leaves the program with no
+    // active window.
+    FShowLater = new QTimer(this);
+    FShowLater->setSingleShot(true);
+    FShowLater->setInterval(ShowDelay);
+    connect(FShowLater, &QTimer::timeout, this, [this] {
+        if (FProgress)
+            FProgress->show();
+    });
     FRefresh->setInterval(RefreshInterval);
     connect(FRefresh, &QTimer::timeout, this, [this] { ShowProgress(); });
 }
@@ -44,7 +54,7 @@ bool TJobRunner::Start(const QString& What, TWork Work, TContinuation Succeeded,
     FProgress->setWindowTitle(What);
     connect(FProgress->btnCancel, &QPushButton::clicked, this, [this] { Cancel(); });
     ShowProgress();
-    FProgress->show();
+    FShowLater->start();
     FRefresh->start();
 
     // The thread writes FError and FCancelled before it ends; Finish reads them only after
@@ -87,6 +97,7 @@ void TJobRunner::Finish() {
     delete FThread;
     FThread = nullptr;
     FRefresh->stop();
+    FShowLater->stop();
     // The window that started the job takes the keyboard back, should the progress window
     // have had it.
     FProgress->hide();

@@ -46,7 +46,7 @@ public:
     ~TJobRunner() override;
 
     // Starts Work on a working thread and returns at once; the progress window, titled
-    // What, shows until the work ends. Then, on the GUI thread and no longer busy, one of
+    // What, shows from ShowDelay on until the work ends. Then, on the GUI thread and no longer busy, one of
     // these runs: Succeeded after a work that returned; Cancelled after one that raised
     // EJobCancelled (quietly); Failed after any other exception, which the error display
     // shows over the window right after Failed. Ended follows in every case. While a job
@@ -65,6 +65,8 @@ public:
 
     // The progress window is refreshed this often, in milliseconds.
     static constexpr int RefreshInterval = 50;
+    // The progress window shows once a job has run this long, in milliseconds.
+    static constexpr int ShowDelay = 300;
 
     // Told of each step of each job on the working thread, before the job checks its token.
     // For tests, which hold a job at a step of their choice; set it while no job runs.
@@ -89,6 +91,7 @@ private:
     TFailure FFailed;
     std::unique_ptr<TfrmProgress> FProgress;
     QTimer* FRefresh;
+    QTimer* FShowLater;
 };
 
 // The runners under Within (a frame, a window) that run a job now.

@@ -408,8 +408,10 @@ private slots:
         auto* Browser = qobject_cast<TfrmMDIChildFiles*>(
             Child<QMdiArea>(Main, "MDIClient")->subWindowList().constFirst()->widget());
         QVERIFY(Browser != nullptr);
-        QCOMPARE(QApplication::activeWindow(), Main.get());
-        QCOMPARE(QApplication::focusWidget(), EntryList(Browser));
+        // The progress window that went may leave the activation to the window system's
+        // next turn: the keyboard is back once it is handled.
+        QTRY_COMPARE(QApplication::activeWindow(), Main.get());
+        QTRY_COMPARE(QApplication::focusWidget(), EntryList(Browser));
 
         // Ctrl+O works at once: it asks for a file.
         TTestDialogs Dialogs;

@@ -881,8 +881,8 @@ private slots:
         QVERIFY(Held.WaitUntilHeld());
 
         QVERIFY(Browser->Busy());
+        QTRY_VERIFY(ShownProgressWindow() != nullptr); // once the job has run a moment
         const TfrmProgress* Progress = ShownProgressWindow();
-        QVERIFY(Progress != nullptr);
         QVERIFY(!Progress->lbStatus->text().isEmpty());
         QCOMPARE(Browser->cursor().shape(), Qt::BusyCursor);
         QVERIFY(NoOverrideCursor()); // the other windows are not busy
