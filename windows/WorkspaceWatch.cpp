@@ -6,6 +6,8 @@
 #include <QFileSystemWatcher>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace varnholt {
 
 namespace {
@@ -44,20 +46,30 @@ void TWorkspaceWatch::Watch(const QString& Folder) {
 
 void TWorkspaceWatch::WatchFiles() {
     FFolderChanged = false;
+    FPending.clear();
     // A file replaced under its name is a new file: every watch is made anew.
     if (!FWatcher->files().isEmpty())
         FWatcher->removePaths(FWatcher->files());
     if (FFolder.isEmpty())
         return;
     const QDir Folder(FFolder);
-    QStringList Files;
+    FPending.clear();
     for (const QString& Name : Folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (Files.size() == MaxWatchedFiles)
+        if (FPending.size() == MaxWatchedFiles)
             break;
-        Files.append(Folder.filePath(Name));
+        FPending.append(Folder.filePath(Name));
     }
-    if (!Files.isEmpty())
-        FWatcher->addPaths(Files);
+    WatchPendingFiles();
+}
+
+void TWorkspaceWatch::WatchPendingFiles() {
+    if (FPending.isEmpty())
+        return;
+    const qsizetype Count = std::min<qsizetype>(FPending.size(), FilesPerTurn);
+    FWatcher->addPaths(FPending.first(Count));
+    FPending.remove(0, Count);
+    if (!FPending.isEmpty())
+        QTimer::singleShot(0, this, [this] { WatchPendingFiles(); });
 }
 
 } // namespace varnholt

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -30,8 +31,13 @@ public:
     void Watch(const QString& Folder);
 
 private:
-    // Watches the files that are in the folder now.
+    // Watches the files that are in the folder now: FilesPerTurn of them at once, the rest
+    // in later turns of the event loop, since each watch costs a call to the system and a
+    // workspace of thousands of files would keep the windows from answering meanwhile.
+    static constexpr int FilesPerTurn = 200;
     void WatchFiles();
+    void WatchPendingFiles();
+    QStringList FPending; // files still to be watched
 
     QFileSystemWatcher* FWatcher;
     QTimer* FSettle;

@@ -808,7 +808,7 @@ void TfrmMDIChildFiles::CloseAfterJob(bool Cancel) {
     AfterJobs({FJobs}, this, [this, Cancel] {
         FClosePending = false;
         // A "Make" that failed keeps the window with its changes, and says why.
-        if (Cancel || !isWindowModified())
+        if (Cancel || !FArchive->HasChanges())
             CloseWindow();
     });
 }
@@ -945,7 +945,12 @@ bool TfrmMDIChildFiles::CloseQuery() {
         return true;
     const QString Question =
         MakeChangesQuestion(UnmarkedCaption(this, kMarkGap)) + UnsavedEntryWindowsText(Unsaved);
-    return AskToSaveChanges(this, Question, MakeButtonText(), [this] { sbtnMakeClick(); });
+    const bool Answered =
+        AskToSaveChanges(this, Question, MakeButtonText(), [this] { sbtnMakeClick(); });
+    // "Make" runs as a job, which needs the workspace: the window may go only once the
+    // archive is made (closeEvent waits for it), also when only an entry window held
+    // changes and the window itself shows none.
+    return Answered && !Busy();
 }
 
 // ---- the preview pane --------------------------------------------------------
