@@ -1,7 +1,9 @@
 #include "CommandJob.h"
 
+#include "windows/EntryListModel.h"
 #include "windows/JobRunner.h"
 
+#include <QAbstractItemView>
 #include <QPointer>
 #include <QWidget>
 
@@ -30,16 +32,25 @@ TJobWork Watched(TJobWork Work) {
     };
 }
 
-// A view that takes no input and paints nothing for its lifetime.
+// A view that takes no input and paints nothing for its lifetime. An entry list's rows
+// also show copies of the records taken now: Qt still asks the model (its flags, a tool
+// tip) while the view is disabled, and the worker changes the entries meanwhile.
 class TFrozenView {
 public:
     explicit TFrozenView(QWidget* View) : FView(View) {
         if (FView.isNull())
             return;
+        if (auto* List = qobject_cast<QAbstractItemView*>(FView.data()))
+            FRows = qobject_cast<TEntryListModel*>(List->model());
+        if (FRows)
+            FRows->Freeze();
         FView->setEnabled(false);
         FView->setUpdatesEnabled(false);
     }
-    ~TFrozenView() { Thaw(); }
+    ~TFrozenView() {
+        Thaw();
+        ThawRows();
+    }
     void Thaw() {
         if (FView.isNull())
             return;
@@ -47,11 +58,18 @@ public:
         FView->setEnabled(true);
         FView.clear();
     }
+    // Once the rows list the entries as the job left them (or the job changed none).
+    void ThawRows() {
+        if (FRows && FRows->Frozen())
+            FRows->Thaw();
+        FRows.clear();
+    }
     TFrozenView(const TFrozenView&) = delete;
     TFrozenView& operator=(const TFrozenView&) = delete;
 
 private:
     QPointer<QWidget> FView;
+    QPointer<TEntryListModel> FRows;
 };
 
 } // namespace
@@ -69,6 +87,7 @@ void RunCommandJob(QWidget* Form, const QString& What, TJobWork Work, std::funct
     const auto Then = [Freeze, Ended = std::move(Ended)] {
         Freeze->Thaw();
         Ended();
+        Freeze->ThawRows();
     };
     Runner->Start(What, Watched(std::move(Work)), Then, Then,
                   [Then](const std::exception_ptr&) { Then(); });

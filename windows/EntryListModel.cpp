@@ -27,8 +27,9 @@ TEntryListModel::TEntryListModel(QObject* Parent) : QAbstractListModel(Parent) {
 }
 
 void TEntryListModel::ShowEntries(const THMM3CustomArchive& Archive) {
-    if (FFrozen)
-        Thaw(); // the rows go: the copies with them
+    // The rows go, the copies with them; nothing may read the old rows any more.
+    FFrozen = false;
+    FRecords.clear();
     beginResetModel();
     FEntries.clear();
     FEntries.reserve(static_cast<size_t>(Archive.Count()));
