@@ -23,10 +23,6 @@ void CatchTerminationRequests() {
     WatchTerminationRequests();
 }
 
-void StopIfRequested() {
-    Job.CheckCancelled();
-}
-
 int CancelledExitCode() {
     const int Signal = TerminationSignal();
     return Signal == 0 ? 0 : 128 + Signal;

@@ -14,8 +14,6 @@ namespace varnholt::cli {
 TJob& CommandJob();
 // From here on a request no longer ends the process at once but cancels the command's job.
 void CatchTerminationRequests();
-// Raises EJobCancelled when a request came: a step between operations of one command.
-void StopIfRequested();
 // The exit code for a request that came, 0 when none did.
 int CancelledExitCode();
 
