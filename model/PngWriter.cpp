@@ -1,11 +1,13 @@
 #include "PngWriter.h"
 
 #include "model/PCXImage.h"
+#include "model/RunDeflater.h"
 #include "platform/Errors.h"
 #include "platform/SaveFile.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -13,9 +15,8 @@ namespace varnholt {
 
 namespace {
 
-// Fast enough that writing a PNG costs no more than writing the bitmap file it replaces,
-// while the game's pictures, large areas of few colours, still shrink well.
-constexpr int kPngDeflateLevel = 1;
+// 24-bit pictures are rare in the game and seldom made of runs: zlib's fastest level.
+constexpr int kRgbDeflateLevel = 1;
 
 void WriteChunk(TStream& Stream, const char* Type, const uint8_t* Data, size_t Length) {
     uint8_t Head[8];
@@ -45,28 +46,24 @@ void WriteHeader(TStream& Stream, int32_t Width, int32_t Height, int ColourType)
     WriteChunk(Stream, "IHDR", Ihdr, sizeof Ihdr);
 }
 
-// The rows, each after its filter byte 0, deflated into IDAT chunks.
-class TIdatWriter {
+// zlib's deflate, in the form of TRunDeflater: Add, Finish, Output.
+class TZlibDeflater {
 public:
-    explicit TIdatWriter(TStream& Stream) : FStream(Stream), FOut(kPngIdatChunkSize) {
-        if (deflateInit(&FZ, kPngDeflateLevel) != Z_OK)
+    TZlibDeflater() {
+        if (deflateInit(&FZ, kRgbDeflateLevel) != Z_OK)
             throw EOutOfMemory(kOutOfMemoryText);
     }
-    ~TIdatWriter() { deflateEnd(&FZ); }
-    TIdatWriter(const TIdatWriter&) = delete;
-    TIdatWriter& operator=(const TIdatWriter&) = delete;
+    ~TZlibDeflater() { deflateEnd(&FZ); }
+    TZlibDeflater(const TZlibDeflater&) = delete;
+    TZlibDeflater& operator=(const TZlibDeflater&) = delete;
 
-    void Row(const uint8_t* Data, size_t Length) {
-        static constexpr uint8_t kNoFilter = 0;
-        Deflate(&kNoFilter, 1, Z_NO_FLUSH);
-        Deflate(Data, Length, Z_NO_FLUSH);
-    }
-    void Finish() {
-        Deflate(nullptr, 0, Z_FINISH);
-        WriteIdat();
-    }
+    void Add(const uint8_t* Data, size_t Length) { Deflate(Data, Length, Z_NO_FLUSH); }
+    void Finish() { Deflate(nullptr, 0, Z_FINISH); }
+    std::vector<uint8_t>& Output() { return FOut; }
 
 private:
+    static constexpr size_t kOutputStep = 64 * 1024;
+
     void Deflate(const uint8_t* Data, size_t Length, int Mode) {
         FZ.next_in = const_cast<Bytef*>(Data);
         // Rows are at most 3 x 2^31 bytes: handed over in pieces that zlib's uInt counts.
@@ -78,34 +75,53 @@ private:
             const int Action = Left == 0 ? Mode : Z_NO_FLUSH;
             int Result = Z_OK;
             do {
-                if (FUsed == FOut.size())
-                    WriteIdat();
-                FZ.next_out = FOut.data() + FUsed;
-                FZ.avail_out = static_cast<uInt>(FOut.size() - FUsed);
+                const size_t Used = FOut.size();
+                FOut.resize(Used + kOutputStep);
+                FZ.next_out = FOut.data() + Used;
+                FZ.avail_out = static_cast<uInt>(kOutputStep);
                 Result = deflate(&FZ, Action);
+                FOut.resize(FOut.size() - FZ.avail_out);
                 if (Result == Z_STREAM_ERROR)
                     throw EOutOfMemory(kOutOfMemoryText); // the stream's state is lost
-                FUsed = FOut.size() - FZ.avail_out;
             } while (FZ.avail_in > 0 || (Action == Z_FINISH && Result != Z_STREAM_END));
         } while (Left > 0);
     }
-    void WriteIdat() {
-        if (FUsed > 0)
-            WriteChunk(FStream, "IDAT", FOut.data(), FUsed);
-        FUsed = 0;
-    }
 
-    TStream& FStream;
     z_stream FZ{};
     std::vector<uint8_t> FOut;
-    size_t FUsed = 0;
 };
 
+// The rows, each after its filter byte 0, deflated into IDAT chunks of kPngIdatChunkSize
+// bytes (the last one shorter).
+template <class TDeflater>
 void WriteRows(TStream& Stream, int32_t Height, const uint8_t* Rows, size_t RowSize) {
-    TIdatWriter Idat(Stream);
-    for (int32_t y = 0; y < Height; ++y)
-        Idat.Row(Rows + static_cast<size_t>(y) * RowSize, RowSize);
-    Idat.Finish();
+    static constexpr uint8_t kNoFilter = 0;
+    // A row is handed over in pieces, so that the compressed data waiting for its IDAT
+    // chunk stays small however wide the picture.
+    static constexpr size_t kPiece = 64 * 1024;
+    TDeflater Deflater;
+    std::vector<uint8_t>& Out = Deflater.Output();
+    const auto WriteFullChunks = [&](bool All) {
+        size_t Written = 0;
+        while (Out.size() - Written >= static_cast<size_t>(kPngIdatChunkSize) ||
+               (All && Written < Out.size())) {
+            const size_t Length =
+                std::min(Out.size() - Written, static_cast<size_t>(kPngIdatChunkSize));
+            WriteChunk(Stream, "IDAT", Out.data() + Written, Length);
+            Written += Length;
+        }
+        Out.erase(Out.begin(), Out.begin() + static_cast<std::ptrdiff_t>(Written));
+    };
+    for (int32_t y = 0; y < Height; ++y) {
+        const uint8_t* Row = Rows + static_cast<size_t>(y) * RowSize;
+        Deflater.Add(&kNoFilter, 1);
+        for (size_t x = 0; x < RowSize; x += kPiece) {
+            Deflater.Add(Row + x, std::min(kPiece, RowSize - x));
+            WriteFullChunks(false);
+        }
+    }
+    Deflater.Finish();
+    WriteFullChunks(true);
     WriteChunk(Stream, "IEND", nullptr, 0);
 }
 
@@ -129,13 +145,13 @@ void WriteIndexedPng(TStream& Stream, int32_t Width, int32_t Height, const uint8
     CheckSize(Width, Height);
     WriteHeader(Stream, Width, Height, kPngIndexed);
     WriteChunk(Stream, "PLTE", reinterpret_cast<const uint8_t*>(Palette.data()), sizeof Palette);
-    WriteRows(Stream, Height, Indices, static_cast<size_t>(Width));
+    WriteRows<TRunDeflater>(Stream, Height, Indices, static_cast<size_t>(Width));
 }
 
 void WriteRgbPng(TStream& Stream, int32_t Width, int32_t Height, const uint8_t* Pixels) {
     CheckSize(Width, Height);
     WriteHeader(Stream, Width, Height, kPngRgb);
-    WriteRows(Stream, Height, Pixels, 3 * static_cast<size_t>(Width));
+    WriteRows<TZlibDeflater>(Stream, Height, Pixels, 3 * static_cast<size_t>(Width));
 }
 
 void WriteImagePng(const THMM3PCXImage& Image, TStream& Stream) {

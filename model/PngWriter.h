@@ -1,11 +1,13 @@
 // PNG file images, the exchange format of today's image editors, written from the game's
-// pixels with zlib alone: an indexed PNG (colour type 3, bit depth 8) carries the whole
+// pixels without an image library: an indexed PNG (colour type 3, bit depth 8) carries the whole
 // 256-colour palette and every pixel's index as it is, so that an editor that keeps the
 // indices gives them back unchanged; an RGB PNG (colour type 2, 8 bits a sample) carries
 // 24-bit pixels. No Qt here: the command line writes PNG without loading it.
 //
 // Rows are stored unfiltered (filter type 0, as recommended for palette images) in one
-// zlib stream, split into IDAT chunks of at most kPngIdatChunkSize bytes.
+// zlib stream, split into IDAT chunks of at most kPngIdatChunkSize bytes: an indexed
+// picture's coded by TRunDeflater (model/RunDeflater.h), made for runs of one index and
+// fast, a 24-bit picture's by zlib.
 #pragma once
 
 #include "model/PixelFormat.h"
