@@ -1,6 +1,7 @@
 #include "JobRunner.h"
 
 #include "windows/ErrorDisplay.h"
+#include "windows/FormSupport.h"
 #include "windows/ufrmProgress.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ bool TJobRunner::Start(const QString& What, TWork Work, TContinuation Succeeded,
     FFailed = std::move(Failed);
 
     FProgress = std::make_unique<TfrmProgress>(nullptr);
+    FWhat = What;
     FProgress->setWindowTitle(What);
     connect(FProgress->btnCancel, &QPushButton::clicked, this, [this] { Cancel(); });
     ShowProgress();
@@ -107,6 +109,10 @@ void TJobRunner::Finish() {
     FProgress.release()->deleteLater();
     FJob.reset();
     const std::exception_ptr Error = std::exchange(FError, nullptr);
+    // A cancel is quiet, but says that it took effect: the status bar may still tell of
+    // the job before.
+    if (FCancelled && !Error && FWindow)
+        ShowStatusText(FWindow, QStringLiteral("Cancelled: %1").arg(FWhat));
     TContinuation Then = FCancelled ? std::move(FCancelledThen) : std::move(FSucceeded);
     if (Error && FFailed)
         Then = [Failed = std::move(FFailed), Error] { Failed(Error); };

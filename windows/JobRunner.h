@@ -46,11 +46,11 @@ public:
     ~TJobRunner() override;
 
     // Starts Work on a working thread and returns at once; the progress window, titled
-    // What, shows from ShowDelay on until the work ends. Then, on the GUI thread and no longer busy, one of
-    // these runs: Succeeded after a work that returned; Cancelled after one that raised
-    // EJobCancelled (quietly); Failed after any other exception, which the error display
-    // shows over the window right after Failed. Ended follows in every case. While a job
-    // runs, Start refuses (returns false) and does nothing.
+    // What, shows from ShowDelay on until the work ends. Then, on the GUI thread and no longer
+    // busy, one of these runs: Succeeded after a work that returned; Cancelled after one that
+    // raised EJobCancelled (quietly: the status bar says "Cancelled: What"); Failed after any other
+    // exception, which the error display shows over the window right after Failed. Ended follows in
+    // every case. While a job runs, Start refuses (returns false) and does nothing.
     bool Start(const QString& What, TWork Work, TContinuation Succeeded,
                TContinuation Cancelled = {}, TFailure Failed = {});
 
@@ -86,7 +86,8 @@ private:
     std::unique_ptr<TJob> FJob;
     QThread* FThread = nullptr;
     std::exception_ptr FError; // written by the working thread before it ends
-    bool FCancelled = false;   // the work ended by EJobCancelled
+    QString FWhat;
+    bool FCancelled = false; // the work ended by EJobCancelled
     TContinuation FSucceeded, FCancelledThen;
     TFailure FFailed;
     std::unique_ptr<TfrmProgress> FProgress;

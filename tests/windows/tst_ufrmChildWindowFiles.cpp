@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QStatusTipEvent>
 #include <QtTest>
 
 #include <memory>
@@ -96,6 +97,20 @@ TBytes SndBytes(const std::vector<std::pair<std::string, int>>& Items) {
 }
 
 // Names read back by the model from an archive file, in the file's order.
+// The last text a window sent up for the frame's status bar.
+class TStatusTexts : public QObject {
+public:
+    explicit TStatusTexts(QWidget* Window) { Window->installEventFilter(this); }
+    QString Last;
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::StatusTip)
+            Last = static_cast<QStatusTipEvent*>(Event)->tip();
+        return false;
+    }
+};
+
 struct TReadBack {
     std::string Name;
     int32_t Size;
@@ -953,6 +968,7 @@ private slots:
         const QString Caption = Browser->windowTitle();
         const std::vector<std::string> Files = FolderNames(FFolder->Path());
         const auto At = static_cast<TProgressStage>(Stage);
+        const TStatusTexts Status(Browser);
         THeldJob Held(Browser->Jobs(), At == psPreparing ? THeldJob::First()
                                        : Step == 0       ? THeldJob::LastOf(At)
                                                          : THeldJob::StepOf(At, Step));
@@ -974,6 +990,9 @@ private slots:
 
         QCOMPARE(Answers.Errors.size(), 0); // a cancel is quiet
         QCOMPARE(ReadFileBytes(Path), Original);
+        QCOMPARE(Status.Last,
+                 QStringLiteral("Cancelled: %1 sprites.lod")
+                     .arg(Make ? QStringLiteral("Making") : QStringLiteral("Loading")));
         if (!Make) {
             QVERIFY(Watched.isNull());
             QVERIFY(!PathExists(Workspace));
