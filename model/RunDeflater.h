@@ -1,15 +1,16 @@
 // A zlib stream (deflate data in zlib's wrapper) that codes a byte repeated after itself as
-// a copy from one byte back, and every other byte as itself, with deflate's fixed codes:
-// no hashing, no search and no code tables to build, so it costs little more than reading
-// its input once. Palette pictures are made of runs of one index, which is what it finds;
-// any zlib or PNG reader reads what it writes.
+// a copy from one byte back, and every other byte as itself: no search for longer matches,
+// so that it costs little more than reading its input twice. Each block of up to
+// kRunBlockSymbols codes gets Huffman codes made for it, so a picture's common indices take
+// fewer bits than its rare ones. Palette pictures are made of runs of one index and of a
+// few common indices, which is what it is made for; any zlib or PNG reader reads it.
 //
 // Writing an 8-bit picture as PNG with it costs no more than writing the same picture as a
-// bitmap file, where zlib's fastest level takes several times as long as the copy; the file
-// comes out somewhat larger than zlib's (a third, on the game's screens), still well under
-// the bitmap's size.
+// bitmap file, where zlib's fastest level takes several times as long as that copy; the
+// file comes out a little larger than zlib's.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -18,22 +19,33 @@ namespace varnholt {
 
 struct TBitSink;
 
+inline constexpr size_t kRunBlockSymbols = 64 * 1024;
+
 class TRunDeflater {
 public:
     TRunDeflater();
 
     // Appends Length bytes to the stream. A run may go on from one call to the next.
     void Add(const uint8_t* Data, size_t Length);
-    // Ends the stream: the rest of a run, the block's end code and the Adler-32 checksum.
+    // Ends the stream: the rest of a run, the last block and the Adler-32 checksum.
     void Finish();
 
     // What is coded so far; the caller may take it away (clear it) between calls.
     std::vector<uint8_t>& Output() { return FOut; }
 
 private:
-    TBitSink StartCoding(size_t Length);
+    // Deflate's literal/length alphabet: 256 bytes, the end of a block, 29 copy lengths.
+    static constexpr int kSymbolCount = 286;
+
+    void Parse(const uint8_t* Data, size_t Length);
+    void EndBlock(bool Last);
+    TBitSink StartCoding(size_t Bytes);
     void EndCoding(TBitSink Sink);
 
+    // The block's codes, in order: a byte (0 to 255), or a copy as 256 + its length.
+    std::vector<uint16_t> FCodes;
+    size_t FCodeCount = 0;
+    std::array<uint32_t, kSymbolCount> FSymbolCounts{};
     std::vector<uint8_t> FOut;
     uint64_t FBits = 0; // coded bits not yet in FOut, the first in the lowest bit
     int FBitCount = 0;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace varnholt;
@@ -62,6 +64,19 @@ TBytes EveryIndexRepeated(size_t Times) {
     return Data;
 }
 
+// Index k appears as often as the k-th Fibonacci number, in a shuffled order: a Huffman
+// code of these frequencies is deeper than deflate's 15 bits, which must be mended.
+TBytes FibonacciFrequencies() {
+    TBytes Data;
+    uint32_t Previous = 1, Times = 1;
+    for (int Index = 0; Index < 25; ++Index) {
+        Data.insert(Data.end(), Times, static_cast<uint8_t>(Index * 10));
+        Times = std::exchange(Previous, Previous + Times);
+    }
+    std::shuffle(Data.begin(), Data.end(), std::mt19937(3));
+    return Data;
+}
+
 struct TCase {
     const char* What;
     TBytes Data;
@@ -89,6 +104,8 @@ TEST(RunDeflater, ZlibReadsBackEveryRunLengthAndEveryByte) {
                                  Repeated(3, 2)})},
         {"random indices", Random(200000, 256)},
         {"random among few colours (many short runs)", Random(200000, 3)},
+        {"frequencies too skewed for 15-bit codes", FibonacciFrequencies()},
+        {"blocks of one code each, and one run across them", Repeated(5, 258 * 70000)},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
