@@ -36,6 +36,7 @@ TJobRunner::~TJobRunner() {
     FThread->disconnect(this);
     FJob->Cancel();
     FThread->wait();
+    (void)FWorkEnded.load(std::memory_order_acquire); // as in Finish
     delete FThread;
 }
 
@@ -47,6 +48,7 @@ bool TJobRunner::Start(const QString& What, TWork Work, TContinuation Succeeded,
     FJob->OnStep = OnStep;
     FError = nullptr;
     FCancelled = false;
+    FWorkEnded.store(false, std::memory_order_relaxed);
     FSucceeded = std::move(Succeeded);
     FCancelledThen = std::move(Cancelled);
     FFailed = std::move(Failed);
@@ -69,6 +71,7 @@ bool TJobRunner::Start(const QString& What, TWork Work, TContinuation Succeeded,
         } catch (...) {
             FError = std::current_exception();
         }
+        FWorkEnded.store(true, std::memory_order_release);
     });
     FThread->setObjectName(QStringLiteral("Job: ") + What);
     connect(
@@ -96,6 +99,10 @@ void TJobRunner::ShowProgress() {
 
 void TJobRunner::Finish() {
     FThread->wait();
+    // What the work wrote is seen here: QThread::wait orders it already, through Qt's own
+    // locks, which ThreadSanitizer cannot see; this pair states the same order in a form
+    // it checks.
+    (void)FWorkEnded.load(std::memory_order_acquire);
     delete FThread;
     FThread = nullptr;
     FRefresh->stop();

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -87,7 +88,8 @@ private:
     QThread* FThread = nullptr;
     std::exception_ptr FError; // written by the working thread before it ends
     QString FWhat;
-    bool FCancelled = false; // the work ended by EJobCancelled
+    bool FCancelled = false;             // the work ended by EJobCancelled
+    std::atomic<bool> FWorkEnded{false}; // set by the working thread as its last act
     TContinuation FSucceeded, FCancelledThen;
     TFailure FFailed;
     std::unique_ptr<TfrmProgress> FProgress;
