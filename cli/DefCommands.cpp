@@ -4,10 +4,13 @@
 #include "ImagingLibrary.h"
 #include "OutputText.h"
 
+#include "model/BitmapFrame.h"
+#include "model/DefBuild.h"
 #include "model/DefExport.h"
 #include "model/DefFile.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace varnholt::cli {
 
@@ -50,9 +53,21 @@ int DefExport(const TArguments& Args) {
     return kExitOk;
 }
 
-// Reading the frame pictures needs QtGui: the work runs in the bitmap import library.
+// Thrown out of the sprite's build when a frame file is not a bitmap of palette indices.
+struct TNeedsImageLibrary {};
+
+// Frames as the export writes them, bitmaps of palette indices, are read here; a PNG or a
+// bitmap of more bits needs QtGui: the build then runs in the bitmap import library.
 int DefBuild(const TArguments& Args) {
-    RunImagingFunction(kDefBuildSymbol, Args[0], Args[1]);
+    try {
+        BuildDefFile(Args[0], Args[1], [](const std::string& Path) {
+            if (std::optional<TFramePicture> Picture = ReadIndexedBitmapFrame(Path))
+                return std::move(*Picture);
+            throw TNeedsImageLibrary{};
+        });
+    } catch (const TNeedsImageLibrary&) {
+        RunImagingFunction(kDefBuildSymbol, Args[0], Args[1]);
+    }
     return kExitOk;
 }
 

@@ -84,6 +84,22 @@ QImage ToIndexed8(const QImage& Source) {
     return Source.convertToFormat(QImage::Format_Indexed8);
 }
 
+// An 8-bit indexed image of the picture: its colour table and every index as they are.
+QImage IndexedImage(const TIndexedBmpPicture& Picture) {
+    QImage Image(Picture.Width, Picture.Height, QImage::Format_Indexed8);
+    if (Image.isNull())
+        throw EOutOfMemory(kOutOfMemoryText);
+    Image.fill(0); // the padding of every row too: no byte stays undefined
+    QList<QRgb> Table;
+    for (const TPCXColor& C : Picture.Table)
+        Table.append(qRgb(C.Red, C.Green, C.Blue));
+    Image.setColorTable(Table);
+    for (int y = 0; y < Picture.Height; ++y)
+        std::memcpy(Image.scanLine(y), Picture.Indices.data() + size_t(y) * size_t(Picture.Width),
+                    static_cast<size_t>(Picture.Width));
+    return Image;
+}
+
 // Pictures of 16, 24 and 32 bits, through Qt's reader, once it is sure that the file holds
 // every row: the reader would leave missing rows undefined.
 QImage ReadDirectColourBmp(const TBmpHeader& Header, const uint8_t* Data, size_t Size) {
@@ -110,7 +126,7 @@ void TBitmap::LoadFromMemory(const uint8_t* Data, size_t Size) {
         throw EInvalidGraphic(kInvalidBitmapText);
     // Qt's reader would swap the two colours of some 1-bit pictures, and leave the pixels
     // that run-length codes skip undefined: the indexed kinds are read here.
-    QImage Loaded = Header->BitCount <= 8 ? ReadIndexedBmp(*Header, Data, Size)
+    QImage Loaded = Header->BitCount <= 8 ? IndexedImage(ReadIndexedBmp(*Header, Data, Size))
                                           : ReadDirectColourBmp(*Header, Data, Size);
     FImage = std::move(Loaded);
     FBitsPerPixel = DeclaredDepth(Header->BitCount);

@@ -5,8 +5,8 @@
 // ReadBitmap24. QtGui only; no display is needed.
 #pragma once
 
-#include "imaging/BmpFile.h"
 #include "model/BitmapWriter.h"
+#include "model/BmpFile.h"
 #include "model/PCXImage.h"
 #include "platform/Errors.h"
 #include "platform/Streams.h"

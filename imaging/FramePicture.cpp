@@ -2,6 +2,7 @@
 
 #include "imaging/Bitmap.h"
 #include "imaging/PngFile.h"
+#include "model/BitmapFrame.h"
 #include "platform/Streams.h"
 
 #include <cstring>
@@ -30,7 +31,8 @@ TFramePicture PngFramePicture(const std::string& FileName) {
     return Picture;
 }
 
-// A bitmap's alpha, where it has one, is not looked at.
+// A bitmap of more than 8 bits (or one the bitmap object reads as empty). Its alpha, where
+// it has one, is not looked at.
 TFramePicture BmpFramePicture(const std::string& FileName) {
     TBitmap Bitmap;
     Bitmap.LoadFromFile(FileName);
@@ -56,7 +58,11 @@ TFramePicture BmpFramePicture(const std::string& FileName) {
 } // namespace
 
 TFramePicture ReadFramePicture(const std::string& FileName) {
-    return IsPngFile(FileName) ? PngFramePicture(FileName) : BmpFramePicture(FileName);
+    if (IsPngFile(FileName))
+        return PngFramePicture(FileName);
+    if (std::optional<TFramePicture> Indexed = ReadIndexedBitmapFrame(FileName))
+        return std::move(*Indexed);
+    return BmpFramePicture(FileName);
 }
 
 } // namespace varnholt

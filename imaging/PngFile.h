@@ -19,7 +19,7 @@
 // size too large, for data that is not a PNG or a damaged one; EOutOfMemory.
 #pragma once
 
-#include "imaging/BmpFile.h"
+#include "model/BmpFile.h"
 #include "model/PCXImage.h"
 #include "model/PngWriter.h"
 

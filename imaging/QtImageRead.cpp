@@ -1,6 +1,6 @@
 #include "QtImageRead.h"
 
-#include "imaging/BmpFile.h"
+#include "model/BmpFile.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 
 #include "imaging/Bitmap.h"
+#include "model/BitmapFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +336,40 @@ TEST_P(IndexedBmpTest, ImportsTheColourTableAsPaletteAndKeepsEveryIndex) {
                                 static_cast<uint8_t>(Case.Table[i] >> 8),
                                 static_cast<uint8_t>(Case.Table[i])};
     EXPECT_EQ(Image.Palette, Expected);
+}
+
+// The sprite build's own reader, without Qt, gives the same table and indices.
+TEST_P(IndexedBmpTest, TheFrameReaderWithoutQtReadsTheSameTableAndIndices) {
+    const TIndexedBmp& Case = GetParam();
+    TScratchFolder Folder;
+    WriteFileBytes(Folder / "frame.bmp", Case.File);
+    const std::optional<TFramePicture> Picture = ReadIndexedBitmapFrame(Folder / "frame.bmp");
+    ASSERT_TRUE(Picture.has_value());
+    EXPECT_TRUE(Picture->Indexed);
+    EXPECT_EQ(Picture->Indices, Case.Indices);
+    std::vector<TPCXColor> Table;
+    for (const uint32_t C : Case.Table)
+        Table.push_back(
+            {static_cast<uint8_t>(C >> 16), static_cast<uint8_t>(C >> 8), static_cast<uint8_t>(C)});
+    // A table shorter than the depth allows is as long as the file says (the 1-bit picture
+    // of one colour says two).
+    Table.resize(Picture->Table.size());
+    EXPECT_EQ(Picture->Table, Table);
+}
+
+TEST(BitmapFrame, LeavesEveryOtherPictureToTheImageLibrary) {
+    TScratchFolder Folder;
+    THMM3PCXImage TrueColour;
+    LoadImage(TrueColour, PCX24(2, 1, Rgb(2, 1)));
+    const std::pair<const char*, TBytes> Others[] = {
+        {"24-bit.bmp", BitmapBytes(TrueColour)},
+        {"empty.bmp", EmptyBmp()},
+        {"text.bmp", BytesOf("just some text, long enough to be a header......")},
+    };
+    for (const auto& [Name, Bytes] : Others) {
+        WriteFileBytes(Folder / Name, Bytes);
+        EXPECT_FALSE(ReadIndexedBitmapFrame(Folder / Name).has_value()) << Name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(HandBuilt, IndexedBmpTest, ::testing::ValuesIn(IndexedBmps()),

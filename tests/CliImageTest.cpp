@@ -5,8 +5,8 @@
 #include "PngTestImages.h"
 #include "TestFiles.h"
 
-#include "imaging/BmpFile.h"
 #include "imaging/PngFile.h"
+#include "model/BmpFile.h"
 #include "model/HiScoreFile.h"
 
 #include <gtest/gtest.h>

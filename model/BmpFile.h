@@ -1,15 +1,16 @@
-// What the bitmap object reads of a BMP file image itself: the headers, where the pixel
+// What is read of a BMP file image without an image library: the headers, where the pixel
 // data lies and whether the file holds all of it, and the whole picture for 1, 4 and 8
 // bits per pixel, so that the colour table and every pixel's index come in unchanged.
+// Pictures of more bits go through Qt's reader (imaging/Bitmap.h).
 #pragma once
 
+#include "model/PixelFormat.h"
 #include "platform/Errors.h"
-
-#include <QImage>
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace varnholt {
 
@@ -57,11 +58,19 @@ bool DeclaresMoreThanItHolds(const TBmpHeader& Header, size_t Size);
 // and colour table when bfOffBits points into those.
 bool MissesPixelData(const TBmpHeader& Header, size_t Size);
 
+// A picture of palette indices, one byte a pixel, rows from the top without padding.
+struct TIndexedBmpPicture {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    std::vector<TPCXColor> Table; // the file's colour table, 1 to 256 entries
+    std::vector<uint8_t> Indices;
+};
+
 // The picture of a 1-, 4- or 8-bit file (uncompressed, or run-length coded at 4 and 8
-// bits) as an 8-bit indexed image: its colour table is the file's, entry for entry, and
-// every pixel keeps its index. Pixels that run-length codes skip get index 0. Raises
-// EInvalidGraphic for a picture that cannot be read, with kBitmapCutShortText when the
-// file ends before its colour table or its pixels do, and EOutOfMemory.
-QImage ReadIndexedBmp(const TBmpHeader& Header, const uint8_t* Data, size_t Size);
+// bits): its colour table is the file's, entry for entry, and every pixel keeps its index.
+// Pixels that run-length codes skip get index 0. Raises EInvalidGraphic for a picture that
+// cannot be read, with kBitmapCutShortText when the file ends before its colour table or
+// its pixels do, and EOutOfMemory.
+TIndexedBmpPicture ReadIndexedBmp(const TBmpHeader& Header, const uint8_t* Data, size_t Size);
 
 } // namespace varnholt

@@ -2,10 +2,9 @@
 
 #include "platform/ByteOrder.h"
 
-#include <QList>
-
 #include <algorithm>
 #include <bit>
+#include <new>
 
 namespace varnholt {
 
@@ -50,7 +49,7 @@ int64_t PixelDataStart(const TBmpHeader& Header) {
     return std::max(int64_t{Header.OffBits}, HeadersEnd);
 }
 
-QList<QRgb> ReadColourTable(const TBmpHeader& Header, const uint8_t* Data, size_t Size) {
+std::vector<TPCXColor> ReadColourTable(const TBmpHeader& Header, const uint8_t* Data, size_t Size) {
     const int64_t Count = ColourCount(Header);
     if (Count < 1 || Count > 256)
         throw EInvalidGraphic(kInvalidBitmapText);
@@ -58,27 +57,27 @@ QList<QRgb> ReadColourTable(const TBmpHeader& Header, const uint8_t* Data, size_
     const int64_t Start = ColourTableStart(Header);
     if (Start + Count * EntrySize > static_cast<int64_t>(Size))
         throw EInvalidGraphic(kBitmapCutShortText);
-    QList<QRgb> Table;
+    std::vector<TPCXColor> Table;
     for (int64_t i = 0; i < Count; ++i) {
         const uint8_t* Entry = Data + Start + i * EntrySize; // blue, green, red
-        Table.append(qRgb(Entry[2], Entry[1], Entry[0]));
+        Table.push_back({Entry[2], Entry[1], Entry[0]});
     }
     return Table;
 }
 
 // The picture's row that the file stores as its Stored-th row.
-uint8_t* StoredRow(QImage& Picture, const TBmpHeader& Header, int64_t Stored) {
-    const int64_t Row = Header.Height < 0 ? Stored : Picture.height() - 1 - Stored;
-    return Picture.scanLine(static_cast<int>(Row));
+uint8_t* StoredRow(TIndexedBmpPicture& Picture, const TBmpHeader& Header, int64_t Stored) {
+    const int64_t Row = Header.Height < 0 ? Stored : Picture.Height - 1 - Stored;
+    return Picture.Indices.data() + Row * Picture.Width;
 }
 
-void ReadUncompressedIndices(const TBmpHeader& Header, const uint8_t* Data, QImage& Picture) {
+void ReadUncompressedIndices(const TBmpHeader& Header, const uint8_t* Data, TIndexedBmpPicture& Picture) {
     const int Bits = Header.BitCount;
     const int Mask = (1 << Bits) - 1;
-    const int64_t W = Picture.width();
+    const int64_t W = Picture.Width;
     const int64_t Stride = RowStride(W, Bits);
     const uint8_t* Rows = Data + PixelDataStart(Header);
-    for (int64_t Stored = 0; Stored < Picture.height(); ++Stored) {
+    for (int64_t Stored = 0; Stored < Picture.Height; ++Stored) {
         const uint8_t* Source = Rows + Stored * Stride;
         uint8_t* Target = StoredRow(Picture, Header, Stored);
         for (int64_t x = 0; x < W; ++x) {
@@ -94,9 +93,10 @@ void ReadUncompressedIndices(const TBmpHeader& Header, const uint8_t* Data, QIma
 // padded to an even number of bytes.
 class TRunLengthReader {
 public:
-    TRunLengthReader(const TBmpHeader& Header, const uint8_t* Data, size_t Size, QImage& Picture)
+    TRunLengthReader(const TBmpHeader& Header, const uint8_t* Data, size_t Size,
+                     TIndexedBmpPicture& Picture)
         : FHeader(Header), FPicture(Picture), FP(Data + PixelDataStart(Header)), FEnd(Data + Size),
-          FWidth(Picture.width()), FHeight(Picture.height()) {}
+          FWidth(Picture.Width), FHeight(Picture.Height) {}
 
     void Read() {
         while (FRow < FHeight) {
@@ -164,7 +164,7 @@ private:
     }
 
     const TBmpHeader& FHeader;
-    QImage& FPicture;
+    TIndexedBmpPicture& FPicture;
     const uint8_t* FP;
     const uint8_t* FEnd;
     const int64_t FWidth;
@@ -240,22 +240,25 @@ bool MissesPixelData(const TBmpHeader& Header, size_t Size) {
     return Stride > 0 && Height > (static_cast<int64_t>(Size) - Start) / Stride;
 }
 
-QImage ReadIndexedBmp(const TBmpHeader& Header, const uint8_t* Data, size_t Size) {
+TIndexedBmpPicture ReadIndexedBmp(const TBmpHeader& Header, const uint8_t* Data, size_t Size) {
     constexpr int64_t kLargestPicture = int64_t{kBitmapAllocationLimitMB} << 20; // bytes
     const int64_t Height = Header.Height < 0 ? -Header.Height : Header.Height;
     if (!IsIndexedKind(Header) || Header.Width <= 0 || Height <= 0 ||
         Header.Width * Height > kLargestPicture || DeclaresMoreThanItHolds(Header, Size))
         throw EInvalidGraphic(kInvalidBitmapText);
-    const QList<QRgb> Table = ReadColourTable(Header, Data, Size);
+    TIndexedBmpPicture Picture;
+    Picture.Table = ReadColourTable(Header, Data, Size);
     if (IsUncompressed(Header) && MissesPixelData(Header, Size))
         throw EInvalidGraphic(kBitmapCutShortText);
 
-    QImage Picture(static_cast<int>(Header.Width), static_cast<int>(Height),
-                   QImage::Format_Indexed8);
-    if (Picture.isNull())
+    Picture.Width = static_cast<int32_t>(Header.Width);
+    Picture.Height = static_cast<int32_t>(Height);
+    try {
+        // Zeros: what run-length codes skip keeps index 0.
+        Picture.Indices.assign(static_cast<size_t>(Header.Width * Height), 0);
+    } catch (const std::bad_alloc&) {
         throw EOutOfMemory(kOutOfMemoryText);
-    Picture.fill(0); // the padding of every row too: no byte stays undefined
-    Picture.setColorTable(Table);
+    }
     if (IsUncompressed(Header))
         ReadUncompressedIndices(Header, Data, Picture);
     else

@@ -1,0 +1,19 @@
+// A sprite's frame file that is a 1-, 4- or 8-bit BMP, as the frame export writes them,
+// read without an image library: the command line builds a sprite from such frames without
+// loading QtGui, which would take longer than the whole build. Any other picture (a PNG,
+// a bitmap of more bits) is read through imaging/FramePicture.h.
+#pragma once
+
+#include "model/DefBuild.h"
+
+#include <optional>
+#include <string>
+
+namespace varnholt {
+
+// The picture of FileName when it is a bitmap of palette indices with a width and a height;
+// none when it is another kind of file. Raises what the bitmap reader raises for a damaged
+// one (model/BmpFile.h), and EFOpenError.
+std::optional<TFramePicture> ReadIndexedBitmapFrame(const std::string& FileName);
+
+} // namespace varnholt
