@@ -73,8 +73,13 @@ int64_t CopyBetweenStreams(TStream& From, int64_t FromPos, TStream& To, int64_t 
                            int64_t Count, std::vector<uint8_t>& Scratch) {
     if (Count <= 0)
         return 0;
-    if (From.FileHandle() >= 0 && To.FileHandle() >= 0)
-        return CopyBetweenFiles(From.FileHandle(), FromPos, To.FileHandle(), ToPos, Count, Scratch);
+    if (From.FileHandle() >= 0 && To.FileHandle() >= 0) {
+        const int64_t Copied =
+            CopyBetweenFiles(From.FileHandle(), FromPos, To.FileHandle(), ToPos, Count, Scratch);
+        if (Copied > 0)
+            To.WrittenByCopy(ToPos, Copied);
+        return Copied;
+    }
     ReserveScratch(Scratch, Count);
     To.SetPosition(ToPos);
     int64_t Done = 0;

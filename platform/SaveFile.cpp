@@ -291,4 +291,9 @@ void TSaveFileStream::CommitInPlace(const std::function<void()>& LastCheck) {
     CloseHandle();
 }
 
+void TSaveFileStream::WrittenByCopy(int64_t Position, int64_t Count) {
+    // A hint: a failure here shows, if it matters, in Commit's flush.
+    (void)::sync_file_range(Handle(), Position, Count, SYNC_FILE_RANGE_WRITE);
+}
+
 } // namespace varnholt

@@ -38,6 +38,11 @@ public:
     // Prefix shared by every temporary file made for Target (for clean-up of stale ones).
     static std::string TemporaryPrefix(const std::string& Target);
 
+    // Starts writing the copied bytes to the disk without waiting for it: Commit's flush
+    // then waits only for what came last (an archive's unchanged entries, copied by the
+    // kernel, are most of it), where it would wait for the whole file.
+    void WrittenByCopy(int64_t Position, int64_t Count) override;
+
 private:
     struct TPrepared {
         std::string Target;

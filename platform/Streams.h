@@ -30,6 +30,12 @@ public:
     virtual bool ConcurrentReadAt() const { return false; }
     // The operating system's descriptor of a file stream, else -1.
     virtual int FileHandle() const { return -1; }
+    // Told that a copy inside the kernel (platform/FileCopy.h) wrote Count bytes at
+    // Position of the file, past Write.
+    virtual void WrittenByCopy(int64_t Position, int64_t Count) {
+        (void)Position;
+        (void)Count;
+    }
 
     int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
     void SetPosition(int64_t Pos) { Seek(Pos, TSeekOrigin::soBeginning); }
