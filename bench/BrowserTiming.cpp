@@ -3,7 +3,8 @@
 //   browser_timing ARCHIVE ENTRY SCRATCH
 //
 // opens a browser window, loads ARCHIVE into it (its workspace under SCRATCH) and lets the
-// list paint once; then rewrites the workspace file of ENTRY with different content of the
+// list paint once, and times that; then loads it again in a second window while a timer
+// ticks every millisecond (below); then rewrites the workspace file of ENTRY with different content of the
 // same size, as an outside editor would, settles the disk, and clicks "Make", which
 // replaces ARCHIVE. Both run as jobs on their working thread while the window stays alive:
 // a timer ticking every millisecond on the GUI thread measures the longest time the
@@ -11,8 +12,8 @@
 // in a second window, each cancelled with the progress window's button once half of the
 // entries are done, from the click until the window is no longer busy.
 //
-// Prints "NAME SECONDS" lines: load, make, gap-load, gap-make, cancel-make, cancel-load
-// (monotonic clock, the program's start-up left out, as a user's program is already
+// Prints "NAME SECONDS" lines: load, load-probed (the second load, with the timer), make,
+// gap-load, gap-make, cancel-make, cancel-load (monotonic clock, the program's start-up left out, as a user's program is already
 // running). Exit status 2 on any error.
 #include "model/FileKind.h"
 #include "platform/FileIdentity.h"
@@ -197,16 +198,27 @@ int Run(const std::string& ArchiveFile, const std::string& EntryName, const std:
     const THMM3CustomArchiveClass Kind = ArchiveClassOf(FileKindOf(ArchiveFile));
     if (Kind == nullptr)
         throw std::runtime_error("not an archive: " + ArchiveFile);
+    // The load's time is taken without the timer: waking the GUI thread a thousand times a
+    // second takes a share of the two cores from the job it watches.
+    TfrmMDIChildFiles* Plain = NewBrowser(Kind, Scratch);
+    const TClock::time_point PlainStart = TClock::now();
+    RunJob(Plain, [&] { Plain->LoadArchive(ArchiveFile); });
+    QApplication::processEvents(); // the list as the user first sees it
+    const double Load = SecondsSince(PlainStart);
+    Check("load");
+    Plain->close(); // its workspace goes with it
+    QApplication::processEvents();
+    ::sync();
+
     TfrmMDIChildFiles* Window = NewBrowser(Kind, Scratch);
     TGapMeter Ticks;
-
     const TClock::time_point LoadStart = TClock::now();
     Ticks.Start();
     RunJob(Window, [&] { Window->LoadArchive(ArchiveFile); });
-    QApplication::processEvents(); // the list as the user first sees it
+    QApplication::processEvents();
     const double LoadGap = Ticks.Stop();
-    const double Load = SecondsSince(LoadStart);
-    Check("load");
+    const double ProbedLoad = SecondsSince(LoadStart);
+    Check("probed load");
 
     RewriteWorkspaceFile(*Window->Archive(), EntryName);
     ::sync(); // the disk settled outside the timing, as bench/compare does between runs
@@ -241,9 +253,9 @@ int Run(const std::string& ArchiveFile, const std::string& EntryName, const std:
     Check("cancelled load");
     QApplication::processEvents();
 
-    std::printf("load %.6f\nmake %.6f\ngap-load %.6f\ngap-make %.6f\ncancel-make %.6f\n"
-                "cancel-load %.6f\n",
-                Load, Made, LoadGap, MakeGap, CancelMake, CancelLoad);
+    std::printf("load %.6f\nload-probed %.6f\nmake %.6f\ngap-load %.6f\ngap-make %.6f\n"
+                "cancel-make %.6f\ncancel-load %.6f\n",
+                Load, ProbedLoad, Made, LoadGap, MakeGap, CancelMake, CancelLoad);
     return 0;
 }
 
