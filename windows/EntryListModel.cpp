@@ -9,6 +9,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <unordered_map>
 
@@ -242,9 +243,23 @@ int TEntryListModel::CompareBySizeDesc(const TSortList& List, int I, int J) {
 void TEntryListModel::RankNames() {
     std::vector<size_t> Order(FEntries.size());
     std::iota(Order.begin(), Order.end(), size_t(0));
-    const auto Collate = [this](size_t I, size_t J) {
+    std::function<int(size_t, size_t)> Collate = [this](size_t I, size_t J) {
         return FCollator.compare(FEntries[I].Text, FEntries[J].Text);
     };
+    // In the C locale the collator compares the names' letters folded to one case, code by
+    // code: folding each name once and comparing the results as they stand gives the same
+    // order, several times faster (thousands of names are ranked on the GUI thread at the
+    // end of a load). Other locales keep the collator's own comparison.
+    std::vector<QString> Folded;
+    if (FCollator.locale().language() == QLocale::C &&
+        FCollator.caseSensitivity() == Qt::CaseInsensitive) {
+        Folded.reserve(FEntries.size());
+        for (const TEntryRow& Row : FEntries)
+            Folded.push_back(Row.Text.toCaseFolded());
+        Collate = [&Folded](size_t I, size_t J) {
+            return QStringView(Folded[I]).compare(QStringView(Folded[J]));
+        };
+    }
     std::sort(Order.begin(), Order.end(), [&](size_t I, size_t J) { return Collate(I, J) < 0; });
     int Rank = 0;
     for (size_t i = 0; i < Order.size(); ++i) {
