@@ -31,11 +31,17 @@ TFramePicture PngFramePicture(const std::string& FileName) {
     return Picture;
 }
 
-// A bitmap of more than 8 bits (or one the bitmap object reads as empty). Its alpha, where
-// it has one, is not looked at.
+// A bitmap: one of palette indices read without Qt (model/BitmapFrame.h), any other (more
+// than 8 bits, or one the bitmap object reads as empty) through the bitmap object, from
+// the same bytes. Its alpha, where it has one, is not looked at.
 TFramePicture BmpFramePicture(const std::string& FileName) {
+    TMemoryStream Memory;
+    Memory.LoadFromFile(FileName);
+    const auto Size = static_cast<size_t>(Memory.Size());
+    if (std::optional<TFramePicture> Indexed = IndexedBitmapFrame(Memory.Memory(), Size))
+        return std::move(*Indexed);
     TBitmap Bitmap;
-    Bitmap.LoadFromFile(FileName);
+    Bitmap.LoadFromMemory(Memory.Memory(), Size);
     TFramePicture Picture;
     Picture.Width = static_cast<uint32_t>(Bitmap.Width());
     Picture.Height = static_cast<uint32_t>(Bitmap.Height());
@@ -58,11 +64,7 @@ TFramePicture BmpFramePicture(const std::string& FileName) {
 } // namespace
 
 TFramePicture ReadFramePicture(const std::string& FileName) {
-    if (IsPngFile(FileName))
-        return PngFramePicture(FileName);
-    if (std::optional<TFramePicture> Indexed = ReadIndexedBitmapFrame(FileName))
-        return std::move(*Indexed);
-    return BmpFramePicture(FileName);
+    return IsPngFile(FileName) ? PngFramePicture(FileName) : BmpFramePicture(FileName);
 }
 
 } // namespace varnholt

@@ -10,8 +10,10 @@ namespace varnholt {
 std::optional<TFramePicture> ReadIndexedBitmapFrame(const std::string& FileName) {
     TMemoryStream Memory;
     Memory.LoadFromFile(FileName);
-    const uint8_t* Data = Memory.Memory();
-    const auto Size = static_cast<size_t>(Memory.Size());
+    return IndexedBitmapFrame(Memory.Memory(), static_cast<size_t>(Memory.Size()));
+}
+
+std::optional<TFramePicture> IndexedBitmapFrame(const uint8_t* Data, size_t Size) {
     const auto Header = ReadBmpHeader(Data, Size);
     // The same refusals as the bitmap object's (imaging/Bitmap.h), which reads the rest.
     if (!Header || Header->BitCount > 8 || Header->Width == 0 || Header->Height == 0 ||

@@ -6,6 +6,8 @@
 
 #include "model/DefBuild.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -15,5 +17,7 @@ namespace varnholt {
 // none when it is another kind of file. Raises what the bitmap reader raises for a damaged
 // one (model/BmpFile.h), and EFOpenError.
 std::optional<TFramePicture> ReadIndexedBitmapFrame(const std::string& FileName);
+// The same for the file image in Data (Size bytes).
+std::optional<TFramePicture> IndexedBitmapFrame(const uint8_t* Data, size_t Size);
 
 } // namespace varnholt

@@ -263,10 +263,8 @@ void TRunDeflater::Parse(const uint8_t* Data, size_t Length) {
                 ++RunEnd;
             Run += static_cast<size_t>(RunEnd - P);
             P = RunEnd;
-            for (; Run >= kLongestCopy; Run -= kLongestCopy) {
-                Codes[Used++] = static_cast<uint16_t>(256 + kLongestCopy);
-                ++Counts[kLengthSymbols[kLongestCopy].Symbol];
-            }
+            for (; Run >= kLongestCopy; Run -= kLongestCopy)
+                Used = CodeRepeats(Codes, Used, Counts, Last, kLongestCopy);
         } else {
             if (Run > 0) {
                 Used = CodeRepeats(Codes, Used, Counts, Last, Run);

@@ -9,7 +9,6 @@
 #include <QMimeData>
 
 #include <algorithm>
-#include <functional>
 #include <numeric>
 #include <unordered_map>
 
@@ -240,33 +239,41 @@ int TEntryListModel::CompareBySizeDesc(const TSortList& List, int I, int J) {
 // names are put in order once when they are listed, and every sort then compares their
 // places. (The collator's own comparison, not its sort keys: the keys of some platforms'
 // collators ignore the case insensitivity.)
-void TEntryListModel::RankNames() {
-    std::vector<size_t> Order(FEntries.size());
+namespace {
+// Gives each row its name's place among all names, equal names sharing one; Collate(I, J)
+// compares the names of rows I and J as the collator does.
+template <class TCollate>
+void RankBy(std::vector<TEntryListModel::TEntryRow>& Rows, TCollate Collate) {
+    std::vector<size_t> Order(Rows.size());
     std::iota(Order.begin(), Order.end(), size_t(0));
-    std::function<int(size_t, size_t)> Collate = [this](size_t I, size_t J) {
-        return FCollator.compare(FEntries[I].Text, FEntries[J].Text);
-    };
-    // In the C locale the collator compares the names' letters folded to one case, code by
-    // code: folding each name once and comparing the results as they stand gives the same
-    // order, several times faster (thousands of names are ranked on the GUI thread at the
-    // end of a load). Other locales keep the collator's own comparison.
-    std::vector<QString> Folded;
-    if (FCollator.locale().language() == QLocale::C &&
-        FCollator.caseSensitivity() == Qt::CaseInsensitive) {
-        Folded.reserve(FEntries.size());
-        for (const TEntryRow& Row : FEntries)
-            Folded.push_back(Row.Text.toCaseFolded());
-        Collate = [&Folded](size_t I, size_t J) {
-            return QStringView(Folded[I]).compare(QStringView(Folded[J]));
-        };
-    }
     std::sort(Order.begin(), Order.end(), [&](size_t I, size_t J) { return Collate(I, J) < 0; });
     int Rank = 0;
     for (size_t i = 0; i < Order.size(); ++i) {
         if (i > 0 && Collate(Order[i - 1], Order[i]) != 0)
             ++Rank;
-        FEntries[Order[i]].NameRank = Rank;
+        Rows[Order[i]].NameRank = Rank;
     }
+}
+} // namespace
+
+void TEntryListModel::RankNames() {
+    // In the C locale the collator compares the names' letters folded to one case, code by
+    // code: folding each name once and comparing the results as they stand gives the same
+    // order, several times faster (thousands of names are ranked on the GUI thread at the
+    // end of a load). Other locales keep the collator's own comparison.
+    if (FCollator.locale().language() == QLocale::C &&
+        FCollator.caseSensitivity() == Qt::CaseInsensitive) {
+        std::vector<QString> Folded;
+        Folded.reserve(FEntries.size());
+        for (const TEntryRow& Row : FEntries)
+            Folded.push_back(Row.Text.toCaseFolded());
+        return RankBy(FEntries, [&Folded](size_t I, size_t J) {
+            return QStringView(Folded[I]).compare(QStringView(Folded[J]));
+        });
+    }
+    RankBy(FEntries, [this](size_t I, size_t J) {
+        return FCollator.compare(FEntries[I].Text, FEntries[J].Text);
+    });
 }
 
 void TEntryListModel::Sort(int Kind) {

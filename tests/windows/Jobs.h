@@ -4,7 +4,9 @@
 #pragma once
 
 #include "Find.h"
+#include "TestFiles.h"
 
+#include "model/DataFile.h"
 #include "model/Job.h"
 #include "windows/JobRunner.h"
 #include "windows/ufrmChildWindowFiles.h"
@@ -20,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace varnholt::test {
 
@@ -65,6 +68,21 @@ inline bool WaitForAllJobs() {
 template <class TName> void LoadAndWait(TfrmMDIChildFiles* Window, const TName& FileName) {
     Window->LoadArchive(FileName);
     WaitForJob(Window);
+}
+
+// A shown browser of LOD archives whose workspace lies under Folder's "Temp/", loaded with
+// the archive LodBytes written to Folder as "sprites.lod"; noted in Windows, which the
+// test's clean-up closes.
+inline TfrmMDIChildFiles* LoadedLodBrowser(TScratchFolder& Folder,
+                                           std::vector<QPointer<QWidget>>& Windows,
+                                           const TBytes& LodBytes) {
+    auto* Browser = new TfrmMDIChildFiles(nullptr, &THMM3DataFile::Create);
+    Browser->Archive()->TempPath = Folder / "Temp/";
+    Browser->resize(400, 400);
+    Browser->show();
+    Windows.emplace_back(Browser);
+    LoadAndWait(Browser, Folder.Write("sprites.lod", LodBytes));
+    return Browser;
 }
 
 // Clicks "Make" and waits for the job (none starts when "Make" is refused or asks first).

@@ -73,15 +73,7 @@ class TCommandJobsTest : public QObject {
     std::unique_ptr<TScratchFolder> FFolder;
     std::vector<QPointer<QWidget>> FWindows;
 
-    TfrmMDIChildFiles* LoadedBrowser() {
-        auto* Browser = new TfrmMDIChildFiles(nullptr, &THMM3DataFile::Create);
-        Browser->Archive()->TempPath = *FFolder / "Temp/";
-        Browser->resize(400, 400);
-        Browser->show();
-        FWindows.emplace_back(Browser);
-        LoadAndWait(Browser, FFolder->Write("sprites.lod", Archive()));
-        return Browser;
-    }
+    TfrmMDIChildFiles* LoadedBrowser() { return LoadedLodBrowser(*FFolder, FWindows, Archive()); }
 
     TState StateOf(const TfrmMDIChildFiles* Browser) const {
         TState State{

@@ -64,15 +64,7 @@ class TImageCommandsTest : public QObject {
     std::unique_ptr<TScratchFolder> FFolder;
     std::vector<QPointer<QWidget>> FWindows;
 
-    TfrmMDIChildFiles* LoadedBrowser() {
-        auto* Browser = new TfrmMDIChildFiles(nullptr, &THMM3DataFile::Create);
-        Browser->Archive()->TempPath = *FFolder / "Temp/";
-        Browser->resize(400, 400);
-        Browser->show();
-        FWindows.emplace_back(Browser);
-        LoadAndWait(Browser, FFolder->Write("sprites.lod", Archive()));
-        return Browser;
-    }
+    TfrmMDIChildFiles* LoadedBrowser() { return LoadedLodBrowser(*FFolder, FWindows, Archive()); }
 
 private slots:
     void init() { FFolder = std::make_unique<TScratchFolder>(); }
