@@ -226,8 +226,10 @@ std::vector<int64_t> SizesOfFilesToAdd(const std::vector<TFileToAdd>& Files, TJo
     std::vector<int64_t> Sizes;
     Sizes.reserve(Files.size());
     for (const TFileToAdd& File : Files) {
-        CheckNotFolder(File.Source);
-        Sizes.push_back(FileIdentityOf(File.Source).Size);
+        const TFileIdentity Found = FileIdentityBehindLinks(File.Source);
+        if (!Found.Exists)
+            CheckNotFolder(File.Source); // the file's own open names any other failure
+        Sizes.push_back(Found.Size);
     }
     Job.SetTotalBytes(std::accumulate(Sizes.begin(), Sizes.end(), int64_t{0}));
     return Sizes;

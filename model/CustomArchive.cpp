@@ -729,10 +729,20 @@ void THMM3CustomArchive::PrepareMakeJob(const THMM3ArchiveEntry& Entry, const st
 int64_t THMM3CustomArchive::PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& Made,
                                            const TMakePlan& Plan, size_t I, TStream& Stream,
                                            int64_t Start, int64_t Pos, TJoinedCopy& Copies,
-                                           const TJob& Job) {
+                                           TJoinedWrite& Writes, const TJob& Job) {
     if (Pos - Start > INT32_MAX || Made.Size > INT32_MAX)
         throw EWriteError(kArchiveTooLargeText);
     Entry.Offset = static_cast<int32_t>(Pos - Start);
+    if (!Made.Reused && !Made.File) {
+        if (static_cast<int64_t>(Made.Packed.size()) > INT32_MAX)
+            throw EWriteError(kArchiveTooLargeText);
+        Copies.Finish(); // the unchanged entries before this one are in place first
+        Writes.Write(Pos, Made.Packed.data(), Made.Packed.size());
+        Entry.Size = static_cast<int32_t>(Made.Size);
+        Entry.PackedSize = static_cast<int32_t>(Made.Packed.size());
+        return static_cast<int64_t>(Made.Packed.size());
+    }
+    Writes.Finish(); // the compressed entries before this one are in place first
     if (Made.Reused) {
         const TEntryOrigin& Origin = Plan.Origins[I];
         Entry.Size = Origin.Size;
@@ -742,17 +752,9 @@ int64_t THMM3CustomArchive::PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& M
     }
     Copies.Finish(); // the unchanged entries before this one are in place first
     Entry.Size = static_cast<int32_t>(Made.Size);
-    if (Made.File) {
-        const int64_t Written = CopyEntryData(*Made.File, Made.Size, Stream, Pos, Job);
-        Made.File.reset();
-        return Written;
-    }
-    if (static_cast<int64_t>(Made.Packed.size()) > INT32_MAX)
-        throw EWriteError(kArchiveTooLargeText);
-    Stream.SetPosition(Pos);
-    Stream.WriteBuffer(Made.Packed.data(), static_cast<int64_t>(Made.Packed.size()));
-    Entry.PackedSize = static_cast<int32_t>(Made.Packed.size());
-    return static_cast<int64_t>(Made.Packed.size());
+    const int64_t Written = CopyEntryData(*Made.File, Made.Size, Stream, Pos, Job);
+    Made.File.reset();
+    return Written;
 }
 
 void THMM3CustomArchive::WriteDirectory(TStream& Stream, int64_t Start, TJob& Job) {
@@ -817,6 +819,7 @@ void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder
     // Unchanged entries that lie one after the other in the source are copied as one.
     TJoinedCopy Copies(FWorkers[0].Scratch);
     Copies.BeforePiece = [&Job] { Job.CheckCancelled(); };
+    TJoinedWrite Writes(Stream);
     Work.Deliver = [&](int I, std::exception_ptr Failure) {
         THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(I)];
         TMakeJob& Made = Jobs[static_cast<size_t>(I)];
@@ -824,7 +827,7 @@ void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder
         if (Failure)
             std::rethrow_exception(Failure);
         Pos += PlaceEntryData(Entry, Made, Plan, static_cast<size_t>(I), Stream, Start, Pos, Copies,
-                              Job);
+                              Writes, Job);
         Job.AddBytes(std::max(Entry.Size, 0));
         Held -= static_cast<int64_t>(Made.Packed.size());
         std::lock_guard<std::mutex> Guard(SpareLock);
@@ -832,6 +835,7 @@ void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder
     };
     RunAndTrimBuffers(Work, Job);
     Copies.Finish();
+    Writes.Finish();
     WriteDirectory(Stream, Start, Job);
 }
 

@@ -20,6 +20,7 @@ namespace varnholt {
 
 class THMM3CustomArchive;
 class TJoinedCopy;
+class TJoinedWrite;
 
 // Raised when a file fails its format's header check (too short to be an archive of the
 // kind, or a LOD without its magic): the file is refused rather than taken for an empty
@@ -304,11 +305,11 @@ private:
     // Runs on a worker thread: opens the entry's file, reuses or compresses.
     void PrepareMakeJob(const THMM3ArchiveEntry& Entry, const std::string& Prefix,
                         const TMakePlan& Plan, size_t I, TMakeJob& Job, TEntryWorker& Worker);
-    // Writes the entry's data at Pos, or hands its copy to Copies, and sets its record;
-    // returns the bytes it takes.
+    // Hands the entry's data for Pos to Writes (compressed data) or Copies (data copied
+    // from a file), or copies it, and sets its record; returns the bytes it takes.
     int64_t PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& Made, const TMakePlan& Plan,
                            size_t I, TStream& Stream, int64_t Start, int64_t Pos,
-                           TJoinedCopy& Copies, const TJob& Job);
+                           TJoinedCopy& Copies, TJoinedWrite& Writes, const TJob& Job);
     void WriteDirectory(TStream& Stream, int64_t Start, TJob& Job);
     void WriteArchive(TStream& Stream, const std::string& Folder, const TMakePlan& Plan, TJob& Job);
     // Writes the archive from Folder into FileName, which it replaces only once the new

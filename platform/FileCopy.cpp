@@ -126,4 +126,28 @@ void TJoinedCopy::Finish() {
     }
 }
 
+void TJoinedWrite::Write(int64_t Pos, const uint8_t* Data, size_t Count) {
+    if (!FWaiting.empty() && (Pos != FPos + static_cast<int64_t>(FWaiting.size()) ||
+                              FWaiting.size() + Count > JoinedSize))
+        Finish();
+    if (Count >= JoinedSize) {
+        FTo.SetPosition(Pos);
+        FTo.WriteBuffer(Data, static_cast<int64_t>(Count));
+        return;
+    }
+    if (FWaiting.empty()) {
+        FWaiting.reserve(JoinedSize);
+        FPos = Pos;
+    }
+    FWaiting.insert(FWaiting.end(), Data, Data + Count);
+}
+
+void TJoinedWrite::Finish() {
+    if (FWaiting.empty())
+        return;
+    FTo.SetPosition(FPos);
+    FTo.WriteBuffer(FWaiting.data(), static_cast<int64_t>(FWaiting.size()));
+    FWaiting.clear();
+}
+
 } // namespace varnholt

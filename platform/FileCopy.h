@@ -51,4 +51,25 @@ private:
     int64_t FCount = 0; // bytes waiting
 };
 
+// Gathers writes that follow one another in To and writes them as one: the compressed
+// entries of an archive, often a few KB each, then cost a write for every megabyte instead
+// of a seek and a write each. Finish writes what waits; call it before anything else
+// writes to To.
+class TJoinedWrite {
+public:
+    explicit TJoinedWrite(TStream& To) : FTo(To) {}
+
+    // Writes Count bytes at Pos of To, now or later. Raises EWriteError "Stream write
+    // error" when a waiting write it completes comes up short.
+    void Write(int64_t Pos, const uint8_t* Data, size_t Count);
+    void Finish();
+
+    static constexpr size_t JoinedSize = 1 << 20;
+
+private:
+    TStream& FTo;
+    int64_t FPos = 0;
+    std::vector<uint8_t> FWaiting;
+};
+
 } // namespace varnholt

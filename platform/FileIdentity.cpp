@@ -42,6 +42,12 @@ TFileIdentity FileIdentityOf(const std::string& Path) {
     return IdentityOfStat(Result, St);
 }
 
+TFileIdentity FileIdentityBehindLinks(const std::string& Path) {
+    struct stat St {};
+    const int Result = ::stat(Path.c_str(), &St);
+    return IdentityOfStat(Result, St);
+}
+
 std::vector<TFileIdentity> FileIdentitiesIn(const std::string& Folder,
                                             const std::vector<std::string>& Names) {
     std::vector<TFileIdentity> Identities(Names.size());

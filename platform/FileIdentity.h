@@ -31,6 +31,8 @@ struct TFileIdentity {
 
 // The identity of the plain file Path; Exists is false when there is none.
 TFileIdentity FileIdentityOf(const std::string& Path);
+// The same for the file a symbolic link Path leads to, or for Path when it is no link.
+TFileIdentity FileIdentityBehindLinks(const std::string& Path);
 // The identities of the files Names (plain names, no folders) in Folder, in their order,
 // each looked up from one open handle of the folder rather than from the root; an empty
 // name has none.

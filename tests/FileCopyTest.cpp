@@ -172,5 +172,33 @@ TEST(JoinedCopy, AWaitingCopyThatComesUpShortIsAWriteError) {
     EXPECT_THROW(Copies.Copy(From, 0, To, 50, 5), EWriteError);
 }
 
+// Writes gathered into one must land where each was meant to, whatever breaks the run:
+// a gap, a write back before the run, one that would overfill it, one too large to gather.
+TEST(JoinedWrite, EveryWriteLandsWhereItWasMeantToAsWrittenOneByOne) {
+    constexpr int64_t Big = static_cast<int64_t>(TJoinedWrite::JoinedSize);
+    struct TWrite {
+        int64_t Pos;
+        int64_t Count;
+    };
+    const TWrite Writes[] = {{0, 10},          {10, 5},        // joined
+                             {20, 4},                          // after a gap
+                             {2, 3},                           // back inside what waits
+                             {24, Big - 10},   {Big + 14, 20}, // the second overfills the run
+                             {Big + 34, Big},                  // too large to gather
+                             {2 * Big + 34, 1}};
+    const TBytes Source = Counting(static_cast<size_t>(Big + 100));
+    TMemoryStream Joined, Single;
+    TJoinedWrite Gathered(Joined);
+    for (const TWrite& W : Writes) {
+        const uint8_t* Data = Source.data() + W.Pos % 97;
+        Gathered.Write(W.Pos, Data, static_cast<size_t>(W.Count));
+        Single.SetPosition(W.Pos);
+        Single.WriteBuffer(Data, W.Count);
+    }
+    Gathered.Finish();
+    EXPECT_EQ(Joined.Size(), Single.Size());
+    EXPECT_TRUE(ContentOf(Joined) == ContentOf(Single));
+}
+
 } // namespace
 } // namespace varnholt::test
