@@ -3,6 +3,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace varnholt {
@@ -48,6 +50,26 @@ TFileIdentity FileIdentityBehindLinks(const std::string& Path) {
     return IdentityOfStat(Result, St);
 }
 
+namespace {
+
+// From this many names on, two threads look them up, each half of them: the look-ups of
+// different names in one folder do not wait for each other, and a browser looks at all of
+// its workspace's files after each load and Make.
+constexpr size_t kNamesForTwoThreads = 1024;
+
+void LookUp(int Dir, const std::vector<std::string>& Names, size_t From, size_t To,
+            std::vector<TFileIdentity>& Identities) {
+    for (size_t i = From; i < To; ++i) {
+        if (Names[i].empty())
+            continue;
+        struct stat St {};
+        const int Result = ::fstatat(Dir, Names[i].c_str(), &St, AT_SYMLINK_NOFOLLOW);
+        Identities[i] = IdentityOfStat(Result, St);
+    }
+}
+
+} // namespace
+
 std::vector<TFileIdentity> FileIdentitiesIn(const std::string& Folder,
                                             const std::vector<std::string>& Names) {
     std::vector<TFileIdentity> Identities(Names.size());
@@ -56,13 +78,21 @@ std::vector<TFileIdentity> FileIdentitiesIn(const std::string& Folder,
         ::open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (Dir < 0)
         return Identities; // no folder: no files
-    for (size_t i = 0; i < Names.size(); ++i) {
-        if (Names[i].empty())
-            continue;
-        struct stat St {};
-        const int Result = ::fstatat(Dir, Names[i].c_str(), &St, AT_SYMLINK_NOFOLLOW);
-        Identities[i] = IdentityOfStat(Result, St);
+    size_t Half = Names.size();
+    std::thread Helper;
+    if (Names.size() >= kNamesForTwoThreads && std::thread::hardware_concurrency() > 1) {
+        try {
+            Helper = std::thread([&, From = Names.size() / 2] {
+                LookUp(Dir, Names, From, Names.size(), Identities);
+            });
+            Half = Names.size() / 2;
+        } catch (const std::system_error&) {
+            // no thread to be had: this one looks them all up
+        }
     }
+    LookUp(Dir, Names, 0, Half, Identities);
+    if (Helper.joinable())
+        Helper.join();
     ::close(Dir);
     return Identities;
 }
