@@ -459,7 +459,7 @@ void TfrmMDIChildFiles::LoadEnded(const std::exception_ptr& Error) {
     SetWarning(lbWarning, TextFromBytes(ArchiveDamageText(FArchive->Damage())));
     SetCountText(); // a filter typed meanwhile narrows the rows
     UpdateCommands();
-    WatchWorkspace();
+    WatchWorkspace(); // the marks come as the job ends (OperationEnded), the watch already on
     TakeFocusBack();
 }
 
@@ -862,7 +862,6 @@ QColor TfrmMDIChildFiles::ChangedMarkColor() {
 
 void TfrmMDIChildFiles::WatchWorkspace() {
     FWorkspaceWatch->Watch(QFile::decodeName(QByteArray::fromStdString(FArchive->WorkPath())));
-    RefreshChangeMarks();
 }
 
 bool TfrmMDIChildFiles::event(QEvent* Event) {
@@ -912,6 +911,7 @@ void TfrmMDIChildFiles::StartNewArchive(TFileKind Kind) {
     SetCountText();
     UpdateCommands();
     WatchWorkspace();
+    RefreshChangeMarks();
 }
 
 bool TfrmMDIChildFiles::ChooseNewArchiveFile() {

@@ -258,7 +258,8 @@ private:
     TFileKind FNewKind = TFileKind::fkNone; // a new archive never saved: its kind
     void BuildFilterBox();
     void edFilterChange(const QString& Text);
-    // The changes seen from now on are those of the workspace just loaded or started.
+    // The changes seen from now on are those of the workspace just loaded or started. The
+    // marks follow from the next RefreshChangeMarks: after a load, the one at the job's end.
     void WatchWorkspace();
     // For a new archive's first "Make": asks where to save it; false when cancelled.
     bool ChooseNewArchiveFile();
