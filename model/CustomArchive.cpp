@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace varnholt {
@@ -134,11 +135,11 @@ void THMM3CustomArchive::UnpackIntoWorkspace(TStream& Stream, TJob& Job) {
     PrepareWorkspace(Job);
     const int64_t Start = Stream.Position();
     const TDirectory Directory = ReadCheckedDirectory(Stream, Start, Job);
+    std::vector<TFileIdentity> Written(FEntries.size());
     std::vector<char> Whole =
-        UnpackEntries(Stream, Start, Directory.Count, FWorkPath, false, {}, {}, Job);
+        UnpackEntries(Stream, Start, Directory.Count, FWorkPath, false, {}, {}, Job, &Written);
     SaveInfoToFile(TempPath + FInfoFileName);
-    // Nothing reads or writes the files between the unpack and this look at them.
-    const std::vector<TFileIdentity> Unpacked = WorkspaceIdentities();
+    const std::vector<TFileIdentity> Unpacked = UnpackedIdentities(Written);
     // The file of a name that entries share holds the last one's content: the earlier ones
     // stay in the archive, and are copied from there as they are.
     const std::vector<char> Earlier = EarlierDuplicates();
@@ -225,12 +226,53 @@ std::string THMM3CustomArchive::WorkspaceFileOf(const THMM3ArchiveEntry& Entry) 
     return IsPlainFileName(Name) && !InArchiveOnly(Entry) ? FWorkPath + Name : std::string();
 }
 
-std::vector<TFileIdentity> THMM3CustomArchive::WorkspaceIdentities() const {
-    const std::vector<TFileIdentity> Identities = CurrentWorkspaceIdentities();
+namespace {
+// Returns once a file written from now on gets a change time later than any of Identities.
+void WaitPastNewest(const std::vector<TFileIdentity>& Identities) {
     TFileTime Newest;
     for (const TFileIdentity& Identity : Identities)
         Newest = std::max(Newest, Identity.Changed);
     WaitPastFileTime(Newest);
+}
+} // namespace
+
+std::vector<TFileIdentity> THMM3CustomArchive::WorkspaceIdentities() const {
+    const std::vector<TFileIdentity> Identities = CurrentWorkspaceIdentities();
+    WaitPastNewest(Identities);
+    return Identities;
+}
+
+std::vector<TFileIdentity>
+THMM3CustomArchive::UnpackedIdentities(const std::vector<TFileIdentity>& Written) const {
+    // A name's file is the one the last entry of that name wrote: entries wait for the
+    // earlier ones of their name. Each file's identity was taken as it was closed, which
+    // spares looking up thousands of names again; a file changed since by another program
+    // does not match it, and so counts as changed, as it should.
+    std::unordered_map<std::string, const TFileIdentity*> ByName;
+    for (size_t i = 0; i < FEntries.size(); ++i)
+        if (Written[i].Exists)
+            ByName[FEntries[i]->NameText()] = &Written[i];
+    std::vector<TFileIdentity> Identities(FEntries.size());
+    std::vector<std::string> Others(FEntries.size()); // names no unpacked file answers for
+    bool AnyOther = false;
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        std::string Name = FEntries[i]->NameText();
+        if (!IsPlainFileName(Name) || InArchiveOnly(*FEntries[i]))
+            continue;
+        if (const auto Found = ByName.find(Name); Found != ByName.end()) {
+            Identities[i] = *Found->second;
+        } else {
+            Others[i] = std::move(Name);
+            AnyOther = true;
+        }
+    }
+    if (AnyOther) {
+        const std::vector<TFileIdentity> Looked = FileIdentitiesIn(FWorkPath, Others);
+        for (size_t i = 0; i < FEntries.size(); ++i)
+            if (!Others[i].empty())
+                Identities[i] = Looked[i];
+    }
+    WaitPastNewest(Identities);
     return Identities;
 }
 
@@ -324,11 +366,10 @@ void THMM3CustomArchive::NoteDamage(int64_t Start, int32_t Listed) {
     }
 }
 
-std::vector<char>
-THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
-                                  const std::string& Prefix, bool ReportFailures,
-                                  const std::function<bool(const THMM3ArchiveEntry&)>& Wanted,
-                                  const std::unordered_set<std::string>& Taken, TJob& Job) {
+std::vector<char> THMM3CustomArchive::UnpackEntries(
+    TStream& Stream, int64_t Start, int32_t Total, const std::string& Prefix, bool ReportFailures,
+    const std::function<bool(const THMM3ArchiveEntry&)>& Wanted,
+    const std::unordered_set<std::string>& Taken, TJob& Job, std::vector<TFileIdentity>* Written) {
     // Entries with data are unpacked; an entry of Size 0 gets an empty file, so that
     // "Make" keeps it as it was. One whose name came earlier waits for all earlier
     // entries, so the later data wins and nothing runs ahead of a failure over it; so
@@ -367,9 +408,12 @@ THMM3CustomArchive::UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
         const THMM3ArchiveEntry& Entry = *Jobs[static_cast<size_t>(I)];
         if (Path.empty())
             return;
-        char& EntryWhole = Whole[static_cast<size_t>(Positions[static_cast<size_t>(I)] - 1)];
+        const auto Index = static_cast<size_t>(Positions[static_cast<size_t>(I)] - 1);
+        char& EntryWhole = Whole[Index];
+        TFileIdentity* WrittenFile = Written != nullptr ? &(*Written)[Index] : nullptr;
+        FWorkers[Worker].Written = WrittenFile;
         if (Entry.Size == 0) {
-            TEntryFileWriter(Path, ReportFailures).Finish(0);
+            TEntryFileWriter(Path, ReportFailures).Finish(0, WrittenFile);
             EntryWhole = StoredSize(Entry) == 0;
         } else {
             EntryWhole = UnpackEntry(Stream, Start, Entry, Path, ReportFailures, FWorkers[Worker]);
@@ -404,7 +448,7 @@ bool THMM3CustomArchive::UnpackEntry(TStream& Stream, int64_t Start, const THMM3
     InPieces(Span.Count, kCancelPiece, Worker.Job, [&](int64_t Done, int64_t Piece) {
         File.CopyFrom(Stream, Span.Pos + Done, Piece, Span.Pos - Pos + Done, Worker.Scratch);
     });
-    File.Finish(Entry.Size);
+    File.Finish(Entry.Size, Worker.Written);
     return Span.Pos == Pos && Span.Count == Entry.Size;
 }
 
@@ -845,8 +889,10 @@ void THMM3CustomArchive::RunAndTrimBuffers(TOrderedWork& Work, const TJob& Job) 
     // Buffers are kept from entry to entry, but an archive kept open by a window does not
     // hold on to what one very large entry needed.
     auto Trim = [this] {
-        for (TEntryWorker& Worker : FWorkers)
+        for (TEntryWorker& Worker : FWorkers) {
             Worker.Job = nullptr;
+            Worker.Written = nullptr;
+        }
         constexpr size_t Kept = 64 << 20;
         for (TEntryWorker& Worker : FWorkers)
             for (std::vector<uint8_t>* Buffer : {&Worker.Buffer, &Worker.Scratch})

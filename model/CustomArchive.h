@@ -176,6 +176,8 @@ protected:
         TDeflater Deflater;
         // The job of the operation at hand, which a large entry checks for a cancel.
         const TJob* Job = nullptr;
+        // Where UnpackEntry notes the identity of the file it wrote, when set.
+        TFileIdentity* Written = nullptr;
         void CheckCancelled() const {
             if (Job != nullptr)
                 Job->CheckCancelled();
@@ -234,11 +236,14 @@ private:
     TDirectory ReadCheckedDirectory(TStream& Stream, int64_t Start, TJob& Job);
     void NoteDamage(int64_t Start, int32_t Listed);
     // Returns, for each entry in list order, whether the archive holds its data whole. The
-    // files of Taken names are written in list order, none ahead of its turn.
+    // files of Taken names are written in list order, none ahead of its turn. Written, when
+    // given (as long as the list), receives for each entry the identity of the file its
+    // unpack wrote and closed (none for an entry that wrote none).
     std::vector<char> UnpackEntries(TStream& Stream, int64_t Start, int32_t Total,
                                     const std::string& Prefix, bool ReportFailures,
                                     const std::function<bool(const THMM3ArchiveEntry&)>& Wanted,
-                                    const std::unordered_set<std::string>& Taken, TJob& Job);
+                                    const std::unordered_set<std::string>& Taken, TJob& Job,
+                                    std::vector<TFileIdentity>* Written = nullptr);
     // For each entry in list order, whether a later entry with data has the same name, so
     // that the one file of that name holds the later one's content.
     std::vector<char> EarlierDuplicates() const;
@@ -256,6 +261,10 @@ private:
     std::vector<TFileIdentity> WorkspaceIdentities() const;
     // The same as they are now, without waiting.
     std::vector<TFileIdentity> CurrentWorkspaceIdentities() const;
+    // WorkspaceIdentities right after an unpack into the workspace, from the identities
+    // the unpack took of the files it wrote (UnpackEntries' Written): the files of other
+    // names only are looked up.
+    std::vector<TFileIdentity> UnpackedIdentities(const std::vector<TFileIdentity>& Written) const;
     // Takes every entry as unchanged, as the workspace held it when Before was taken; an
     // entry whose file is otherwise Now is left changed. Whole tells, in list order, which
     // entries' data the archive holds whole, ArchiveOnly which entries' content stays there.

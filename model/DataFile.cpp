@@ -72,7 +72,7 @@ bool THMM3DataFile::UnpackEntry(TStream& Stream, int64_t Start, const THMM3Archi
         File.Discard();
         throw;
     }
-    File.Finish(Entry.Size);
+    File.Finish(Entry.Size, Worker.Written);
     return Whole;
 }
 

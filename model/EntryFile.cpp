@@ -57,7 +57,9 @@ void TEntryFileWriter::CopyFrom(TStream& From, int64_t FromPos, int64_t Count, i
     FEnd = std::max(FEnd, At + Copied);
 }
 
-void TEntryFileWriter::Finish(int64_t Size) {
+void TEntryFileWriter::Finish(int64_t Size, TFileIdentity* Written) {
+    if (Written != nullptr)
+        *Written = {};
     if (!FFile)
         return;
     try {
@@ -69,6 +71,8 @@ void TEntryFileWriter::Finish(int64_t Size) {
         Discard();
         return;
     }
+    if (Written != nullptr)
+        *Written = FileIdentityOfHandle(FFile->Handle());
     FFile.reset();
 }
 

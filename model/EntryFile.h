@@ -5,6 +5,7 @@
 // hostile sizes cost no disk space.
 #pragma once
 
+#include "platform/FileIdentity.h"
 #include "platform/Streams.h"
 
 #include <memory>
@@ -24,8 +25,9 @@ public:
     // Copies Count bytes from position FromPos of From to position At.
     void CopyFrom(TStream& From, int64_t FromPos, int64_t Count, int64_t At,
                   std::vector<uint8_t>& Scratch);
-    // Makes the file at least Size bytes long and closes it.
-    void Finish(int64_t Size);
+    // Makes the file at least Size bytes long and closes it. Written, when given, receives
+    // the identity of the file as it was closed (none when the file was left out).
+    void Finish(int64_t Size, TFileIdentity* Written = nullptr);
     // Removes the file (an entry that failed half-way gets none).
     void Discard();
 

@@ -44,6 +44,12 @@ TFileIdentity FileIdentityOf(const std::string& Path) {
     return IdentityOfStat(Result, St);
 }
 
+TFileIdentity FileIdentityOfHandle(int Handle) {
+    struct stat St {};
+    const int Result = ::fstat(Handle, &St);
+    return IdentityOfStat(Result, St);
+}
+
 TFileIdentity FileIdentityBehindLinks(const std::string& Path) {
     struct stat St {};
     const int Result = ::stat(Path.c_str(), &St);

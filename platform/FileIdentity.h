@@ -33,6 +33,9 @@ struct TFileIdentity {
 TFileIdentity FileIdentityOf(const std::string& Path);
 // The same for the file a symbolic link Path leads to, or for Path when it is no link.
 TFileIdentity FileIdentityBehindLinks(const std::string& Path);
+// The identity of the file open as Handle: what FileIdentityOf gives for its name while
+// the name stays the file's, without looking the name up.
+TFileIdentity FileIdentityOfHandle(int Handle);
 // The identities of the files Names (plain names, no folders) in Folder, in their order,
 // each looked up from one open handle of the folder rather than from the root; an empty
 // name has none.

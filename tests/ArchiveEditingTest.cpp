@@ -204,6 +204,30 @@ INSTANTIATE_TEST_SUITE_P(
                        {One, {"x.wav", BytesOf("new")}, Keep}}),
     [](const auto& Info) { return std::string(Info.param.Label); });
 
+// A load takes each workspace file as it was written: every entry reads as unchanged, its
+// record being what the file system reports for the file's name (for a name written twice,
+// the later entry's file), until another program writes one of them.
+TEST_F(ArchiveEditing, ALoadTakesEachFileAsItsNameShowsIt) {
+    auto Lod = Load(&THMM3DataFile::Create, BuildLod({{"x.txt", BytesOf("first")},
+                                                      {"k.pcx", TBytes(400, 'k'), true},
+                                                      {"x.txt", BytesOf("second, longer"), true},
+                                                      {"empty.txt", {}}}));
+    const auto Recorded = [&](int I) {
+        const TEntryRecord* Record = Lod->Changes().Find(*Lod->GetEntry(I));
+        return Record != nullptr ? Record->Written : TFileIdentity{};
+    };
+    EXPECT_FALSE(Lod->HasChanges());
+    for (const int I : {1, 2, 3}) {
+        SCOPED_TRACE(Lod->GetEntry(I)->NameText());
+        const TFileIdentity File = FileIdentityOf(Lod->WorkspaceFileOf(*Lod->GetEntry(I)));
+        EXPECT_TRUE(File.Exists);
+        EXPECT_EQ(Recorded(I), File);
+    }
+    EXPECT_EQ(WorkspaceFile(*Lod, "x.txt"), BytesOf("second, longer"));
+    WriteFileBytes(Lod->WorkspaceFileOf(*Lod->GetEntry(3)), BytesOf("now"));
+    EXPECT_EQ(Lod->ChangedEntries(), (std::vector<char>{0, 0, 0, 1}));
+}
+
 TEST_F(ArchiveEditing, RenamingToAChangeOfLetterCaseOnly) {
     auto Lod = LoadLod();
     RenameEntry(*Lod, *Lod->GetEntry(1), "MID.PCX");
