@@ -1,5 +1,6 @@
 #include "EntryNames.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace varnholt {
@@ -72,7 +73,13 @@ int HexDigit(QChar C) {
 } // namespace
 
 QString NameText(const std::string& Bytes) {
+    // Most names are printable ASCII without a backslash, which shows as it is: one
+    // conversion instead of one per character (a 5,000-entry list converts them all).
+    if (std::all_of(Bytes.begin(), Bytes.end(),
+                    [](char C) { return C >= 0x20 && C < 0x7F && C != '\\'; }))
+        return QString::fromLatin1(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
     QString Text;
+    Text.reserve(static_cast<qsizetype>(Bytes.size()));
     size_t At = 0;
     while (At < Bytes.size()) {
         char32_t Code = 0;
@@ -87,8 +94,10 @@ QString NameText(const std::string& Bytes) {
         }
         if (Code == U'\\')
             Text += QLatin1String("\\\\");
+        else if (QChar::requiresSurrogates(Code))
+            Text.append(QChar(QChar::highSurrogate(Code))).append(QChar(QChar::lowSurrogate(Code)));
         else
-            Text += QString::fromUcs4(&Code, 1);
+            Text += QChar(static_cast<char16_t>(Code));
         At += Length;
     }
     return Text;

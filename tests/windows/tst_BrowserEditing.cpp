@@ -646,6 +646,9 @@ private slots:
                                << QString::fromUtf8("\xc3\xa9t\xc3\xa9.txt") << true;
         QTest::newRow("cut UTF-8") << QByteArray("\xc3.txt") << "\\xc3.txt" << true;
         QTest::newRow("control") << QByteArray("a\x01z.txt") << "a\\x01z.txt" << true;
+        QTest::newRow("delete") << QByteArray("a\x7fz.txt") << "a\\x7fz.txt" << true;
+        QTest::newRow("past U+FFFF") << QByteArray("\xf0\x9f\x98\x80.txt")
+                                     << QString::fromUtf8("\xf0\x9f\x98\x80.txt") << true;
         QTest::newRow("backslash") << QByteArray("a\\x41.txt") << "a\\\\x41.txt" << false;
     }
 
