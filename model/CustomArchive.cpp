@@ -248,35 +248,34 @@ THMM3CustomArchive::UnpackedIdentities(const std::vector<TFileIdentity>& Written
     // earlier ones of their name. Each file's identity was taken as it was closed, which
     // spares looking up thousands of names again; a file changed since by another program
     // does not match it, and so counts as changed, as it should.
+    std::vector<std::string> Names = WorkspaceNames();
     std::unordered_map<std::string, const TFileIdentity*> ByName;
-    for (size_t i = 0; i < FEntries.size(); ++i)
+    for (size_t i = 0; i < Names.size(); ++i)
         if (Written[i].Exists)
-            ByName[FEntries[i]->NameText()] = &Written[i];
-    std::vector<TFileIdentity> Identities(FEntries.size());
-    std::vector<std::string> Others(FEntries.size()); // names no unpacked file answers for
-    bool AnyOther = false;
-    for (size_t i = 0; i < FEntries.size(); ++i) {
-        std::string Name = FEntries[i]->NameText();
-        if (!IsPlainFileName(Name) || InArchiveOnly(*FEntries[i]))
+            ByName[Names[i]] = &Written[i];
+    std::vector<TFileIdentity> Identities(Names.size());
+    bool AnyOther = false; // a name no unpacked file answers for: left in Names
+    for (size_t i = 0; i < Names.size(); ++i) {
+        if (Names[i].empty())
             continue;
-        if (const auto Found = ByName.find(Name); Found != ByName.end()) {
+        if (const auto Found = ByName.find(Names[i]); Found != ByName.end()) {
             Identities[i] = *Found->second;
+            Names[i].clear();
         } else {
-            Others[i] = std::move(Name);
             AnyOther = true;
         }
     }
     if (AnyOther) {
-        const std::vector<TFileIdentity> Looked = FileIdentitiesIn(FWorkPath, Others);
-        for (size_t i = 0; i < FEntries.size(); ++i)
-            if (!Others[i].empty())
+        const std::vector<TFileIdentity> Looked = FileIdentitiesIn(FWorkPath, Names);
+        for (size_t i = 0; i < Names.size(); ++i)
+            if (!Names[i].empty())
                 Identities[i] = Looked[i];
     }
     WaitPastNewest(Identities);
     return Identities;
 }
 
-std::vector<TFileIdentity> THMM3CustomArchive::CurrentWorkspaceIdentities() const {
+std::vector<std::string> THMM3CustomArchive::WorkspaceNames() const {
     std::vector<std::string> Names;
     Names.reserve(FEntries.size());
     for (const auto& Entry : FEntries) {
@@ -284,7 +283,11 @@ std::vector<TFileIdentity> THMM3CustomArchive::CurrentWorkspaceIdentities() cons
         Names.push_back(IsPlainFileName(Name) && !InArchiveOnly(*Entry) ? std::move(Name)
                                                                         : std::string());
     }
-    return FileIdentitiesIn(FWorkPath, Names);
+    return Names;
+}
+
+std::vector<TFileIdentity> THMM3CustomArchive::CurrentWorkspaceIdentities() const {
+    return FileIdentitiesIn(FWorkPath, WorkspaceNames());
 }
 
 void THMM3CustomArchive::RecordWorkspace(const std::vector<TFileIdentity>& Before,
@@ -777,17 +780,8 @@ int64_t THMM3CustomArchive::PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& M
     if (Pos - Start > INT32_MAX || Made.Size > INT32_MAX)
         throw EWriteError(kArchiveTooLargeText);
     Entry.Offset = static_cast<int32_t>(Pos - Start);
-    if (!Made.Reused && !Made.File) {
-        if (static_cast<int64_t>(Made.Packed.size()) > INT32_MAX)
-            throw EWriteError(kArchiveTooLargeText);
-        Copies.Finish(); // the unchanged entries before this one are in place first
-        Writes.Write(Pos, Made.Packed.data(), Made.Packed.size());
-        Entry.Size = static_cast<int32_t>(Made.Size);
-        Entry.PackedSize = static_cast<int32_t>(Made.Packed.size());
-        return static_cast<int64_t>(Made.Packed.size());
-    }
-    Writes.Finish(); // the compressed entries before this one are in place first
     if (Made.Reused) {
+        Writes.Finish(); // the compressed entries before this one are in place first
         const TEntryOrigin& Origin = Plan.Origins[I];
         Entry.Size = Origin.Size;
         Entry.PackedSize = Origin.PackedSize;
@@ -796,6 +790,14 @@ int64_t THMM3CustomArchive::PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& M
     }
     Copies.Finish(); // the unchanged entries before this one are in place first
     Entry.Size = static_cast<int32_t>(Made.Size);
+    if (!Made.File) {
+        if (static_cast<int64_t>(Made.Packed.size()) > INT32_MAX)
+            throw EWriteError(kArchiveTooLargeText);
+        Writes.Write(Pos, Made.Packed.data(), Made.Packed.size());
+        Entry.PackedSize = static_cast<int32_t>(Made.Packed.size());
+        return static_cast<int64_t>(Made.Packed.size());
+    }
+    Writes.Finish(); // the compressed entries before this one are in place first
     const int64_t Written = CopyEntryData(*Made.File, Made.Size, Stream, Pos, Job);
     Made.File.reset();
     return Written;

@@ -261,6 +261,9 @@ private:
     std::vector<TFileIdentity> WorkspaceIdentities() const;
     // The same as they are now, without waiting.
     std::vector<TFileIdentity> CurrentWorkspaceIdentities() const;
+    // The names of the entries' workspace files, in list order; empty for an entry that
+    // has none (a name that cannot be a file, or content kept in the archive only).
+    std::vector<std::string> WorkspaceNames() const;
     // WorkspaceIdentities right after an unpack into the workspace, from the identities
     // the unpack took of the files it wrote (UnpackEntries' Written): the files of other
     // names only are looked up.
