@@ -7,6 +7,8 @@
 #include "platform/Paths.h"
 #include "windows/CommandJob.h"
 #include "windows/DialogSeam.h"
+#include "windows/EntryListModel.h"
+#include "windows/EntryNames.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"
 #include "windows/JobRunner.h"
@@ -14,27 +16,23 @@
 #include "windows/TextCodec.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace varnholt {
 
 namespace {
-
-constexpr int kIndexRole = Qt::UserRole; // the row's place in the comparisons
 
 bool ShowsSideBySide(const std::string& Name) {
     const TFileKind Kind = EntryKindOf(Name);
@@ -50,54 +48,7 @@ TArchiveComparison CompareArchives(const std::string& Here, const std::string& T
     return Comparison;
 }
 
-TfrmArchiveCompare::TfrmArchiveCompare(QWidget* Owner, TArchiveComparison Comparison,
-                                       const std::string& TempPath)
-    : QWidget(Owner, Qt::Window), FHereFile(std::move(Comparison.HereFile)),
-      FThereFile(std::move(Comparison.ThereFile)), FTempPath(TempPath),
-      FHere(std::move(Comparison.Here)), FThere(std::move(Comparison.There)),
-      FComparisons(std::move(Comparison.Entries)) {
-    setObjectName(QStringLiteral("frmArchiveCompare"));
-    new TJobRunner(this); // Make patch runs on it
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Compare %1 with %2")
-                       .arg(TextFromBytes(ExtractFileName(FHereFile)),
-                            TextFromBytes(ExtractFileName(FThereFile))));
-
-    lbSummary = new QLabel(this);
-    lbSummary->setObjectName(QStringLiteral("lbSummary"));
-    cbDifferencesOnly = new QCheckBox(QStringLiteral("Show only differences"), this);
-    cbDifferencesOnly->setObjectName(QStringLiteral("cbDifferencesOnly"));
-    btnMakePatch = new QPushButton(QStringLiteral("Make patch..."), this);
-    btnMakePatch->setObjectName(QStringLiteral("btnMakePatch"));
-    tvEntries = new QTreeWidget(this);
-    tvEntries->setObjectName(QStringLiteral("tvEntries"));
-    tvEntries->setHeaderLabels({QStringLiteral("File name"), QStringLiteral("State")});
-    tvEntries->setRootIsDecorated(false);
-    tvEntries->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    tvEntries->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-
-    auto* Tools = new QHBoxLayout;
-    Tools->addWidget(cbDifferencesOnly);
-    Tools->addStretch();
-    Tools->addWidget(btnMakePatch);
-    auto* Layout = new QVBoxLayout(this);
-    Layout->addWidget(lbSummary);
-    Layout->addLayout(Tools);
-    Layout->addWidget(tvEntries);
-
-    connect(cbDifferencesOnly, &QCheckBox::toggled, this,
-            [this](bool Checked) { cbDifferencesOnlyToggled(Checked); });
-    connect(btnMakePatch, &QPushButton::clicked, this,
-            Guarded(this, [this](bool) { btnMakePatchClick(); }));
-    connect(tvEntries, &QTreeWidget::itemDoubleClicked, this,
-            Guarded(this, [this](QTreeWidgetItem* Item, int) { tvEntriesDoubleClick(Item); }));
-    FillRows();
-    resize(420, 400);
-}
-
-TfrmArchiveCompare::~TfrmArchiveCompare() = default;
-
-QString TfrmArchiveCompare::StateText(TEntryState State) {
+QString EntryStateText(TEntryState State) {
     switch (State) {
     case TEntryState::esOnlyHere:
         return QStringLiteral("only here");
@@ -111,38 +62,130 @@ QString TfrmArchiveCompare::StateText(TEntryState State) {
     return QStringLiteral("same");
 }
 
-void TfrmArchiveCompare::FillRows() {
-    int Differences = 0;
+std::vector<THMM3ArchiveEntry*> EntriesOfFile(const THMM3CustomArchive& Archive,
+                                              const THMM3CustomArchive& File) {
+    std::unordered_map<std::string, THMM3ArchiveEntry*> ByPlace;
+    const auto Place = [](const THMM3ArchiveEntry& Entry) {
+        return std::to_string(Entry.Offset) + '/' + Entry.NameText();
+    };
+    for (int i = 0; i < Archive.Count(); ++i)
+        ByPlace.emplace(Place(*Archive.GetEntry(i)), Archive.GetEntry(i));
+    std::vector<THMM3ArchiveEntry*> Entries;
+    Entries.reserve(static_cast<size_t>(File.Count()));
+    for (int i = 0; i < File.Count(); ++i) {
+        const auto Found = ByPlace.find(Place(*File.GetEntry(i)));
+        Entries.push_back(Found != ByPlace.end() ? Found->second : nullptr);
+    }
+    return Entries;
+}
+
+TComparePanel::TComparePanel(QWidget* Browser, TEntryListModel* Rows)
+    : QFrame(Browser), FBrowser(Browser), FRows(Rows) {
+    setObjectName(QStringLiteral("pnlCompare"));
+    setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+    lbCompare = new QLabel(this);
+    lbCompare->setObjectName(QStringLiteral("lbCompare"));
+    lbCompare->setWordWrap(true);
+    cbDifferencesOnly = new QCheckBox(QStringLiteral("Show only differences"), this);
+    cbDifferencesOnly->setObjectName(QStringLiteral("cbDifferencesOnly"));
+    btnMakePatch = new QPushButton(QStringLiteral("Make patch..."), this);
+    btnMakePatch->setObjectName(QStringLiteral("btnMakePatch"));
+    btnEndCompare = new QPushButton(QStringLiteral("End comparison"), this);
+    btnEndCompare->setObjectName(QStringLiteral("btnEndCompare"));
+
+    // Three lines, so that the band fits the narrowest list.
+    auto* Buttons = new QHBoxLayout;
+    Buttons->addWidget(btnMakePatch);
+    Buttons->addWidget(btnEndCompare);
+    Buttons->addStretch();
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(6, 4, 6, 4);
+    Layout->setSpacing(4);
+    Layout->addWidget(lbCompare);
+    Layout->addWidget(cbDifferencesOnly);
+    Layout->addLayout(Buttons);
+
+    connect(cbDifferencesOnly, &QCheckBox::toggled, this,
+            [this](bool Checked) { cbDifferencesOnlyToggled(Checked); });
+    connect(btnMakePatch, &QPushButton::clicked, this,
+            Guarded(this, [this](bool) { btnMakePatchClick(); }));
+    connect(btnEndCompare, &QPushButton::clicked, this, [this](bool) { End(); });
+    hide();
+}
+
+TComparePanel::~TComparePanel() = default;
+
+void TComparePanel::Start(TArchiveComparison Comparison, const THMM3CustomArchive& Archive) {
+    End();
+    FHereFile = std::move(Comparison.HereFile);
+    FThereFile = std::move(Comparison.ThereFile);
+    FHere = std::move(Comparison.Here);
+    FThere = std::move(Comparison.There);
+    FComparisons = std::move(Comparison.Entries);
+    FTempPath = Archive.TempPath;
+
+    const std::vector<THMM3ArchiveEntry*> Listed = EntriesOfFile(Archive, *FHere);
+    std::unordered_map<const THMM3ArchiveEntry*, TRowComparison> States;
+    std::vector<TEntryListModel::TOtherRow> Others;
+    FDifferences = 0;
     for (size_t i = 0; i < FComparisons.size(); ++i) {
         const TEntryComparison& Item = FComparisons[i];
-        const THMM3ArchiveEntry& Entry =
-            Item.There >= 0 ? *FThere->GetEntry(Item.There) : *FHere->GetEntry(Item.Here);
-        auto* Row = new QTreeWidgetItem(tvEntries,
-                                        {TextFromBytes(Entry.NameText()), StateText(Item.State)});
-        Row->setData(0, kIndexRole, static_cast<int>(i));
-        Differences += Item.State != TEntryState::esSame;
+        const TRowComparison Compared{Item.State, static_cast<int>(i)};
+        FDifferences += Item.State != TEntryState::esSame;
+        if (Item.Here >= 0) {
+            if (const THMM3ArchiveEntry* Entry = Listed[static_cast<size_t>(Item.Here)])
+                States.emplace(Entry, Compared);
+        } else {
+            const THMM3ArchiveEntry* Entry = FThere->GetEntry(Item.There);
+            std::string Name = Entry->NameText();
+            Others.push_back({Entry, NameText(Name), std::move(Name), Compared});
+        }
     }
-    lbSummary->setText(
-        QStringLiteral("%1 of %2 entries differ").arg(Differences).arg(FComparisons.size()));
-    btnMakePatch->setEnabled(Differences > 0);
+    FRows->SetComparison(States, std::move(Others));
+    lbCompare->setText(QStringLiteral("Compared with %1: %2 of %3 entries differ")
+                           .arg(TextFromBytes(ExtractFileName(FThereFile)))
+                           .arg(FDifferences)
+                           .arg(FComparisons.size()));
+    lbCompare->setToolTip(TextFromBytes(FThereFile));
+    show();
+    UpdateActions(false);
+    emit RowsChanged();
 }
 
-void TfrmArchiveCompare::cbDifferencesOnlyToggled(bool Checked) {
-    for (int Row = 0; Row < tvEntries->topLevelItemCount(); ++Row) {
-        QTreeWidgetItem* Item = tvEntries->topLevelItem(Row);
-        const auto& Comparison =
-            FComparisons[static_cast<size_t>(Item->data(0, kIndexRole).toInt())];
-        Item->setHidden(Checked && Comparison.State == TEntryState::esSame);
+void TComparePanel::End() {
+    if (!Active())
+        return;
+    FRows->EndComparison(); // before the other archive's entries go
+    FThere.reset();
+    FHere.reset();
+    FComparisons.clear();
+    FVersions.reset();
+    {
+        const QSignalBlocker Quiet(cbDifferencesOnly);
+        cbDifferencesOnly->setChecked(false);
     }
+    hide();
+    emit RowsChanged();
 }
 
-void TfrmArchiveCompare::btnMakePatchClick() {
+void TComparePanel::UpdateActions(bool Busy) {
+    cbDifferencesOnly->setEnabled(!Busy);
+    btnMakePatch->setEnabled(!Busy && FDifferences > 0);
+    btnEndCompare->setEnabled(!Busy);
+}
+
+void TComparePanel::cbDifferencesOnlyToggled(bool Checked) {
+    FRows->SetDifferencesOnly(Checked);
+    emit RowsChanged();
+}
+
+void TComparePanel::btnMakePatchClick() {
     TFileDialogOptions Options;
     Options.Title = QStringLiteral("Make patch");
     Options.Filter =
         QStringLiteral("LOD archives (*.lod);;SND archives (*.snd);;VID archives (*.vid)");
     Options.DefaultSuffix = QStringLiteral("lod");
-    const QString File = Dialogs().GetSaveFileName(this, Options);
+    const QString File = Dialogs().GetSaveFileName(FBrowser, Options);
     if (File.isEmpty())
         return;
     std::unordered_set<int> Differing;
@@ -152,7 +195,7 @@ void TfrmArchiveCompare::btnMakePatchClick() {
     // The job writes the patch only; the comparison shown stays as it is.
     auto Written = std::make_shared<int>(-1);
     RunCommandJob(
-        this, QStringLiteral("Making patch"),
+        FBrowser, QStringLiteral("Making patch"),
         [Out = BytesFromText(File), There = FThereFile, Differing, TempPath = FTempPath,
          Written](TJob& Job) {
             const auto Patch =
@@ -160,16 +203,15 @@ void TfrmArchiveCompare::btnMakePatchClick() {
             Patch->SaveToFile(Out, Job);
             *Written = Patch->Count();
         },
-        [Owner = QPointer<QWidget>(parentWidget()), Written, File] {
+        [Owner = QPointer<QWidget>(FBrowser), Written, File] {
             if (*Written >= 0 && Owner)
                 ShowStatusText(Owner,
                                QStringLiteral("Wrote %1 entries to %2").arg(*Written).arg(File));
         });
 }
 
-std::string TfrmArchiveCompare::WriteVersion(const THMM3CustomArchive& Archive,
-                                             const std::string& File, int Index,
-                                             const QString& Name) {
+std::string TComparePanel::WriteVersion(const THMM3CustomArchive& Archive, const std::string& File,
+                                        int Index, const QString& Name) {
     const std::vector<uint8_t> Content = EntryContentOf(Archive, File, Index);
     const QString Path = FVersions->filePath(Name);
     QFile Out(Path);
@@ -180,11 +222,11 @@ std::string TfrmArchiveCompare::WriteVersion(const THMM3CustomArchive& Archive,
     return BytesFromText(Path);
 }
 
-QWidget* TfrmArchiveCompare::tvEntriesDoubleClick(QTreeWidgetItem* Item) {
-    if (Item == nullptr)
+QWidget* TComparePanel::ShowBothVersions(int Row) {
+    const TRowComparison* Compared = FRows->RowComparison(Row);
+    if (!Active() || Compared == nullptr)
         return nullptr;
-    const TEntryComparison& Comparison =
-        FComparisons[static_cast<size_t>(Item->data(0, kIndexRole).toInt())];
+    const TEntryComparison& Comparison = FComparisons[static_cast<size_t>(Compared->Item)];
     const std::string Name = FThere->GetEntry(std::max(Comparison.There, 0))->NameText();
     if (Comparison.State != TEntryState::esChanged || !ShowsSideBySide(Name))
         return nullptr;
@@ -192,16 +234,17 @@ QWidget* TfrmArchiveCompare::tvEntriesDoubleClick(QTreeWidgetItem* Item) {
                                                 QStringLiteral("compare-XXXXXX"));
     if (!FVersions->isValid())
         throw EFCreateError("Cannot create a folder in \"" + FTempPath + "\".");
-    // One name for both, each in a folder of its own, so that each shows by its kind.
-    QDir().mkpath(FVersions->filePath(QStringLiteral("here")));
-    QDir().mkpath(FVersions->filePath(QStringLiteral("there")));
-    const QString Shown = TextFromBytes(Name);
+    // Each version is written under a name of the entry's kind, never under the entry's
+    // own name, which may hold "/" or "..".
+    const QString Kind = EntryKindOf(Name) == TFileKind::fkPCXImage ? QStringLiteral(".pcx")
+                                                                    : QStringLiteral(".def");
     const std::string HereFile =
-        WriteVersion(*FHere, FHereFile, Comparison.Here, QStringLiteral("here/") + Shown);
+        WriteVersion(*FHere, FHereFile, Comparison.Here, QStringLiteral("here") + Kind);
     const std::string ThereFile =
-        WriteVersion(*FThere, FThereFile, Comparison.There, QStringLiteral("there/") + Shown);
+        WriteVersion(*FThere, FThereFile, Comparison.There, QStringLiteral("there") + Kind);
+    const QString Shown = TextFromBytes(Name);
 
-    auto* Window = new QWidget(this, Qt::Window);
+    auto* Window = new QWidget(FBrowser, Qt::Window);
     Window->setObjectName(QStringLiteral("frmSideBySide"));
     Window->setAttribute(Qt::WA_DeleteOnClose);
     Window->setWindowTitle(Shown);

@@ -24,17 +24,6 @@ namespace {
 
 constexpr int kListedDamage = 20; // the message names at most this many entries
 
-// The archive's entry that the test's entry Tested is: the one of its name whose data lies
-// where the file says (an entry left alone since the load or the last Make).
-THMM3ArchiveEntry* EntryOfFile(const THMM3CustomArchive& Archive, const THMM3ArchiveEntry& Tested) {
-    for (int i = 0; i < Archive.Count(); ++i) {
-        THMM3ArchiveEntry* Entry = Archive.GetEntry(i);
-        if (Entry->Offset == Tested.Offset && Entry->NameText() == Tested.NameText())
-            return Entry;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 TArchiveTools::TArchiveTools(const TBrowser& Browser) : QObject(Browser.Form), FBrowser(Browser) {
@@ -90,11 +79,8 @@ void TArchiveTools::CompareWithFile(const QString& File) {
             *Comparison = CompareArchives(Here, There, Job);
         },
         [this, Comparison] {
-            if (Comparison->Here == nullptr) // cancelled or failed
-                return;
-            auto* Window = new TfrmArchiveCompare(FBrowser.Form, std::move(*Comparison),
-                                                  FBrowser.Archive->TempPath);
-            Window->show();
+            if (Comparison->Here != nullptr) // not cancelled, not failed
+                FBrowser.Compared(std::move(*Comparison));
         });
 }
 
@@ -169,10 +155,11 @@ void TArchiveTools::ShowTestOutcome(const THMM3CustomArchive& Tested,
                                     const std::vector<std::pair<int, std::string>>& Damaged) {
     FDamaged.clear();
     QStringList Lines;
+    const std::vector<THMM3ArchiveEntry*> Listed = EntriesOfFile(*FBrowser.Archive, Tested);
     for (const auto& [Index, Reason] : Damaged) {
         const THMM3ArchiveEntry& Entry = *Tested.GetEntry(Index);
-        if (const THMM3ArchiveEntry* Listed = EntryOfFile(*FBrowser.Archive, Entry))
-            FDamaged.insert(Listed);
+        if (Listed[static_cast<size_t>(Index)] != nullptr)
+            FDamaged.insert(Listed[static_cast<size_t>(Index)]);
         if (Lines.size() < kListedDamage)
             Lines << QStringLiteral("%1: %2").arg(TextFromBytes(Entry.NameText()),
                                                   QString::fromStdString(Reason));

@@ -1,5 +1,6 @@
-// The archive tools of the browser's Command menu: "Compare with..." opens the comparison
-// of the archive file with another (windows/ArchiveCompare), "Merge archive..." adds every entry of
+// The archive tools of the browser's Command menu: "Compare with..." compares the archive
+// file with another and hands the outcome to the browser's list (windows/ArchiveCompare),
+// "Merge archive..." adds every entry of
 // another archive (name clashes ask, as adding files does; "Make" writes the result), and
 // "Test archive" checks every entry of the archive file as a job, lists the
 // damaged ones in a message (or says that all N entries are whole) and marks them in the
@@ -24,6 +25,7 @@ class QWidget;
 namespace varnholt {
 
 class THMM3CustomArchive;
+struct TArchiveComparison;
 
 class TArchiveTools : public QObject {
     Q_OBJECT
@@ -37,13 +39,14 @@ public:
         std::function<std::string()> FileName; // the archive's file; empty before its first Make
         std::function<void()> Edited;          // after every change of the entry list
         std::function<void()> Repaint;         // after the marks changed
+        std::function<void(TArchiveComparison)> Compared; // a comparison to show
     };
 
     explicit TArchiveTools(const TBrowser& Browser);
 
     void CompareWith1Click();
-    // Opens the comparison of the archive file with the archive File (full name), as
-    // "Compare with..." does after its dialog.
+    // Compares the archive file with the archive File (full name) as a job and hands the
+    // outcome to the browser, as "Compare with..." does after its dialog.
     void CompareWithFile(const QString& File);
     void MergeArchive1Click();
     void TestArchive1Click();

@@ -31,6 +31,7 @@ void TEntryListModel::ShowEntries(const THMM3CustomArchive& Archive) {
     FFrozen = false;
     FRecords.clear();
     beginResetModel();
+    DropComparison();
     FEntries.clear();
     FEntries.reserve(static_cast<size_t>(Archive.Count()));
     for (int i = 0; i < Archive.Count(); ++i) {
@@ -50,6 +51,7 @@ void TEntryListModel::Clear() {
     if (FFrozen)
         Thaw();
     beginResetModel();
+    DropComparison();
     FEntries.clear();
     FOrder.clear();
     FRows.clear();
@@ -72,9 +74,22 @@ QVariant TEntryListModel::data(const QModelIndex& Index, int Role) const {
 }
 
 THMM3ArchiveEntry* TEntryListModel::EntryOfRow(int Row) const {
+    const TEntryRow* Listed = ListedOfRow(Row);
+    return Listed != nullptr ? Listed->Entry : nullptr;
+}
+
+const TEntryListModel::TEntryRow* TEntryListModel::ListedOfRow(int Row) const {
     if (Row < 0 || Row >= rowCount())
         return nullptr;
-    return At(FEntries, FRows[static_cast<size_t>(Row)]).Entry;
+    const auto Listed = static_cast<size_t>(FRows[static_cast<size_t>(Row)]);
+    return Listed < FEntries.size() ? &FEntries[Listed] : nullptr;
+}
+
+const TEntryListModel::TOtherRow* TEntryListModel::OtherOfRow(int Row) const {
+    if (Row < 0 || Row >= rowCount())
+        return nullptr;
+    const auto Listed = static_cast<size_t>(FRows[static_cast<size_t>(Row)]);
+    return Listed < FEntries.size() ? nullptr : &FOthers[Listed - FEntries.size()];
 }
 
 void TEntryListModel::Freeze() {
@@ -93,16 +108,19 @@ void TEntryListModel::Thaw() {
 }
 
 const THMM3ArchiveEntry* TEntryListModel::RecordOfRow(int Row) const {
-    if (Row < 0 || Row >= rowCount())
+    if (const TOtherRow* Other = OtherOfRow(Row))
+        return Other->Entry; // no job writes the other archive
+    const TEntryRow* Listed = ListedOfRow(Row);
+    if (Listed == nullptr)
         return nullptr;
-    const auto Listed = static_cast<size_t>(FRows[static_cast<size_t>(Row)]);
-    return FFrozen ? &FRecords[Listed] : FEntries[Listed].Entry;
+    return FFrozen ? &FRecords[static_cast<size_t>(Listed - FEntries.data())] : Listed->Entry;
 }
 
 QString TEntryListModel::TextOfRow(int Row) const {
-    if (Row < 0 || Row >= rowCount())
-        return {};
-    return At(FEntries, FRows[static_cast<size_t>(Row)]).Text;
+    if (const TOtherRow* Other = OtherOfRow(Row))
+        return Other->Text;
+    const TEntryRow* Listed = ListedOfRow(Row);
+    return Listed != nullptr ? Listed->Text : QString();
 }
 
 // ---- editing ---------------------------------------------------------------
@@ -135,6 +153,7 @@ void TEntryListModel::RefreshEntries(const THMM3CustomArchive& Archive) {
             Listed[static_cast<size_t>(Place->second)] = 1;
             Entries[static_cast<size_t>(Place->second)].Changed = At(FEntries, Old).Changed;
             Entries[static_cast<size_t>(Place->second)].Note = At(FEntries, Old).Note;
+            Entries[static_cast<size_t>(Place->second)].Compared = At(FEntries, Old).Compared;
         }
     }
     for (int i = 0; i < static_cast<int>(Entries.size()); ++i)
@@ -323,13 +342,23 @@ void TEntryListModel::ApplyFilter() {
 }
 
 std::vector<int> TEntryListModel::FilteredRows() const {
-    if (!FFilter.Active())
-        return FOrder;
     std::vector<int> Rows;
-    for (const int Index : FOrder)
-        if (FFilter.Matches(At(FEntries, Index).Name))
-            Rows.push_back(Index);
+    if (!FilterActive()) {
+        Rows = FOrder;
+    } else {
+        for (const int Index : FOrder)
+            if (Passes(At(FEntries, Index).Name, At(FEntries, Index).Compared))
+                Rows.push_back(Index);
+    }
+    for (size_t i = 0; i < FOthers.size(); ++i)
+        if (Passes(FOthers[i].Name, FOthers[i].Compared))
+            Rows.push_back(static_cast<int>(FEntries.size() + i));
     return Rows;
+}
+
+bool TEntryListModel::Passes(const std::string& Name, const TRowComparison& Compared) const {
+    const bool Differs = Compared.Item < 0 || Compared.State != TEntryState::esSame;
+    return FFilter.Matches(Name) && (!FDifferencesOnly || Differs);
 }
 
 bool TEntryListModel::ListsEntriesOf(const THMM3CustomArchive& Archive) const {
@@ -359,9 +388,8 @@ bool TEntryListModel::MarkChanged(const std::vector<char>& Changes) {
 }
 
 bool TEntryListModel::RowChanged(int Row) const {
-    if (Row < 0 || Row >= rowCount())
-        return false;
-    return At(FEntries, FRows[static_cast<size_t>(Row)]).Changed;
+    const TEntryRow* Listed = ListedOfRow(Row);
+    return Listed != nullptr && Listed->Changed;
 }
 
 void TEntryListModel::SetNotes(const std::vector<TEntryNote>& Notes) {
@@ -379,9 +407,63 @@ void TEntryListModel::SetNotes(const std::vector<TEntryNote>& Notes) {
 
 const TEntryNote& TEntryListModel::RowNote(int Row) const {
     static const TEntryNote None;
-    if (Row < 0 || Row >= rowCount())
-        return None;
-    return At(FEntries, FRows[static_cast<size_t>(Row)]).Note;
+    const TEntryRow* Listed = ListedOfRow(Row);
+    return Listed != nullptr ? Listed->Note : None;
+}
+
+// ---- a comparison with another archive -------------------------------------
+
+void TEntryListModel::SetComparison(
+    const std::unordered_map<const THMM3ArchiveEntry*, TRowComparison>& Listed,
+    std::vector<TOtherRow> Others) {
+    beginResetModel();
+    for (TEntryRow& Row : FEntries) {
+        const auto Found = Listed.find(Row.Entry);
+        Row.Compared = Found != Listed.end() ? Found->second : TRowComparison();
+    }
+    FOthers = std::move(Others);
+    FComparing = true;
+    ApplyFilter();
+    endResetModel();
+}
+
+void TEntryListModel::EndComparison() {
+    beginResetModel();
+    DropComparison();
+    ApplyFilter();
+    endResetModel();
+}
+
+void TEntryListModel::DropComparison() {
+    for (TEntryRow& Row : FEntries)
+        Row.Compared = TRowComparison();
+    FOthers.clear();
+    FComparing = false;
+    FDifferencesOnly = false;
+}
+
+void TEntryListModel::SetDifferencesOnly(bool Only) {
+    beginResetModel();
+    FDifferencesOnly = Only && FComparing;
+    ApplyFilter();
+    endResetModel();
+}
+
+const TRowComparison* TEntryListModel::RowComparison(int Row) const {
+    if (const TOtherRow* Other = OtherOfRow(Row))
+        return &Other->Compared;
+    const TEntryRow* Listed = ListedOfRow(Row);
+    return Listed != nullptr && Listed->Compared.Item >= 0 ? &Listed->Compared : nullptr;
+}
+
+bool TEntryListModel::RowIsOther(int Row) const {
+    return OtherOfRow(Row) != nullptr;
+}
+
+int TEntryListModel::ShownEntryCount() const {
+    return static_cast<int>(std::count_if(FRows.begin(), FRows.end(), [this](int Listed) {
+        return static_cast<size_t>(Listed) < FEntries.size();
+    }));
 }
 
 } // namespace varnholt

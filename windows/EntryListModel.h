@@ -5,6 +5,7 @@
 // whose order is the order "Make" writes.
 #pragma once
 
+#include "model/ArchiveDiff.h"
 #include "model/ArchiveEntry.h"
 #include "windows/EntryFilter.h"
 #include "windows/EntryNotes.h"
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace varnholt {
@@ -26,6 +28,13 @@ enum TSortKind : int {
     skNameDescending = 1,
     skSizeAscending = 2,
     skSizeDescending = 3,
+};
+
+// A row's state against another archive, and the comparison's item it comes from (-1: the
+// row has no state, as an entry added since the comparison).
+struct TRowComparison {
+    TEntryState State = TEntryState::esSame;
+    int Item = -1;
 };
 
 class TEntryListModel : public QAbstractListModel {
@@ -103,8 +112,9 @@ public:
         // The name's place among all listed names, equal names sharing one; made when the
         // entries are listed, so that sorts compare numbers instead of texts.
         int NameRank = -1;
-        bool Changed = false; // changed since the load or the last "Make"
-        TEntryNote Note{};    // the size now, or a problem
+        bool Changed = false;      // changed since the load or the last "Make"
+        TEntryNote Note{};         // the size now, or a problem
+        TRowComparison Compared{}; // against another archive; Item -1: not compared
     };
     using TSortList = std::vector<TEntryRow>;
     // The comparators of the sort kinds, on rows I and J of List, each returning a
@@ -118,7 +128,7 @@ public:
     // Narrows the shown rows to the names Filter lets through, keeping their order; the
     // model is reset.
     void SetFilter(const TEntryFilter& Filter);
-    bool FilterActive() const { return FFilter.Active(); }
+    bool FilterActive() const { return FFilter.Active() || FDifferencesOnly; }
     // Every listed entry, shown or not.
     int EntryCount() const { return static_cast<int>(FEntries.size()); }
     // True when the listed entries are Archive's, in its order and with the names listed.
@@ -135,6 +145,31 @@ public:
     // The note of a shown row's entry (an empty note outside the list).
     const TEntryNote& RowNote(int Row) const;
 
+    // ---- a comparison with another archive
+    // An entry of the other archive that this one lacks, listed as a row of its own.
+    struct TOtherRow {
+        const THMM3ArchiveEntry* Entry; // the other archive's, which outlives the comparison
+        QString Text;
+        std::string Name;
+        TRowComparison Compared;
+    };
+    // Gives the listed entries their states (entries missing from Listed have none) and
+    // lists Others after every row of this archive, in their order, whatever the sort.
+    // Until EndComparison, rows of Others offer no entry (EntryOfRow: nullptr) and their
+    // record is the other archive's entry; edits of the list keep the entries' states.
+    void SetComparison(const std::unordered_map<const THMM3ArchiveEntry*, TRowComparison>& Listed,
+                       std::vector<TOtherRow> Others);
+    void EndComparison();
+    bool Comparing() const { return FComparing; }
+    // Shows only the rows that differ (entries without a state count as differing).
+    void SetDifferencesOnly(bool Only);
+    // The comparison of a shown row; nullptr when it has none (or outside the list).
+    const TRowComparison* RowComparison(int Row) const;
+    // True when a shown row is another archive's entry.
+    bool RowIsOther(int Row) const;
+    // The shown rows that are this archive's entries (the count the window gives).
+    int ShownEntryCount() const;
+
 private:
     using TComparator = int (*)(const TSortList&, int, int);
     template <TComparator Compare> void SortBy();
@@ -144,9 +179,19 @@ private:
 
     TSortList FEntries; // every listed entry, in the archive's order
     // Every entry as a position in FEntries, in the order of the last sort; the shown rows
-    // are those of them that the filter lets through. Neither touches FEntries.
+    // are those of them that the filter lets through, followed by the other archive's rows
+    // it lets through (as positions from FEntries.size() on). Neither touches FEntries.
     std::vector<int> FOrder;
     std::vector<int> FRows;
+    std::vector<TOtherRow> FOthers;
+    bool FComparing = false;
+    bool FDifferencesOnly = false;
+    // The other archive's row that shown row Row is; nullptr for this archive's entries.
+    const TOtherRow* OtherOfRow(int Row) const;
+    // The listed entry that shown row Row is; nullptr for the other archive's rows.
+    const TEntryRow* ListedOfRow(int Row) const;
+    bool Passes(const std::string& Name, const TRowComparison& Compared) const;
+    void DropComparison(); // without a reset of the model
     TEntryFilter FFilter;
     int FSortKind = -1; // the last sort's kind; -1: the archive's order
     void ApplyFilter();

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "windows/ArchiveCompare.h"
 #include "windows/ArchiveTools.h"
 #include "windows/BrowserState.h"
 #include "windows/DialogSeam.h"
@@ -57,6 +58,7 @@ const QColor kChangedMark(230, 120, 0); // readable on the window colour and the
 const QColor kProblemText(192, 0, 0);
 const QString kMarkGap = QStringLiteral(" "); // the caption reads "name *" while changed
 constexpr int kTextFlags = Qt::AlignVCenter | Qt::TextSingleLine;
+constexpr int kStateGap = 8; // between the state column and what follows it
 
 // The tool-bar buttons of the browser are 57 x 22 pixels.
 QPushButton* NewToolButton(QWidget* Parent, const char* Name, const QString& Caption, int Left) {
@@ -171,7 +173,8 @@ TfrmMDIChildFiles::TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass Arc
         {this, FArchive.get(), findChild<QMenu*>(QStringLiteral("pmCommand")),
          [this] { return FLoaded && !Busy(); },
          [this] { return FNewKind == TFileKind::fkNone ? FFileName : std::string(); },
-         [this] { EntriesEdited(); }, [this] { ListBox1->viewport()->update(); }});
+         [this] { EntriesEdited(); }, [this] { ListBox1->viewport()->update(); },
+         [this](TArchiveComparison Comparison) { ShowComparison(std::move(Comparison)); }});
     FitControls();
     FControlsBuilt = true;
     FormCreate();
@@ -212,10 +215,13 @@ void TfrmMDIChildFiles::BuildColumnHeader() {
     Label1->adjustSize();
     Label1->move(8, 4);
     lbSize = NewFixedLabel(Panel1, "lbSize", QStringLiteral("Size, bytes"), {0, 4, 63, 13});
+    lbState = NewFixedLabel(Panel1, "lbState", QStringLiteral("State"), {0, 4, 0, 13});
+    lbState->adjustSize();
+    lbState->hide();
     // The titles sort the rows when clicked; the labels let the clicks through to the header.
     Panel1->setCursor(Qt::PointingHandCursor);
     Panel1->setToolTip(QStringLiteral("Click a title to sort by it, again to reverse the order"));
-    for (QLabel* Title : {Label1, lbSize})
+    for (QLabel* Title : {Label1, lbSize, lbState})
         Title->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -298,6 +304,7 @@ TfrmMDIChildFiles::~TfrmMDIChildFiles() {
     // archive goes. The rows refer to the archive's entries: they go first.
     delete FJobs;
     FJobs = nullptr;
+    EndComparison();
     FRows->Clear();
 }
 
@@ -325,12 +332,16 @@ void TfrmMDIChildFiles::FitControls() {
     lbCount->move(lbCount->x(), (pnlTools->height() - lbCount->height()) / 2);
 
     Label1->adjustSize();
+    lbState->adjustSize();
     lbSize->resize(LabelSizeFor(lbSize, {63, 13}));
     Panel1->setFixedHeight(std::max(20, lbSize->height() + 7));
 
     // The count never covers the buttons, and the list keeps room for the size column.
-    setMinimumSize(std::max({300, ToolsRight + 10 + lbCount->width() + 5, ReserveListWidth()}),
-                   300);
+    // A comparison's band needs its controls' width too.
+    const int Band =
+        pnlCompare == nullptr || pnlCompare->isHidden() ? 0 : pnlCompare->minimumSizeHint().width();
+    setMinimumSize(
+        std::max({300, ToolsRight + 10 + lbCount->width() + 5, ReserveListWidth(), Band}), 300);
     FormResize();
 }
 
@@ -366,6 +377,12 @@ void TfrmMDIChildFiles::FormResize() {
     ListBox1->viewport()->update(); // the size column depends on the width
     lbSize->move(Panel1->contentsRect().width() - lbSize->width() - 5, lbSize->y());
     lbSize->setVisible(ListBox1->width() >= MinimumListWidthForSizes);
+    // The state's title over the rows' state column, which ends before the size column.
+    const int Sizes =
+        lbSize->isVisibleTo(Panel1) ? SizeColumnReserve(ListBox1->fontMetrics()) + kStateGap : 0;
+    lbState->move(ListBox1->viewport()->width() - 1 - Sizes -
+                      StateColumnWidth(ListBox1->fontMetrics()),
+                  lbSize->y());
     lbCount->move(pnlTools->width() - lbCount->width() - 5, lbCount->y());
     lbLoading->setGeometry(0, 0, ListBox1->viewport()->width(), 3 * RowHeightForFont());
 }
@@ -373,6 +390,8 @@ void TfrmMDIChildFiles::FormResize() {
 void TfrmMDIChildFiles::UpdateCommands() {
     sbtnSorting->setEnabled(!Busy());
     sbtnMake->setEnabled(!Busy() && FLoaded);
+    if (pnlCompare != nullptr)
+        pnlCompare->UpdateActions(Busy());
     if (FCommands != nullptr)
         FCommands->UpdateActions();
     if (FTools != nullptr)
@@ -389,7 +408,7 @@ void TfrmMDIChildFiles::EntriesEdited() {
 void TfrmMDIChildFiles::SetCountText() {
     // While a job writes the archive the rows are a snapshot of it: they count.
     const int Entries = Busy() ? FRows->EntryCount() : FArchive->Count();
-    lbCount->setText(EntryCountText(FRows->rowCount(), Entries, FRows->FilterActive()));
+    lbCount->setText(EntryCountText(FRows->ShownEntryCount(), Entries, FRows->FilterActive()));
     FitControls(); // a longer count needs a wider label
 }
 
@@ -419,7 +438,8 @@ void TfrmMDIChildFiles::LoadArchive(const std::string& FileName) {
     FDamaged = false;
     FDamagedEntries.clear();
     SetWarning(lbWarning, QString());
-    FRows->Clear(); // a new load frees the entries that earlier rows refer to
+    EndComparison(); // the comparison was of the file this window showed
+    FRows->Clear();  // a new load frees the entries that earlier rows refer to
     FTools->ClearMarks();
     // The empty list shows at once, with what happens, until the rows arrive.
     lbCount->setText(QStringLiteral("Loading..."));
@@ -519,7 +539,8 @@ void TfrmMDIChildFiles::sbtnMakeClick() {
 }
 
 void TfrmMDIChildFiles::MakeEnded(bool NeverSaved, qint64 Milliseconds) {
-    FRows->Thaw(); // the rows show the entries as written
+    FRows->Thaw();   // the rows show the entries as written
+    EndComparison(); // the file compared is no more
     // The file is whole now.
     FDamaged = false;
     FTools->ClearMarks();
@@ -569,7 +590,8 @@ QString TfrmMDIChildFiles::FormatSize(int32_t Size) {
 TRowLayout TfrmMDIChildFiles::LayoutRow(const QFontMetrics& Metrics, const QPalette& Palette,
                                         const QRect& Rect, const QString& Text,
                                         const THMM3ArchiveEntry* Entry, bool Selected,
-                                        int ListWidth, bool Changed, const TEntryNote* Note) {
+                                        int ListWidth, bool Changed, const TEntryNote* Note,
+                                        const QString& State) {
     TRowLayout Row;
     Row.Background = Selected ? kSelectedBackground : Palette.color(QPalette::Base);
     // A selected row draws every text in the highlighted-text colour, readable on the
@@ -616,7 +638,38 @@ TRowLayout TfrmMDIChildFiles::LayoutRow(const QFontMetrics& Metrics, const QPale
     Row.SizeRect = QRect(Rect.left() + Rect.width() - 1 - SizeWidth, Rect.top() + 1, SizeWidth,
                          Rect.height() - 2);
     Row.ShowSize = ListWidth >= MinimumListWidthForSizes;
+    if (!State.isEmpty()) {
+        // One column for every row: before the room of the largest size.
+        const int End =
+            Row.ShowSize ? RightEdge - SizeColumnReserve(Metrics) - kStateGap : RightEdge;
+        const int Width = StateColumnWidth(Metrics);
+        Row.StateText = State;
+        Row.StateRect = QRect(End - Width, Rect.top() + 1, Width, Rect.height() - 2);
+        Row.ShowState = true;
+        // "packed" or a note never runs into the state: shown whole before it, or not at all
+        // (the tool tip still tells).
+        for (QRect* After : {&Row.PackedRect, &Row.NoteRect})
+            if (After->right() >= Row.StateRect.left())
+                After->setRight(Row.StateRect.left() - 1);
+        Row.ShowPacked = Row.ShowPacked && Row.PackedRect.width() >=
+                                               Metrics.horizontalAdvance(QStringLiteral("packed"));
+        Row.ShowNote =
+            Row.ShowNote && Row.NoteRect.width() >= Metrics.horizontalAdvance(Row.NoteText);
+    }
     return Row;
+}
+
+int TfrmMDIChildFiles::SizeColumnReserve(const QFontMetrics& Metrics) {
+    return std::max(SizeColumnWidth,
+                    Metrics.horizontalAdvance(FormatSize(std::numeric_limits<int32_t>::max())));
+}
+
+int TfrmMDIChildFiles::StateColumnWidth(const QFontMetrics& Metrics) {
+    int Widest = 0;
+    for (const TEntryState State : {TEntryState::esOnlyHere, TEntryState::esOnlyThere,
+                                    TEntryState::esChanged, TEntryState::esSame})
+        Widest = std::max(Widest, Metrics.horizontalAdvance(EntryStateText(State)));
+    return Widest + kStateGap;
 }
 
 void TfrmMDIChildFiles::ListBox1DrawItem(QPainter& Canvas, int Index, const QRect& Rect,
@@ -625,9 +678,14 @@ void TfrmMDIChildFiles::ListBox1DrawItem(QPainter& Canvas, int Index, const QRec
         return;
     const QString Text = FRows->TextOfRow(Index);
     Canvas.setFont(ListBox1->font());
-    const TRowLayout Row =
+    const TRowComparison* Compared = FRows->RowComparison(Index);
+    TRowLayout Row =
         LayoutRow(Canvas.fontMetrics(), ListBox1->palette(), Rect, Text, FRows->RecordOfRow(Index),
-                  Selected, ListBox1->width(), FRows->RowChanged(Index), &FRows->RowNote(Index));
+                  Selected, ListBox1->width(), FRows->RowChanged(Index), &FRows->RowNote(Index),
+                  Compared != nullptr ? EntryStateText(Compared->State) : QString());
+    // An entry of the other archive, which this one lacks, shows its name greyed.
+    if (FRows->RowIsOther(Index) && !Selected)
+        Row.TextColor = ListBox1->palette().color(QPalette::Disabled, QPalette::Text);
     Canvas.fillRect(Rect, Row.Background);
     if (Row.ShowMark) {
         Canvas.save();
@@ -650,6 +708,10 @@ void TfrmMDIChildFiles::ListBox1DrawItem(QPainter& Canvas, int Index, const QRec
     if (Row.ShowNote) {
         Canvas.setPen(Row.NoteColor);
         Canvas.drawText(Row.NoteRect, Qt::AlignLeft | kTextFlags, Row.NoteText);
+    }
+    if (Row.ShowState) {
+        Canvas.setPen(Row.TextColor);
+        Canvas.drawText(Row.StateRect, Qt::AlignLeft | kTextFlags, Row.StateText);
     }
     if (Row.ShowSize) {
         Canvas.setPen(Row.SizeColor);
@@ -704,6 +766,8 @@ void TfrmMDIChildFiles::ShowSortOrder() {
 
 void TfrmMDIChildFiles::Panel1Click(int X) {
     // A click on a column's title sorts by it; a second click reverses the order.
+    if (lbState->isVisible() && X >= lbState->x() && !(lbSize->isVisible() && X >= lbSize->x()))
+        return; // the states do not sort
     const bool BySize = lbSize->isVisible() && X >= lbSize->x();
     const int Ascending = BySize ? skSizeAscending : skNameAscending;
     SortItems(FRows->SortKind() == Ascending ? Ascending + 1 : Ascending);
@@ -716,6 +780,9 @@ void TfrmMDIChildFiles::ListBox1DblClick() {
         return;
     const QModelIndexList Selected = ListBox1->selectionModel()->selectedRows();
     if (Selected.isEmpty())
+        return;
+    // Compared with another archive, a changed picture or sprite shows both versions.
+    if (pnlCompare != nullptr && pnlCompare->ShowBothVersions(Selected.constFirst().row()))
         return;
     THMM3ArchiveEntry* Entry = EntryOfRow(Selected.constFirst().row());
     if (Entry == nullptr)
@@ -775,6 +842,8 @@ bool TfrmMDIChildFiles::eventFilter(QObject* Watched, QEvent* Event) {
                static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
         const int X = static_cast<QMouseEvent*>(Event)->position().toPoint().x();
         RunGuarded(this, [this, X] { Panel1Click(X); });
+    } else if (Watched == ListBox1->viewport() && Event->type() == QEvent::Resize) {
+        FormResize(); // a scroll bar came or went: the state's title follows the rows
     } else if (Watched == pnlList && Event->type() == QEvent::Resize) {
         FormResize(); // the splitter moved: the header's size label follows the list
     }
@@ -893,11 +962,30 @@ void TfrmMDIChildFiles::RefreshChangeMarks() {
         ShowPreview();
 }
 
+// The band is made at the first comparison: its controls are laid out when it shows.
+void TfrmMDIChildFiles::ShowComparison(TArchiveComparison Comparison) {
+    if (pnlCompare == nullptr) {
+        pnlCompare = new TComparePanel(this, FRows);
+        connect(pnlCompare, &TComparePanel::RowsChanged, this, [this] {
+            lbState->setVisible(FRows->Comparing());
+            SetCountText();
+        });
+        static_cast<QVBoxLayout*>(pnlList->layout())->insertWidget(0, pnlCompare);
+    }
+    pnlCompare->Start(std::move(Comparison), *FArchive);
+}
+
+void TfrmMDIChildFiles::EndComparison() {
+    if (pnlCompare != nullptr)
+        pnlCompare->End();
+}
+
 void TfrmMDIChildFiles::StartNewArchive(TFileKind Kind) {
     if (Busy())
         return;
     if (ArchiveClassOf(Kind) == nullptr)
         throw std::invalid_argument("A new archive needs an archive kind.");
+    EndComparison();
     FRows->Clear();
     FFileName.clear();
     FLoaded = false;
@@ -990,9 +1078,17 @@ void TfrmMDIChildFiles::sbtnPreviewClick(bool Checked) {
 int TfrmMDIChildFiles::ReserveListWidth() {
     // Beside the pane, the list keeps the width its size column needs.
     const bool Shown = !pnlPreview->isHidden();
-    pnlList->setMinimumWidth(Shown ? MinimumListWidthForSizes : 0);
-    return Shown ? MinimumListWidthForSizes + splBrowser->handleWidth() + pnlPreview->minimumWidth()
-                 : 0;
+    int List = MinimumListWidthForSizes;
+    // Compared with another archive, the state column joins the titles and the sizes.
+    if (FRows->Comparing())
+        List = std::max(List, Label1->geometry().right() + 1 + kStateGap +
+                                  StateColumnWidth(ListBox1->fontMetrics()) +
+                                  SizeColumnReserve(ListBox1->fontMetrics()) + kStateGap +
+                                  ListBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    pnlList->setMinimumWidth(Shown ? List : 0);
+    if (!Shown)
+        return FRows->Comparing() ? List : 0;
+    return List + splBrowser->handleWidth() + pnlPreview->minimumWidth();
 }
 
 void TfrmMDIChildFiles::ShowPreview() {

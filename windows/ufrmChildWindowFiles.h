@@ -38,6 +38,8 @@ class QSplitter;
 namespace varnholt {
 
 class TArchiveTools;
+class TComparePanel;
+struct TArchiveComparison;
 class TEntryCommands;
 class TfrmMDIChildFiles;
 class TJobRunner;
@@ -58,9 +60,12 @@ struct TRowLayout {
     bool ShowPacked = false;
     QRect PackedRect; // "packed", in green, 10 pixels after the name
     bool ShowSize = false;
-    QRect SizeRect;        // the last 100 pixels of the row (more when the size needs it), 1
-                           // pixel inside it
-    QString SizeText;      // drawn right-aligned
+    QRect SizeRect;         // the last 100 pixels of the row (more when the size needs it), 1
+                            // pixel inside it
+    QString SizeText;       // drawn right-aligned
+    bool ShowState = false; // compared with another archive: the entry's state, before the
+    QRect StateRect;        // size column (at the row's end when sizes are hidden)
+    QString StateText;
     bool ShowMark = false; // the entry changed: a dot before the name, which moves right
     QRect MarkRect;
     bool ShowNote = false; // a problem in a word ("damaged", "missing") in place of "packed"
@@ -143,7 +148,12 @@ public:
     static TRowLayout LayoutRow(const QFontMetrics& Metrics, const QPalette& Palette,
                                 const QRect& Rect, const QString& Text,
                                 const THMM3ArchiveEntry* Entry, bool Selected, int ListWidth,
-                                bool Changed = false, const TEntryNote* Note = nullptr);
+                                bool Changed = false, const TEntryNote* Note = nullptr,
+                                const QString& State = QString());
+    // The width of the state column a comparison adds: its widest word and a gap.
+    static int StateColumnWidth(const QFontMetrics& Metrics);
+    // The room the size column keeps for the largest size (at least SizeColumnWidth).
+    static int SizeColumnReserve(const QFontMetrics& Metrics);
     // The height of a row: 18 pixels, more when the list's font needs it.
     int RowHeightForFont() const;
     // Draws row Index into Rect.
@@ -153,6 +163,10 @@ public:
     // loading one; the first "Make" asks where to save it, and from then on the window is
     // that file's.
     void StartNewArchive(TFileKind Kind);
+    // Shows Comparison of this archive's file with another in the list, until EndComparison
+    // (or a load, or a "Make").
+    void ShowComparison(TArchiveComparison Comparison);
+    void EndComparison();
     // Lists the rows again when the archive's entry list changed (entries added, deleted or
     // renamed), then marks the entries that changed since the load or the last "Make", by
     // the program or by another, and puts " *" in the caption while any did or an entry was
@@ -190,6 +204,8 @@ private:
     QFrame* Panel1;
     QLabel* Label1;
     QLabel* lbSize;
+    QLabel* lbState;                     // the state column's title, while a comparison shows
+    TComparePanel* pnlCompare = nullptr; // a comparison with another archive, above the list
     QListView* ListBox1;
     QLabel* lbLoading; // "Loading..." in the empty list while an archive loads
     QMenu* pmSort;

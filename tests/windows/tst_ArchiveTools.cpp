@@ -1,5 +1,5 @@
-// The archive tools of the browser's Command menu: Compare with... (the states, the filter,
-// the patch and the two versions side by side), Merge archive... (with the name-clash
+// The archive tools of the browser's Command menu: Compare with... (the states in the list,
+// the filter, the patch and the two versions side by side), Merge archive... (with the name-clash
 // question, and Make writing the result) and Test archive (the message and the marks).
 #include "ArchiveImages.h"
 #include "BrowserRows.h"
@@ -10,15 +10,16 @@
 #include "model/DataFile.h"
 #include "windows/ArchiveCompare.h"
 #include "windows/ArchiveTools.h"
+#include "windows/EntryListModel.h"
 #include "windows/PreviewPane.h"
 #include "windows/ufrmChildWindowFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -87,7 +88,19 @@ private slots:
         QVERIFY(Child<QAction>(FBrowser.get(), "MergeArchive1")->isEnabled());
     }
 
-    void compareShowsStatesFiltersAndMakesThePatch() {
+    // The rows as "name=state" ("name" alone without a state), top to bottom.
+    static QStringList RowsWithStates(const QObject* Browser) {
+        const auto* Rows = qobject_cast<const TEntryListModel*>(EntryList(Browser)->model());
+        QStringList Texts;
+        for (int i = 0; i < Rows->rowCount(); ++i) {
+            const TRowComparison* Compared = Rows->RowComparison(i);
+            Texts << Rows->TextOfRow(i) +
+                         (Compared != nullptr ? "=" + EntryStateText(Compared->State) : QString());
+        }
+        return Texts;
+    }
+
+    void compareShowsStatesInTheListFiltersAndMakesThePatch() {
         TfrmMDIChildFiles* Browser = LoadedBrowser(ThreeEntries());
         const std::string Other =
             FFolder->Write("mod.lod", BuildLod({{"ALPHA.TXT", BytesOf("old alpha")},
@@ -98,34 +111,85 @@ private slots:
         Child<QAction>(Browser, "CompareWith1")->trigger();
         WaitForJob(Browser);
         QVERIFY(Dialogs.Errors.isEmpty());
-        auto* Compare = Child<TfrmArchiveCompare>(Browser, "frmArchiveCompare");
-        auto* Rows = Child<QTreeWidget>(Compare, "tvEntries");
-        auto Shown = [&] {
-            QStringList Texts;
-            for (int i = 0; i < Rows->topLevelItemCount(); ++i)
-                if (!Rows->topLevelItem(i)->isHidden())
-                    Texts << Rows->topLevelItem(i)->text(0) + "=" + Rows->topLevelItem(i)->text(1);
-            return Texts;
-        };
-        QCOMPARE(Shown(), (QStringList{"beta.pcx=only here", "ALPHA.TXT=same", "gamma.txt=changed",
-                                       "delta.def=only there"}));
-        QCOMPARE(Child<QLabel>(Compare, "lbSummary")->text(),
-                 QStringLiteral("3 of 4 entries differ"));
-        Child<QCheckBox>(Compare, "cbDifferencesOnly")->setChecked(true);
-        QCOMPARE(Shown(),
+        // The list's own rows get their states; the entry only there follows them.
+        QCOMPARE(RowsWithStates(Browser),
+                 (QStringList{"alpha.txt=same", "beta.pcx=only here", "gamma.txt=changed",
+                              "delta.def=only there"}));
+        auto* Band = Child<QWidget>(Browser, "pnlCompare");
+        QVERIFY(Band->isVisible());
+        QCOMPARE(Child<QLabel>(Band, "lbCompare")->text(),
+                 QStringLiteral("Compared with mod.lod: 3 of 4 entries differ"));
+        QVERIFY(Child<QLabel>(Browser, "lbState")->isVisible());
+        // The row only there is no entry of this archive: no command takes it.
+        const auto* Rows = qobject_cast<const TEntryListModel*>(EntryList(Browser)->model());
+        QCOMPARE(Rows->EntryOfRow(3), nullptr);
+        QVERIFY(!(Rows->flags(RowAt(Browser, 3)) & Qt::ItemIsEditable));
+
+        Child<QCheckBox>(Band, "cbDifferencesOnly")->setChecked(true);
+        QCOMPARE(RowsWithStates(Browser),
                  (QStringList{"beta.pcx=only here", "gamma.txt=changed", "delta.def=only there"}));
+        QCOMPARE(Child<QLabel>(Browser, "lbCount")->text(), QStringLiteral("2 of 3 file(s)"));
 
         const QString Patch = QString::fromStdString(*FFolder / "patch.lod");
         Dialogs.SaveAnswers = {Patch};
-        Child<QPushButton>(Compare, "btnMakePatch")->click();
-        const auto* PatchJob = Compare->findChild<TJobRunner*>();
-        QVERIFY(RunEventsUntil([&] { return !PatchJob->Busy(); }));
+        Child<QPushButton>(Band, "btnMakePatch")->click();
+        WaitForJob(Browser);
         QVERIFY(Dialogs.Errors.isEmpty());
         auto Made = THMM3DataFile::Create();
         Made->TempPath = *FFolder / "Check/";
         Made->LoadFromFile(*FFolder / "patch.lod");
         QCOMPARE(EntryNames(*Made), (QStringList{"gamma.txt", "delta.def"}));
         QCOMPARE(ReadFileBytes(Made->WorkPath() + "gamma.txt"), BytesOf("new gamma"));
+
+        // Ending the comparison gives the list back as it was.
+        Child<QPushButton>(Band, "btnEndCompare")->click();
+        QCOMPARE(RowsWithStates(Browser), (QStringList{"alpha.txt", "beta.pcx", "gamma.txt"}));
+        QVERIFY(!Band->isVisible());
+        QVERIFY(!Child<QLabel>(Browser, "lbState")->isVisible());
+        QCOMPARE(Child<QLabel>(Browser, "lbCount")->text(), QStringLiteral("3 file(s)"));
+    }
+
+    void statesStayWithTheirEntriesAcrossEditsAndEndAtMake() {
+        TfrmMDIChildFiles* Browser = LoadedBrowser(ThreeEntries());
+        const std::string Other = FFolder->Write(
+            "mod.lod", BuildLod({{"beta.pcx", BytesOf("new beta")}, {"zeta.txt", BytesOf("z")}}));
+        TTestDialogs Dialogs;
+        Child<TArchiveTools>(Browser, "ArchiveTools")
+            ->CompareWithFile(QString::fromStdString(Other));
+        WaitForJob(Browser);
+        Child<QAction>(Browser, "Bynameascent1")->trigger(); // sorted: the other rows stay last
+        Dialogs.Confirms = {true};
+        SelectRow(Browser, 0); // alpha.txt
+        Child<QAction>(Browser, "Delete1")->trigger();
+        WaitForJob(Browser);
+        QCOMPARE(RowsWithStates(Browser),
+                 (QStringList{"beta.pcx=changed", "gamma.txt=only here", "zeta.txt=only there"}));
+        Child<QPushButton>(Browser, "sbtnMake")->click();
+        WaitForJob(Browser);
+        QVERIFY(Dialogs.Errors.isEmpty());
+        QCOMPARE(RowsWithStates(Browser), (QStringList{"beta.pcx", "gamma.txt"}));
+        QVERIFY(!Child<QWidget>(Browser, "pnlCompare")->isVisible());
+    }
+
+    void aStateShowsInItsColumnBeforeTheSize() {
+        const QFontMetrics Metrics(QFont{});
+        THMM3ArchiveEntry Entry;
+        Entry.Size = 123456789;
+        Entry.PackedSize = 100;
+        for (const int Width : {250, 265, 280, 320, 600}) {
+            const QRect Rect(0, 0, Width, 20);
+            const TRowLayout Row = TfrmMDIChildFiles::LayoutRow(
+                Metrics, QPalette(), Rect, QStringLiteral("SomeName.def"), &Entry, false, Width,
+                false, nullptr, EntryStateText(TEntryState::esOnlyThere));
+            QVERIFY(Row.ShowState && Row.ShowSize);
+            QVERIFY(Rect.contains(Row.StateRect));
+            QVERIFY(Metrics.horizontalAdvance(Row.StateText) <= Row.StateRect.width());
+            QVERIFY(Row.StateRect.right() < Row.SizeRect.left());
+            // "packed" shows whole before the state, or not at all.
+            QVERIFY(!Row.ShowPacked || Row.PackedRect.right() < Row.StateRect.left());
+            QVERIFY(!Row.ShowPacked ||
+                    Row.PackedRect.width() >= Metrics.horizontalAdvance(QStringLiteral("packed")));
+        }
     }
 
     void aChangedPictureShowsBothVersionsSideBySide() {
@@ -136,13 +200,16 @@ private slots:
         Child<TArchiveTools>(Browser, "ArchiveTools")
             ->CompareWithFile(QString::fromStdString(Other));
         WaitForJob(Browser);
-        auto* Compare = Child<TfrmArchiveCompare>(Browser, "frmArchiveCompare");
-        auto* Rows = Child<QTreeWidget>(Compare, "tvEntries");
-        QTreeWidgetItem* Beta = Rows->findItems(QStringLiteral("beta.pcx"), Qt::MatchExactly)[0];
-        QTreeWidgetItem* Alpha = Rows->findItems(QStringLiteral("alpha.txt"), Qt::MatchExactly)[0];
-        QCOMPARE(Compare->tvEntriesDoubleClick(Alpha), nullptr); // a text: no pictures
-        QWidget* Both = Compare->tvEntriesDoubleClick(Beta);
-        QVERIFY(Both != nullptr);
+        auto* Band = Child<TComparePanel>(Browser, "pnlCompare");
+        QCOMPARE(Band->ShowBothVersions(0), nullptr); // alpha.txt, a text: no pictures
+        // A double click on beta.pcx shows both versions.
+        QListView* List = EntryList(Browser);
+        SelectRow(Browser, 1);
+        QTest::mouseDClick(List->viewport(), Qt::LeftButton, {},
+                           List->visualRect(RowAt(Browser, 1)).center());
+        QWidget* Both = nullptr;
+        QTRY_VERIFY((Both = Browser->findChild<QWidget*>(QStringLiteral("frmSideBySide"))));
+        QCOMPARE(Both->windowTitle(), QStringLiteral("beta.pcx"));
         const auto* Here = Child<TPreviewPane>(Both, "pnlHere");
         const auto* There = Child<TPreviewPane>(Both, "pnlThere");
         QCOMPARE(ReadFileBytes(Here->FileName()), BytesOf("old beta"));

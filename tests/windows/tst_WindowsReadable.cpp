@@ -13,6 +13,7 @@
 #include "TextFit.h"
 #include "model/DataFile.h"
 #include "platform/FileSystem.h"
+#include "windows/ArchiveTools.h"
 #include "windows/ufrmAbout.h"
 #include "windows/ufrmChildDefSprite.h"
 #include "windows/ufrmChildHiScore.h"
@@ -119,6 +120,15 @@ class TWindowsReadableTest : public QObject {
             LoadAndWait(Browser, WriteFile("sprite.lod", Lod({{"a.txt", 3}, {"b.pcx", 40}})));
             return Browser;
         }
+        if (Kind == QLatin1String("comparing browser")) {
+            // Compared with another archive: the band above the list and the state column.
+            auto* Browser = static_cast<TfrmMDIChildFiles*>(NewWindow(QStringLiteral("browser")));
+            const std::string Other = WriteFile("other.lod", Lod({{"b.pcx", 41}, {"c.def", 5}}));
+            Child<TArchiveTools>(Browser, "ArchiveTools")
+                ->CompareWithFile(QString::fromStdString(Other));
+            WaitForJob(Browser);
+            return Browser;
+        }
         if (Kind == QLatin1String("image")) {
             auto* Image = new TfrmChildPCXImage;
             Image->OpenFile(WriteFile("face.pcx", Image8(40, 30)));
@@ -154,7 +164,8 @@ private slots:
     void textsFit_data() {
         QTest::addColumn<QString>("Kind");
         QTest::addColumn<double>("Scale");
-        for (const char* Kind : {"browser", "image", "hiscore", "sprite", "progress", "about"}) {
+        for (const char* Kind :
+             {"browser", "comparing browser", "image", "hiscore", "sprite", "progress", "about"}) {
             QTest::addRow("%s, default font", Kind) << QString::fromLatin1(Kind) << 1.0;
             QTest::addRow("%s, 1.5 times the font", Kind) << QString::fromLatin1(Kind) << 1.5;
             QTest::addRow("%s, twice the font", Kind) << QString::fromLatin1(Kind) << 2.0;
@@ -185,15 +196,23 @@ private slots:
     }
 
     // The count and the size column of the browser: a large count and the largest size.
+    // At the window's smallest size; compared with another archive, with the state column
+    // and the comparison's band too.
     void browserCountAndSizesFit_data() {
+        QTest::addColumn<QString>("Kind");
         QTest::addColumn<double>("Scale");
-        QTest::newRow("default font") << 1.0;
-        QTest::newRow("1.5 times the font") << 1.5;
+        for (const char* Kind : {"browser", "comparing browser"}) {
+            QTest::addRow("%s, default font", Kind) << QString::fromLatin1(Kind) << 1.0;
+            QTest::addRow("%s, 1.5 times the font", Kind) << QString::fromLatin1(Kind) << 1.5;
+        }
+        QTest::newRow("comparing browser, twice the font")
+            << QStringLiteral("comparing browser") << 2.0;
     }
 
     void browserCountAndSizesFit() {
+        QFETCH(QString, Kind);
         QFETCH(double, Scale);
-        std::unique_ptr<QWidget> Window(NewWindow(QStringLiteral("browser")));
+        std::unique_ptr<QWidget> Window(NewWindow(Kind));
         auto* Browser = static_cast<TfrmMDIChildFiles*>(Window.get());
         ScaleFonts(Browser, Scale);
         Child<QLabel>(Browser, "lbCount")->setText(QStringLiteral("88888 file(s)"));
@@ -207,6 +226,11 @@ private slots:
         // The size header ends 5 pixels inside the header, whole.
         QCOMPARE(Child<QLabel>(Browser, "lbSize")->geometry().right(),
                  Child<QFrame>(Browser, "Panel1")->width() - 5 - 1);
+        const auto* State = Child<QLabel>(Browser, "lbState");
+        if (State->isVisible()) { // between the name's title and the size's
+            QVERIFY(State->x() > Child<QLabel>(Browser, "Label1")->geometry().right());
+            QVERIFY(State->geometry().right() < Child<QLabel>(Browser, "lbSize")->x());
+        }
 
         THMM3ArchiveEntry Entry;
         Entry.Size = 2147483647;
