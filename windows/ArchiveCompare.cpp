@@ -143,7 +143,7 @@ void TComparePanel::Start(TArchiveComparison Comparison, const THMM3CustomArchiv
     }
     FRows->SetComparison(States, std::move(Others));
     lbCompare->setText(QStringLiteral("Compared with %1: %2 of %3 entries differ")
-                           .arg(TextFromBytes(ExtractFileName(FThereFile)))
+                           .arg(OtherArchiveName())
                            .arg(FDifferences)
                            .arg(FComparisons.size()));
     lbCompare->setToolTip(TextFromBytes(FThereFile));
@@ -166,6 +166,10 @@ void TComparePanel::End() {
     }
     hide();
     emit RowsChanged();
+}
+
+QString TComparePanel::OtherArchiveName() const {
+    return TextFromBytes(ExtractFileName(FThereFile));
 }
 
 void TComparePanel::UpdateActions(bool Busy) {

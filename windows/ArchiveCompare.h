@@ -63,6 +63,8 @@ public:
     // The rows lose their states and the second archive's rows; the band hides.
     void End();
     bool Active() const { return FThere != nullptr; }
+    // The file name (without its folder) of the archive compared with.
+    QString OtherArchiveName() const;
     // Enables the band's commands while no job runs.
     void UpdateActions(bool Busy);
 

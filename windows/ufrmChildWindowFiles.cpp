@@ -1111,6 +1111,10 @@ void TfrmMDIChildFiles::ShowPreview() {
         pnlPreview->ShowMessage(UnopenableEntryText(*FArchive, *Entry));
     else if (Selected.size() > 1)
         pnlPreview->ShowMessage(QStringLiteral("%1 entries selected.").arg(Selected.size()));
+    else if (Selected.size() == 1 && FRows->RowIsOther(Selected.constFirst().row()))
+        pnlPreview->ShowMessage(QStringLiteral("\"%1\" is only in %2.")
+                                    .arg(FRows->TextOfRow(Selected.constFirst().row()),
+                                         pnlCompare->OtherArchiveName()));
     else
         pnlPreview->ShowMessage(QStringLiteral("Select an entry to see it here."));
 }

@@ -124,6 +124,10 @@ private slots:
         const auto* Rows = qobject_cast<const TEntryListModel*>(EntryList(Browser)->model());
         QCOMPARE(Rows->EntryOfRow(3), nullptr);
         QVERIFY(!(Rows->flags(RowAt(Browser, 3)) & Qt::ItemIsEditable));
+        Child<QPushButton>(Browser, "sbtnPreview")->setChecked(true);
+        SelectRow(Browser, 3);
+        QTRY_COMPARE(Child<QLabel>(Browser, "lbPreviewMessage")->text(),
+                     QStringLiteral("\"delta.def\" is only in mod.lod."));
 
         Child<QCheckBox>(Band, "cbDifferencesOnly")->setChecked(true);
         QCOMPARE(RowsWithStates(Browser),
