@@ -48,20 +48,6 @@ TArchiveComparison CompareArchives(const std::string& Here, const std::string& T
     return Comparison;
 }
 
-QString EntryStateText(TEntryState State) {
-    switch (State) {
-    case TEntryState::esOnlyHere:
-        return QStringLiteral("only here");
-    case TEntryState::esOnlyThere:
-        return QStringLiteral("only there");
-    case TEntryState::esChanged:
-        return QStringLiteral("changed");
-    case TEntryState::esSame:
-        break;
-    }
-    return QStringLiteral("same");
-}
-
 std::vector<THMM3ArchiveEntry*> EntriesOfFile(const THMM3CustomArchive& Archive,
                                               const THMM3CustomArchive& File) {
     std::unordered_map<std::string, THMM3ArchiveEntry*> ByPlace;

@@ -39,9 +39,6 @@ struct TArchiveComparison {
 // only; raises the model's errors when either cannot be read.
 TArchiveComparison CompareArchives(const std::string& Here, const std::string& There, TJob& Job);
 
-// The word a row shows for State.
-QString EntryStateText(TEntryState State);
-
 // For each entry of File (a directory read from Archive's file), the entry of Archive that
 // it is: the one of its name whose data lies where the file says (left alone since the load
 // or the last "Make"); nullptr where there is none.

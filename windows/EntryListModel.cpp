@@ -22,6 +22,20 @@ const TEntryListModel::TEntryRow& At(const TEntryListModel::TSortList& List, int
 
 } // namespace
 
+QString EntryStateText(TEntryState State) {
+    switch (State) {
+    case TEntryState::esOnlyHere:
+        return QStringLiteral("only here");
+    case TEntryState::esOnlyThere:
+        return QStringLiteral("only there");
+    case TEntryState::esChanged:
+        return QStringLiteral("changed");
+    case TEntryState::esSame:
+        break;
+    }
+    return QStringLiteral("same");
+}
+
 TEntryListModel::TEntryListModel(QObject* Parent) : QAbstractListModel(Parent) {
     FCollator.setCaseSensitivity(Qt::CaseInsensitive);
 }
@@ -67,9 +81,16 @@ QVariant TEntryListModel::data(const QModelIndex& Index, int Role) const {
         return {};
     if (Role == Qt::DisplayRole || Role == Qt::EditRole)
         return TextOfRow(Index.row());
-    if (Role == Qt::ToolTipRole)
-        return EntryToolTip(*RecordOfRow(Index.row()), RowNote(Index.row()),
-                            RowChanged(Index.row()));
+    const TRowComparison* Compared = RowComparison(Index.row());
+    if (Role == Qt::ToolTipRole) {
+        const QString Tip =
+            EntryToolTip(*RecordOfRow(Index.row()), RowNote(Index.row()), RowChanged(Index.row()));
+        return Compared != nullptr
+                   ? Tip + QStringLiteral("\nCompared: ") + EntryStateText(Compared->State)
+                   : Tip;
+    }
+    if (Role == Qt::AccessibleDescriptionRole && Compared != nullptr)
+        return EntryStateText(Compared->State);
     return {};
 }
 

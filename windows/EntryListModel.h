@@ -37,6 +37,9 @@ struct TRowComparison {
     int Item = -1;
 };
 
+// The word a row shows for State.
+QString EntryStateText(TEntryState State);
+
 class TEntryListModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -50,7 +53,8 @@ public:
     void Clear();
 
     int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
-    // The display text is the entry's name.
+    // The display text is the entry's name; compared with another archive, the tool tip
+    // and the accessible description tell the row's state too.
     QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
 
     // The entry and the text of a shown row; nullptr and an empty text outside the list.

@@ -88,14 +88,13 @@ private slots:
         QVERIFY(Child<QAction>(FBrowser.get(), "MergeArchive1")->isEnabled());
     }
 
-    // The rows as "name=state" ("name" alone without a state), top to bottom.
+    // The rows as "name=state" ("name" alone without a state), top to bottom, as a screen
+    // reader tells them.
     static QStringList RowsWithStates(const QObject* Browser) {
-        const auto* Rows = qobject_cast<const TEntryListModel*>(EntryList(Browser)->model());
         QStringList Texts;
-        for (int i = 0; i < Rows->rowCount(); ++i) {
-            const TRowComparison* Compared = Rows->RowComparison(i);
-            Texts << Rows->TextOfRow(i) +
-                         (Compared != nullptr ? "=" + EntryStateText(Compared->State) : QString());
+        for (int i = 0; i < RowCount(Browser); ++i) {
+            const QString State = RowAt(Browser, i).data(Qt::AccessibleDescriptionRole).toString();
+            Texts << RowAt(Browser, i).data().toString() + (State.isEmpty() ? "" : "=" + State);
         }
         return Texts;
     }
@@ -128,6 +127,7 @@ private slots:
         SelectRow(Browser, 3);
         QTRY_COMPARE(Child<QLabel>(Browser, "lbPreviewMessage")->text(),
                      QStringLiteral("\"delta.def\" is only in mod.lod."));
+        QVERIFY(RowAt(Browser, 2).data(Qt::ToolTipRole).toString().endsWith("\nCompared: changed"));
 
         Child<QCheckBox>(Band, "cbDifferencesOnly")->setChecked(true);
         QCOMPARE(RowsWithStates(Browser),
