@@ -389,6 +389,7 @@ void TfrmMDIChildFiles::FormResize() {
 
 void TfrmMDIChildFiles::UpdateCommands() {
     sbtnSorting->setEnabled(!Busy());
+    SpeedButton2->setEnabled(!Busy()); // every command of its menu waits for the job
     sbtnMake->setEnabled(!Busy() && FLoaded);
     if (pnlCompare != nullptr)
         pnlCompare->UpdateActions(Busy());

@@ -19,6 +19,7 @@
 #include "windows/ufrmChildWindowFiles.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -264,6 +265,8 @@ private slots:
         for (const char* Name : {"AddFiles1", "Delete1", "ImportImage1", "MergeArchive1"})
             QVERIFY2(!ActionOf(Browser, Name)->isEnabled(), Name);
         QVERIFY(!EntryList(Browser)->isEnabled());
+        for (const char* Name : {"sbtnSorting", "SpeedButton2", "sbtnMake"})
+            QVERIFY2(!Child<QPushButton>(Browser, Name)->isEnabled(), Name);
         QVERIFY(ActionOf(Other, "AddFiles1")->isEnabled());
         QCOMPARE(RowTexts(Browser), Before.Rows); // the list shows the state before
         Browser->Jobs().Cancel();
@@ -273,6 +276,7 @@ private slots:
         QCOMPARE(StateOf(Browser).Rows, Before.Rows);
         QCOMPARE(StateOf(Browser).Files, Before.Files);
         QVERIFY(ActionOf(Browser, "AddFiles1")->isEnabled());
+        QVERIFY(Child<QPushButton>(Browser, "SpeedButton2")->isEnabled());
     }
 
     // A job that fails shows its error in the browser, and leaves the target folder as it
