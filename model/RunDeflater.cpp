@@ -229,7 +229,7 @@ struct TBitSink {
     void Put(const TCode& Code) { Put(Code.Bits, Code.Length); }
 };
 
-TRunDeflater::TRunDeflater() : FCodes(kRunBlockSymbols + 4) {
+TRunDeflater::TRunDeflater() : FCodes(kFirstCodeRoom + kCodeSlack) {
     // zlib's header: deflate with a 32 KB window, "fastest" level.
     FOut = {0x78, 0x01};
 }
@@ -237,9 +237,15 @@ TRunDeflater::TRunDeflater() : FCodes(kRunBlockSymbols + 4) {
 void TRunDeflater::Add(const uint8_t* Data, size_t Length) {
     FAdler = static_cast<uint32_t>(adler32_z(FAdler, Data, Length));
     while (Length > 0) {
+        // The room for a block's codes grows as its codes come, up to a whole block: a
+        // small picture (a sprite's frame) takes no more memory than its codes need.
+        size_t Room = FCodes.size() - kCodeSlack;
+        if (FCodeCount >= Room && Room < kRunBlockSymbols) {
+            Room = std::min(2 * std::max(Room, FCodeCount), kRunBlockSymbols);
+            FCodes.resize(Room + kCodeSlack);
+        }
         // A byte makes one code at most, a run's end two more.
-        const size_t Piece =
-            std::min(Length, kRunBlockSymbols - std::min(FCodeCount, kRunBlockSymbols));
+        const size_t Piece = std::min(Length, Room - std::min(FCodeCount, Room));
         Parse(Data, Piece);
         Data += Piece;
         Length -= Piece;

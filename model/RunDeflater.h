@@ -42,6 +42,10 @@ private:
     TBitSink StartCoding(size_t Bytes);
     void EndCoding(TBitSink Sink);
 
+    // Room for the codes of a block at first; it doubles as they come, up to a block's.
+    static constexpr size_t kFirstCodeRoom = 4096;
+    // Past the room: the codes a run's end and the stream's end may add.
+    static constexpr size_t kCodeSlack = 4;
     // The block's codes, in order: a byte (0 to 255), or a copy as 256 + its length.
     std::vector<uint16_t> FCodes;
     size_t FCodeCount = 0;

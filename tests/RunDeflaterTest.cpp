@@ -113,9 +113,15 @@ TEST(RunDeflater, ZlibReadsBackEveryRunLengthAndEveryByte) {
     }
 }
 
+// Also past the room the codes take at first (4,096), which grows as pieces come.
 TEST(RunDeflater, ARunGoesOnAcrossPiecesHandedOverApart) {
-    const TBytes Data = Joined({Repeated(7, 600), Random(1000, 2), Repeated(200, 259), {1, 1, 1}});
-    for (size_t Piece : {1, 2, 3, 257, 258, 259, 1000}) {
+    const TBytes Data = Joined({Repeated(7, 600),
+                                Random(1000, 2),
+                                Repeated(200, 259),
+                                {1, 1, 1},
+                                Random(9000, 256),
+                                Repeated(4, 300)});
+    for (size_t Piece : {1, 2, 3, 257, 258, 259, 1000, 4095, 4097}) {
         SCOPED_TRACE("pieces of " + std::to_string(Piece));
         EXPECT_EQ(Inflated(Coded(Data, Piece), Data.size()), Data);
     }
