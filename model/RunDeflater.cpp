@@ -254,6 +254,45 @@ void TRunDeflater::Add(const uint8_t* Data, size_t Length) {
     }
 }
 
+namespace {
+
+// 0x80 in each byte of X that is zero, 0 in every other (exact, unlike the shorter test
+// that may flag a byte above a zero one).
+inline uint64_t ZeroBytes(uint64_t X) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+    return ~(((X & kLow7) + kLow7) | X | kLow7);
+}
+
+inline uint64_t Load8(const uint8_t* P) {
+    uint64_t Word;
+    std::memcpy(&Word, P, 8);
+    return Word;
+}
+
+// Where the literals that begin at From (a byte that repeats nothing) end: at the first
+// copy, the first byte that repeats the one before it for the third time in a row, or
+// three bytes before End, whose run may go on in the next piece (From + 1 at least).
+const uint8_t* NextCopy(const uint8_t* From, const uint8_t* End) {
+    const uint8_t* Q = From + 1; // a copy starts at Q when Q[-1] = Q[0] = Q[1] = Q[2]
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; End - Q >= 10; Q += 8) {
+            const uint64_t Before = Load8(Q - 1);
+            const uint64_t Here = Load8(Q);
+            const uint64_t Next = Load8(Q + 1);
+            const uint64_t Copies =
+                ZeroBytes(Here ^ Before) & ZeroBytes(Next ^ Here) & ZeroBytes(Load8(Q + 2) ^ Next);
+            if (Copies != 0)
+                return Q + (std::countr_zero(Copies) >> 3);
+        }
+    }
+    for (; End - Q >= 3; ++Q)
+        if (Q[-1] == Q[0] && Q[0] == Q[1] && Q[1] == Q[2])
+            return Q;
+    return End - From > 4 ? End - 3 : From + 1;
+}
+
+} // namespace
+
 void TRunDeflater::Parse(const uint8_t* Data, size_t Length) {
     uint16_t* Codes = FCodes.data();
     size_t Used = FCodeCount;
@@ -276,9 +315,14 @@ void TRunDeflater::Parse(const uint8_t* Data, size_t Length) {
                 Used = CodeRepeats(Codes, Used, Counts, Last, Run);
                 Run = 0;
             }
-            Last = *P++;
-            Codes[Used++] = static_cast<uint16_t>(Last);
-            ++Counts[Last];
+            // Every byte before the next copy codes as itself (one or two repeats do too),
+            // in a loop that asks nothing of each byte.
+            const uint8_t* const Copy = NextCopy(P, End);
+            for (; P < Copy; ++P) {
+                Codes[Used++] = *P;
+                ++Counts[*P];
+            }
+            Last = P[-1];
         }
     }
     FCodeCount = Used;

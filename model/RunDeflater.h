@@ -5,9 +5,9 @@
 // fewer bits than its rare ones. Palette pictures are made of runs of one index and of a
 // few common indices, which is what it is made for; any zlib or PNG reader reads it.
 //
-// Writing an 8-bit picture as PNG with it costs no more than writing the same picture as a
-// bitmap file, where zlib's fastest level takes several times as long as that copy; the
-// file comes out a little larger than zlib's.
+// Writing a 640x480 8-bit picture as PNG with it takes about a fifth longer than writing it
+// as a bitmap file (the coding itself about 2 ms), where zlib's fastest level takes several
+// times as long; the file comes out a little larger than zlib's.
 #pragma once
 
 #include <array>

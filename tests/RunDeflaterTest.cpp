@@ -113,7 +113,8 @@ TEST(RunDeflater, ZlibReadsBackEveryRunLengthAndEveryByte) {
     }
 }
 
-// Also past the room the codes take at first (4,096), which grows as pieces come.
+// Also past the room the codes take at first (4,096), which grows as pieces come. However
+// the bytes come, they get the same codes: a run is never cut where a piece ends.
 TEST(RunDeflater, ARunGoesOnAcrossPiecesHandedOverApart) {
     const TBytes Data = Joined({Repeated(7, 600),
                                 Random(1000, 2),
@@ -124,6 +125,7 @@ TEST(RunDeflater, ARunGoesOnAcrossPiecesHandedOverApart) {
     for (size_t Piece : {1, 2, 3, 257, 258, 259, 1000, 4095, 4097}) {
         SCOPED_TRACE("pieces of " + std::to_string(Piece));
         EXPECT_EQ(Inflated(Coded(Data, Piece), Data.size()), Data);
+        EXPECT_EQ(Coded(Data, Piece), Coded(Data)) << "the pieces changed the codes";
     }
 }
 
