@@ -241,7 +241,7 @@ void TRunDeflater::Add(const uint8_t* Data, size_t Length) {
         // small picture (a sprite's frame) takes no more memory than its codes need.
         size_t Room = FCodes.size() - kCodeSlack;
         if (FCodeCount >= Room && Room < kRunBlockSymbols) {
-            Room = std::min(2 * std::max(Room, FCodeCount), kRunBlockSymbols);
+            Room = std::min(2 * FCodeCount, kRunBlockSymbols); // FCodeCount >= 4,096
             FCodes.resize(Room + kCodeSlack);
         }
         // A byte makes one code at most, a run's end two more.

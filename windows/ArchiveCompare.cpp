@@ -34,9 +34,17 @@ namespace varnholt {
 
 namespace {
 
-bool ShowsSideBySide(const std::string& Name) {
-    const TFileKind Kind = EntryKindOf(Name);
-    return Kind == TFileKind::fkPCXImage || Kind == TFileKind::fkSprite;
+// The extension the two versions of entry Name are written with, by its kind (never the
+// entry's own name, which may hold "/" or ".."); empty for a kind not shown side by side.
+QString VersionExtension(const std::string& Name) {
+    switch (EntryKindOf(Name)) {
+    case TFileKind::fkPCXImage:
+        return QStringLiteral(".pcx");
+    case TFileKind::fkSprite:
+        return QStringLiteral(".def");
+    default:
+        return {};
+    }
 }
 
 } // namespace
@@ -218,20 +226,17 @@ QWidget* TComparePanel::ShowBothVersions(int Row) {
         return nullptr;
     const TEntryComparison& Comparison = FComparisons[static_cast<size_t>(Compared->Item)];
     const std::string Name = FThere->GetEntry(std::max(Comparison.There, 0))->NameText();
-    if (Comparison.State != TEntryState::esChanged || !ShowsSideBySide(Name))
+    const QString Extension = VersionExtension(Name);
+    if (Comparison.State != TEntryState::esChanged || Extension.isEmpty())
         return nullptr;
     FVersions = std::make_unique<QTemporaryDir>(TextFromBytes(FTempPath) +
                                                 QStringLiteral("compare-XXXXXX"));
     if (!FVersions->isValid())
         throw EFCreateError("Cannot create a folder in \"" + FTempPath + "\".");
-    // Each version is written under a name of the entry's kind, never under the entry's
-    // own name, which may hold "/" or "..".
-    const QString Kind = EntryKindOf(Name) == TFileKind::fkPCXImage ? QStringLiteral(".pcx")
-                                                                    : QStringLiteral(".def");
     const std::string HereFile =
-        WriteVersion(*FHere, FHereFile, Comparison.Here, QStringLiteral("here") + Kind);
+        WriteVersion(*FHere, FHereFile, Comparison.Here, QStringLiteral("here") + Extension);
     const std::string ThereFile =
-        WriteVersion(*FThere, FThereFile, Comparison.There, QStringLiteral("there") + Kind);
+        WriteVersion(*FThere, FThereFile, Comparison.There, QStringLiteral("there") + Extension);
     const QString Shown = TextFromBytes(Name);
 
     auto* Window = new QWidget(FBrowser, Qt::Window);

@@ -99,18 +99,22 @@ THMM3ArchiveEntry* TEntryListModel::EntryOfRow(int Row) const {
     return Listed != nullptr ? Listed->Entry : nullptr;
 }
 
-const TEntryListModel::TEntryRow* TEntryListModel::ListedOfRow(int Row) const {
+size_t TEntryListModel::PositionOfRow(int Row) const {
     if (Row < 0 || Row >= rowCount())
-        return nullptr;
-    const auto Listed = static_cast<size_t>(FRows[static_cast<size_t>(Row)]);
+        return FEntries.size() + FOthers.size();
+    return static_cast<size_t>(FRows[static_cast<size_t>(Row)]);
+}
+
+const TEntryListModel::TEntryRow* TEntryListModel::ListedOfRow(int Row) const {
+    const size_t Listed = PositionOfRow(Row);
     return Listed < FEntries.size() ? &FEntries[Listed] : nullptr;
 }
 
 const TEntryListModel::TOtherRow* TEntryListModel::OtherOfRow(int Row) const {
-    if (Row < 0 || Row >= rowCount())
-        return nullptr;
-    const auto Listed = static_cast<size_t>(FRows[static_cast<size_t>(Row)]);
-    return Listed < FEntries.size() ? nullptr : &FOthers[Listed - FEntries.size()];
+    const size_t Listed = PositionOfRow(Row);
+    return Listed >= FEntries.size() && Listed - FEntries.size() < FOthers.size()
+               ? &FOthers[Listed - FEntries.size()]
+               : nullptr;
 }
 
 void TEntryListModel::Freeze() {

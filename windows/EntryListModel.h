@@ -190,6 +190,9 @@ private:
     std::vector<TOtherRow> FOthers;
     bool FComparing = false;
     bool FDifferencesOnly = false;
+    // The position in FEntries, or past it in FOthers, of shown row Row; past both
+    // outside the list.
+    size_t PositionOfRow(int Row) const;
     // The other archive's row that shown row Row is; nullptr for this archive's entries.
     const TOtherRow* OtherOfRow(int Row) const;
     // The listed entry that shown row Row is; nullptr for the other archive's rows.

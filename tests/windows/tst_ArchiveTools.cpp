@@ -54,6 +54,15 @@ class TArchiveToolsTest : public QObject {
         return FBrowser.get();
     }
 
+    // The browser of ThreeEntries() compared with Other, written as mod.lod.
+    TfrmMDIChildFiles* ComparedBrowser(const TBytes& Other) {
+        TfrmMDIChildFiles* Browser = LoadedBrowser(ThreeEntries());
+        Child<TArchiveTools>(Browser, "ArchiveTools")
+            ->CompareWithFile(QString::fromStdString(FFolder->Write("mod.lod", Other)));
+        WaitForJob(Browser);
+        return Browser;
+    }
+
     static TBytes ThreeEntries() {
         return BuildLod({{"alpha.txt", BytesOf("old alpha"), true},
                          {"beta.pcx", BytesOf("old beta")},
@@ -154,13 +163,9 @@ private slots:
     }
 
     void statesStayWithTheirEntriesAcrossEditsAndEndAtMake() {
-        TfrmMDIChildFiles* Browser = LoadedBrowser(ThreeEntries());
-        const std::string Other = FFolder->Write(
-            "mod.lod", BuildLod({{"beta.pcx", BytesOf("new beta")}, {"zeta.txt", BytesOf("z")}}));
         TTestDialogs Dialogs;
-        Child<TArchiveTools>(Browser, "ArchiveTools")
-            ->CompareWithFile(QString::fromStdString(Other));
-        WaitForJob(Browser);
+        TfrmMDIChildFiles* Browser = ComparedBrowser(
+            BuildLod({{"beta.pcx", BytesOf("new beta")}, {"zeta.txt", BytesOf("z")}}));
         Child<QAction>(Browser, "Bynameascent1")->trigger(); // sorted: the other rows stay last
         Dialogs.Confirms = {true};
         SelectRow(Browser, 0); // alpha.txt
@@ -197,13 +202,9 @@ private slots:
     }
 
     void aChangedPictureShowsBothVersionsSideBySide() {
-        TfrmMDIChildFiles* Browser = LoadedBrowser(ThreeEntries());
-        const std::string Other = FFolder->Write(
-            "mod.lod", BuildLod({{"beta.pcx", BytesOf("new beta")}, {"alpha.txt", BytesOf("x")}}));
         TTestDialogs Dialogs;
-        Child<TArchiveTools>(Browser, "ArchiveTools")
-            ->CompareWithFile(QString::fromStdString(Other));
-        WaitForJob(Browser);
+        TfrmMDIChildFiles* Browser = ComparedBrowser(
+            BuildLod({{"beta.pcx", BytesOf("new beta")}, {"alpha.txt", BytesOf("x")}}));
         auto* Band = Child<TComparePanel>(Browser, "pnlCompare");
         QCOMPARE(Band->ShowBothVersions(0), nullptr); // alpha.txt, a text: no pictures
         // A double click on beta.pcx shows both versions.
