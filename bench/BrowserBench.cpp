@@ -11,7 +11,7 @@
 // selection.
 //   build/bin/browser_bench [--benchmark_repetitions=5]   (VARNHOLT_CORPUS picks the corpus)
 #include "model/DataFile.h"
-#include "model/FileRoutines.h"
+#include "model/shared/FileRoutines.h"
 #include "platform/Streams.h"
 #include "windows/PreviewImageView.h"
 #include "windows/ufrmChildWindowFiles.h"

@@ -6,7 +6,7 @@
 #include "ProgressLine.h"
 
 #include "model/FileKind.h"
-#include "model/FileRoutines.h"
+#include "model/shared/FileRoutines.h"
 #include "platform/Errors.h"
 
 #include <algorithm>

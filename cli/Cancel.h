@@ -5,7 +5,7 @@
 // tool then exits with 128 plus the signal's number, as a shell reports a program ended by it.
 #pragma once
 
-#include "model/Job.h"
+#include "model/shared/Job.h"
 
 namespace varnholt::cli {
 

@@ -14,8 +14,8 @@
 #include "model/ArchiveEditing.h"
 #include "model/ArchiveMerge.h"
 #include "model/FileKind.h"
-#include "model/FileRoutines.h"
-#include "model/NamePattern.h"
+#include "model/shared/FileRoutines.h"
+#include "model/shared/NamePattern.h"
 #include "platform/Errors.h"
 
 #include <cerrno>

@@ -7,7 +7,7 @@
 #include "PngImport.h"
 
 #include "model/HiScoreFile.h"
-#include "model/NumberText.h"
+#include "model/shared/NumberText.h"
 #include "model/PCXImage.h"
 #include "model/PngWriter.h"
 #include "platform/Errors.h"

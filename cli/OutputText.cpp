@@ -1,6 +1,6 @@
 #include "OutputText.h"
 
-#include "model/EscapedName.h"
+#include "model/shared/EscapedName.h"
 
 namespace varnholt::cli {
 

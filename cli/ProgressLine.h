@@ -3,7 +3,7 @@
 // terminal, so that scripts and logs that capture it see no progress at all.
 #pragma once
 
-#include "model/Job.h"
+#include "model/shared/Job.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include "model/ArchiveEditing.h"
 #include "model/DataFile.h"
 #include "model/FileKind.h"
-#include "model/FileRoutines.h"
+#include "model/shared/FileRoutines.h"
 #include "model/SoundFile.h"
 #include "model/VideoFile.h"
 #include "platform/Errors.h"

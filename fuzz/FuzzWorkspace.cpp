@@ -1,6 +1,6 @@
 #include "FuzzWorkspace.h"
 
-#include "model/FileRoutines.h"
+#include "model/shared/FileRoutines.h"
 #include "platform/FileSystem.h"
 
 #include <cstdlib>

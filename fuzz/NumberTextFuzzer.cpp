@@ -1,7 +1,7 @@
 // Outside text as a grid cell (or a number argument of varnholt-cli hiscore-set): the
 // conversion never reads past the text, and a value it accepts in decimal is the same
 // value when written back and read again.
-#include "model/NumberText.h"
+#include "model/shared/NumberText.h"
 
 #include <cstdint>
 #include <cstdlib>

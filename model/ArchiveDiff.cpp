@@ -1,8 +1,8 @@
 #include "ArchiveDiff.h"
 
-#include "model/AsciiCase.h"
+#include "model/shared/AsciiCase.h"
 #include "model/EntryData.h"
-#include "model/OrderedWork.h"
+#include "model/shared/OrderedWork.h"
 #include "platform/Errors.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "ArchiveEditing.h"
 
-#include "model/AsciiCase.h"
+#include "model/shared/AsciiCase.h"
 #include "model/FileKind.h"
-#include "model/FileRoutines.h"
-#include "model/StagedFiles.h"
+#include "model/shared/FileRoutines.h"
+#include "model/shared/StagedFiles.h"
 #include "platform/Errors.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileSystem.h"

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "model/CustomArchive.h"
-#include "model/Job.h"
+#include "model/shared/Job.h"
 
 #include <functional>
 #include <string>

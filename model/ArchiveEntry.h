@@ -1,7 +1,7 @@
 // The record of one archive entry.
 #pragma once
 
-#include "model/Job.h"
+#include "model/shared/Job.h"
 
 #include <cstdint>
 #include <cstring>

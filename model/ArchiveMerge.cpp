@@ -4,7 +4,7 @@
 #include "model/DataFile.h"
 #include "model/EntryData.h"
 #include "model/FileKind.h"
-#include "model/StagedFiles.h"
+#include "model/shared/StagedFiles.h"
 #include "platform/FileIdentity.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "model/CustomArchive.h"
-#include "model/Job.h"
+#include "model/shared/Job.h"
 
 #include <memory>
 #include <string>

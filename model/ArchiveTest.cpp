@@ -1,7 +1,7 @@
 #include "ArchiveTest.h"
 
 #include "model/EntryData.h"
-#include "model/OrderedWork.h"
+#include "model/shared/OrderedWork.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "CustomArchive.h"
 
-#include "model/EntryFile.h"
-#include "model/FileRoutines.h"
-#include "model/OrderedWork.h"
+#include "model/shared/EntryFile.h"
+#include "model/shared/FileRoutines.h"
+#include "model/shared/OrderedWork.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "model/ArchiveEntry.h"
-#include "model/Compression.h"
+#include "model/shared/Compression.h"
 #include "model/EntryChanges.h"
-#include "model/OrderedWork.h"
+#include "model/shared/OrderedWork.h"
 #include "platform/Errors.h"
 #include "platform/Streams.h"
 

@@ -1,7 +1,7 @@
 #include "DataFile.h"
 
-#include "model/EntryFile.h"
-#include "model/FileRoutines.h"
+#include "model/shared/EntryFile.h"
+#include "model/shared/FileRoutines.h"
 #include "model/RecordReader.h"
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"

@@ -2,7 +2,7 @@
 // the entries' data, each stored as is or as one zlib stream.
 #pragma once
 
-#include "model/Compression.h"
+#include "model/shared/Compression.h"
 #include "model/CustomArchive.h"
 
 #include <array>

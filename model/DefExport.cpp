@@ -1,9 +1,9 @@
 #include "DefExport.h"
 
 #include "model/DefManifest.h"
-#include "model/FileRoutines.h"
+#include "model/shared/FileRoutines.h"
 #include "model/PngWriter.h"
-#include "model/StagedFiles.h"
+#include "model/shared/StagedFiles.h"
 #include "platform/SaveFile.h"
 
 #include <cstring>

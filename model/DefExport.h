@@ -5,7 +5,7 @@
 #pragma once
 
 #include "model/DefFile.h"
-#include "model/Job.h"
+#include "model/shared/Job.h"
 #include "model/PCXImage.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "DefManifest.h"
 
 #include "model/DefFile.h"
-#include "model/EscapedName.h"
+#include "model/shared/EscapedName.h"
 
 #include <charconv>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "model/ArchiveEntry.h"
-#include "model/Compression.h"
+#include "model/shared/Compression.h"
 #include "model/CustomArchive.h"
 #include "platform/Streams.h"
 

@@ -1,7 +1,7 @@
 #include "EntryExtract.h"
 
 #include "model/ArchiveEditing.h"
-#include "model/StagedFiles.h"
+#include "model/shared/StagedFiles.h"
 #include "platform/Paths.h"
 
 namespace varnholt {

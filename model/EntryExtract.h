@@ -7,7 +7,7 @@
 #pragma once
 
 #include "model/CustomArchive.h"
-#include "model/Job.h"
+#include "model/shared/Job.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "FileKind.h"
 
-#include "model/AsciiCase.h"
+#include "model/shared/AsciiCase.h"
 #include "model/DataFile.h"
-#include "model/NamePattern.h"
+#include "model/shared/NamePattern.h"
 #include "model/SoundFile.h"
 #include "model/VideoFile.h"
 

@@ -2,7 +2,7 @@
 // 100-byte records each, 2200 bytes with no header.
 #pragma once
 
-#include "model/CustomDataFile.h"
+#include "model/shared/CustomDataFile.h"
 
 #include <array>
 #include <bit>

@@ -3,7 +3,7 @@
 // padding, and for 8-bit images a 256-colour palette in the last 768 bytes of the file.
 #pragma once
 
-#include "model/CustomDataFile.h"
+#include "model/shared/CustomDataFile.h"
 #include "model/PixelFormat.h"
 #include "platform/Errors.h"
 

@@ -1,6 +1,6 @@
 #include "SoundFile.h"
 
-#include "model/FileRoutines.h"
+#include "model/shared/FileRoutines.h"
 #include "model/RecordReader.h"
 #include "platform/ByteOrder.h"
 

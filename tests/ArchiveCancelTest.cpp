@@ -3,7 +3,7 @@
 // and the folders around them are as they were before it began.
 #include "ArchiveTestSupport.h"
 
-#include "model/Compression.h"
+#include "model/shared/Compression.h"
 #include "model/DataFile.h"
 #include "model/SoundFile.h"
 #include "model/VideoFile.h"

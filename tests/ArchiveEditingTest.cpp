@@ -5,7 +5,7 @@
 
 #include "model/ArchiveEditing.h"
 #include "model/DataFile.h"
-#include "model/NamePattern.h"
+#include "model/shared/NamePattern.h"
 #include "model/SoundFile.h"
 #include "model/VideoFile.h"
 #include "platform/Errors.h"

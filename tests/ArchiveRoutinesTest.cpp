@@ -2,7 +2,7 @@
 // deletion, and the number format of the load stamp.
 #include "TestFiles.h"
 
-#include "model/FileRoutines.h"
+#include "model/shared/FileRoutines.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"

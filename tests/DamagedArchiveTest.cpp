@@ -2,7 +2,7 @@
 // data whose check value fails: what a load refuses, reports or still salvages.
 #include "ArchiveTestSupport.h"
 
-#include "model/Compression.h"
+#include "model/shared/Compression.h"
 #include "model/DataFile.h"
 #include "model/SoundFile.h"
 #include "model/VideoFile.h"

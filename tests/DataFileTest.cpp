@@ -2,7 +2,7 @@
 #include "ArchiveTestSupport.h"
 
 #include "model/ArchiveEditing.h"
-#include "model/Compression.h"
+#include "model/shared/Compression.h"
 #include "model/DataFile.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The grid cell's conversion to a number, as Make applies it.
-#include "model/NumberText.h"
+#include "model/shared/NumberText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The two-thread job runner behind unpacking and Make: order of delivery, failures,
 // jobs that must wait for earlier ones, and the bound on work done ahead.
-#include "model/OrderedWork.h"
+#include "model/shared/OrderedWork.h"
 
 #include <atomic>
 #include <chrono>

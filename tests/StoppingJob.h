@@ -1,7 +1,7 @@
 // A job that a test stops at a chosen step, as a user's Cancel would stop it there.
 #pragma once
 
-#include "model/Job.h"
+#include "model/shared/Job.h"
 
 namespace varnholt::test {
 

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
-#include "model/FileRoutines.h"
+#include "model/shared/FileRoutines.h"
 
 namespace varnholt::test {
 

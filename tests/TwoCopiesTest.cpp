@@ -4,7 +4,7 @@
 #include "ChildProcess.h"
 #include "TestFiles.h"
 
-#include "model/FileRoutines.h"
+#include "model/shared/FileRoutines.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>

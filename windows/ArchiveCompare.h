@@ -8,7 +8,7 @@
 #pragma once
 
 #include "model/ArchiveDiff.h"
-#include "model/Job.h"
+#include "model/shared/Job.h"
 
 #include <QFrame>
 #include <QString>

@@ -5,7 +5,7 @@
 // shows the progress and its Cancel, and the error of a failed job in the window.
 #pragma once
 
-#include "model/Job.h"
+#include "model/shared/Job.h"
 
 #include <QString>
 

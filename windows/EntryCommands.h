@@ -6,7 +6,7 @@
 #pragma once
 
 #include "model/ArchiveEntry.h"
-#include "model/Job.h"
+#include "model/shared/Job.h"
 #include "windows/EntryTransfer.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "EntryFilter.h"
 
-#include "model/AsciiCase.h"
-#include "model/NamePattern.h"
+#include "model/shared/AsciiCase.h"
+#include "model/shared/NamePattern.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include "model/ArchiveEditing.h"
 #include "model/ArchiveEntry.h"
 #include "model/ArchiveMerge.h"
-#include "model/Job.h"
+#include "model/shared/Job.h"
 #include "windows/ClashQuestions.h"
 #include "windows/ErrorDisplay.h"
 

@@ -10,7 +10,7 @@
 #include "model/EntryExtract.h"
 #include "model/FileKind.h"
 #include "model/PngWriter.h"
-#include "model/StagedFiles.h"
+#include "model/shared/StagedFiles.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/Streams.h"

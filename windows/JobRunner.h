@@ -8,7 +8,7 @@
 // that must wait for a job (a close) reacts to Ended.
 #pragma once
 
-#include "model/Job.h"
+#include "model/shared/Job.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "ufrmChildHiScore.h"
 
-#include "model/NumberText.h"
+#include "model/shared/NumberText.h"
 #include "windows/DialogSeam.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/FormSupport.h"

@@ -4,7 +4,7 @@
 // itself never waits for the work, nor lets events through.
 #pragma once
 
-#include "model/Job.h"
+#include "model/shared/Job.h"
 
 #include <QWidget>
 

@@ -7,7 +7,7 @@
 #include "TestFiles.h"
 
 #include "model/DataFile.h"
-#include "model/Job.h"
+#include "model/shared/Job.h"
 #include "windows/JobRunner.h"
 #include "windows/ufrmChildWindowFiles.h"
 

@@ -12,7 +12,7 @@
 #include "TestFiles.h"
 
 #include "model/DataFile.h"
-#include "model/FileRoutines.h"
+#include "model/shared/FileRoutines.h"
 #include "model/SoundFile.h"
 #include "model/VideoFile.h"
 #include "platform/FileSystem.h"

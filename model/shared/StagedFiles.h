@@ -4,7 +4,7 @@
 // work wrote goes with it.
 #pragma once
 
-#include "model/Job.h"
+#include "model/shared/Job.h"
 #include "platform/Streams.h"
 
 #include <string>

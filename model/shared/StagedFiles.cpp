@@ -1,6 +1,6 @@
 #include "StagedFiles.h"
 
-#include "model/EntryFile.h"
+#include "model/shared/EntryFile.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"

@@ -1,7 +1,7 @@
 // zlib compression of whole streams, and the bounded inflate the LOD reader uses.
 #pragma once
 
-#include "model/Job.h"
+#include "model/shared/Job.h"
 #include "platform/Errors.h"
 #include "platform/Streams.h"
 

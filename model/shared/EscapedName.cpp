@@ -1,6 +1,6 @@
 #include "EscapedName.h"
 
-#include "model/NumberText.h"
+#include "model/shared/NumberText.h"
 
 namespace varnholt {
 

@@ -1,6 +1,6 @@
 #include "NamePattern.h"
 
-#include "model/AsciiCase.h"
+#include "model/shared/AsciiCase.h"
 
 #include <cstddef>
 
