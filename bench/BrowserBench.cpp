@@ -10,7 +10,7 @@
 // a keystroke's re-filter of 10,000 rows a few ms; a 500 KB PCX shown within 50 ms of its
 // selection.
 //   build/bin/browser_bench [--benchmark_repetitions=5]   (VARNHOLT_CORPUS picks the corpus)
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 #include "model/shared/FileRoutines.h"
 #include "platform/Streams.h"
 #include "windows/PreviewImageView.h"

@@ -2,7 +2,7 @@
 // and names, and the choice of entries by name patterns.
 #pragma once
 
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 
 #include <functional>
 #include <memory>

@@ -8,11 +8,11 @@
 #include "FuzzWorkspace.h"
 
 #include "model/ArchiveEditing.h"
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 #include "model/FileKind.h"
 #include "model/shared/FileRoutines.h"
-#include "model/SoundFile.h"
-#include "model/VideoFile.h"
+#include "model/archives/SoundFile.h"
+#include "model/archives/VideoFile.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 

@@ -2,9 +2,9 @@
 // a workspace, and checks that nothing is written outside it; then rebuilds the archive.
 #include "FuzzWorkspace.h"
 
-#include "model/DataFile.h"
-#include "model/SoundFile.h"
-#include "model/VideoFile.h"
+#include "model/archives/DataFile.h"
+#include "model/archives/SoundFile.h"
+#include "model/archives/VideoFile.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 

@@ -4,7 +4,7 @@
 // bytes differ are inflated.
 #pragma once
 
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 
 #include <functional>
 #include <string>

@@ -9,7 +9,7 @@
 // on a worker thread.
 #pragma once
 
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 #include "model/shared/Job.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "ArchiveMerge.h"
 
 #include "model/ArchiveEditing.h"
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 #include "model/EntryData.h"
 #include "model/FileKind.h"
 #include "model/shared/StagedFiles.h"

@@ -5,7 +5,7 @@
 // them as they are, packed data included, as long as its workspace file stays as written.
 #pragma once
 
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 #include "model/shared/Job.h"
 
 #include <memory>

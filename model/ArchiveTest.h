@@ -2,7 +2,7 @@
 // data inflated to its end with its check value verified, on two threads at once.
 #pragma once
 
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 
 #include <cstdint>
 #include <functional>

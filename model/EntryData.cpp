@@ -1,6 +1,6 @@
 #include "EntryData.h"
 
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 #include "model/FileKind.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 // threads at once: the reader only reads the file, and each thread brings its own buffers.
 #pragma once
 
-#include "model/ArchiveEntry.h"
+#include "model/archives/ArchiveEntry.h"
 #include "model/shared/Compression.h"
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 #include "platform/Streams.h"
 
 #include <cstdint>

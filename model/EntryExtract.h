@@ -6,7 +6,7 @@
 // cancelled or failed extract leaves the folder as it was.
 #pragma once
 
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 #include "model/shared/Job.h"
 
 #include <string>

@@ -1,10 +1,10 @@
 #include "FileKind.h"
 
 #include "model/shared/AsciiCase.h"
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 #include "model/shared/NamePattern.h"
-#include "model/SoundFile.h"
-#include "model/VideoFile.h"
+#include "model/archives/SoundFile.h"
+#include "model/archives/VideoFile.h"
 
 #include <algorithm>
 #include <string_view>

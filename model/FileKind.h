@@ -4,7 +4,7 @@
 // ask this table; the windows that open each kind are registered in windows/.
 #pragma once
 
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 #include "platform/Paths.h"
 
 #include <span>

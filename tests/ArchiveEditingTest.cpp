@@ -4,10 +4,10 @@
 #include "ArchiveTestSupport.h"
 
 #include "model/ArchiveEditing.h"
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 #include "model/shared/NamePattern.h"
-#include "model/SoundFile.h"
-#include "model/VideoFile.h"
+#include "model/archives/SoundFile.h"
+#include "model/archives/VideoFile.h"
 #include "platform/Errors.h"
 
 #include <fcntl.h>

@@ -4,7 +4,7 @@
 #include "ArchiveTestSupport.h"
 
 #include "model/ArchiveMerge.h"
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 
 #include <gtest/gtest.h>
 

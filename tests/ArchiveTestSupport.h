@@ -3,7 +3,7 @@
 
 #include "ArchiveImages.h"
 
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 
 #include <string>
 #include <tuple>

@@ -3,8 +3,8 @@
 #include "ArchiveTestSupport.h"
 #include "ChildProcess.h"
 
-#include "model/DataFile.h"
-#include "model/SoundFile.h"
+#include "model/archives/DataFile.h"
+#include "model/archives/SoundFile.h"
 #include "platform/Errors.h"
 
 #include <csignal>

@@ -5,7 +5,7 @@
 #include "TestFiles.h"
 
 #include "ProgressLine.h"
-#include "model/SoundFile.h"
+#include "model/archives/SoundFile.h"
 
 #include <gtest/gtest.h>
 

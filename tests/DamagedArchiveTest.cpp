@@ -3,9 +3,9 @@
 #include "ArchiveTestSupport.h"
 
 #include "model/shared/Compression.h"
-#include "model/DataFile.h"
-#include "model/SoundFile.h"
-#include "model/VideoFile.h"
+#include "model/archives/DataFile.h"
+#include "model/archives/SoundFile.h"
+#include "model/archives/VideoFile.h"
 #include "platform/Errors.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "model/ArchiveEditing.h"
 #include "model/shared/Compression.h"
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 
 #include <gtest/gtest.h>
 #include <numeric>

@@ -6,7 +6,7 @@
 
 #include "model/ArchiveEditing.h"
 #include "model/ArchiveMerge.h"
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 #include "model/EntryExtract.h"
 #include "platform/Errors.h"
 

@@ -5,7 +5,7 @@
 #include "ChildProcess.h"
 
 #include "model/ArchiveEditing.h"
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 #include "model/EntryExtract.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "ChildProcess.h"
 
 #include "model/ArchiveEditing.h"
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
 

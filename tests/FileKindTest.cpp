@@ -1,9 +1,9 @@
 // The table of file kinds: which kind a name denotes, for the Open command and for an
 // archive's entries, the Open dialog's filter built from it, and the commands it names.
 #include "model/FileKind.h"
-#include "model/DataFile.h"
-#include "model/SoundFile.h"
-#include "model/VideoFile.h"
+#include "model/archives/DataFile.h"
+#include "model/archives/SoundFile.h"
+#include "model/archives/VideoFile.h"
 
 #include "ChildProcess.h"
 

@@ -11,7 +11,7 @@
 #include "PCXTestImages.h"
 
 #include "imaging/Bitmap.h"
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 #include "model/HiScoreFile.h"
 #include "model/PCXImage.h"
 #include "platform/SaveFile.h"

@@ -1,7 +1,7 @@
 // SND archives: reading, writing, progress and the edge cases of names and sizes.
 #include "ArchiveTestSupport.h"
 
-#include "model/SoundFile.h"
+#include "model/archives/SoundFile.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 

@@ -1,7 +1,7 @@
 // VID archives: sizes derived from offsets, progress totals, writing.
 #include "ArchiveTestSupport.h"
 
-#include "model/VideoFile.h"
+#include "model/archives/VideoFile.h"
 #include "platform/Errors.h"
 
 #include <gtest/gtest.h>

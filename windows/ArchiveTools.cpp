@@ -2,7 +2,7 @@
 
 #include "model/ArchiveMerge.h"
 #include "model/ArchiveTest.h"
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 #include "model/FileKind.h"
 #include "windows/ArchiveCompare.h"
 #include "windows/CommandJob.h"

@@ -7,7 +7,7 @@
 // list until the next "Make" or load.
 #pragma once
 
-#include "model/ArchiveEntry.h"
+#include "model/archives/ArchiveEntry.h"
 
 #include <QColor>
 #include <QObject>

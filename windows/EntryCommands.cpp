@@ -1,7 +1,7 @@
 #include "EntryCommands.h"
 
 #include "model/ArchiveEditing.h"
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 #include "model/EntryExtract.h"
 #include "windows/CommandJob.h"
 #include "windows/DialogSeam.h"

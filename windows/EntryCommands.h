@@ -5,7 +5,7 @@
 // apply: an archive is loaded, no load or "Make" runs, and the selection suits it.
 #pragma once
 
-#include "model/ArchiveEntry.h"
+#include "model/archives/ArchiveEntry.h"
 #include "model/shared/Job.h"
 #include "windows/EntryTransfer.h"
 

@@ -1,7 +1,7 @@
 #include "EntryListModel.h"
 
 #include "model/ArchiveEditing.h"
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 #include "windows/EntryNames.h"
 #include "windows/EntryUrls.h"
 #include "windows/ErrorDisplay.h"

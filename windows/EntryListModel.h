@@ -6,7 +6,7 @@
 #pragma once
 
 #include "model/ArchiveDiff.h"
-#include "model/ArchiveEntry.h"
+#include "model/archives/ArchiveEntry.h"
 #include "windows/EntryFilter.h"
 #include "windows/EntryNotes.h"
 

@@ -10,8 +10,8 @@
 // "xNN" stays a backslash.
 #pragma once
 
-#include "model/ArchiveEntry.h"
-#include "model/CustomArchive.h"
+#include "model/archives/ArchiveEntry.h"
+#include "model/archives/CustomArchive.h"
 
 #include <QString>
 

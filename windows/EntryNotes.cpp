@@ -1,6 +1,6 @@
 #include "EntryNotes.h"
 
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 #include "windows/TextCodec.h"
 
 #include <QLocale>

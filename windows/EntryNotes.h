@@ -3,7 +3,7 @@
 // found damaged, or a workspace file that is gone, which "Make" cannot write.
 #pragma once
 
-#include "model/ArchiveEntry.h"
+#include "model/archives/ArchiveEntry.h"
 #include "platform/FileIdentity.h"
 
 #include <QString>

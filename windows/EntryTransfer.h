@@ -8,7 +8,7 @@
 #pragma once
 
 #include "model/ArchiveEditing.h"
-#include "model/ArchiveEntry.h"
+#include "model/archives/ArchiveEntry.h"
 #include "model/ArchiveMerge.h"
 #include "model/shared/Job.h"
 #include "windows/ClashQuestions.h"

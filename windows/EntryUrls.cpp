@@ -1,6 +1,6 @@
 #include "EntryUrls.h"
 
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 #include "windows/TextCodec.h"
 
 #include <QFileInfo>

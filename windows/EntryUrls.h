@@ -2,7 +2,7 @@
 // onto it, and the workspace files that entries dragged out of it offer.
 #pragma once
 
-#include "model/ArchiveEntry.h"
+#include "model/archives/ArchiveEntry.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "EntryWindows.h"
 
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 #include "windows/CloseQuery.h"
 #include "windows/EntryNames.h"
 #include "windows/FileWindow.h"

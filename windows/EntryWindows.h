@@ -6,7 +6,7 @@
 // no edit made in it is lost or left out of the archive.
 #pragma once
 
-#include "model/ArchiveEntry.h"
+#include "model/archives/ArchiveEntry.h"
 
 #include <QList>
 #include <QString>

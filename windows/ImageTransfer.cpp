@@ -3,7 +3,7 @@
 #include "imaging/Bitmap.h"
 #include "imaging/FramePicture.h"
 #include "imaging/PngFile.h"
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 #include "model/DefBuild.h"
 #include "model/DefExport.h"
 #include "model/DefManifest.h"

@@ -4,7 +4,7 @@
 // scrolled into view.
 #pragma once
 
-#include "model/ArchiveEntry.h"
+#include "model/archives/ArchiveEntry.h"
 
 #include <unordered_set>
 

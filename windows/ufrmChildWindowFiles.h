@@ -6,7 +6,7 @@
 // works as usual.
 #pragma once
 
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 #include "model/FileKind.h"
 #include "windows/CloseQuery.h"
 #include "windows/EntryListModel.h"

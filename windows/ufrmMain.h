@@ -3,7 +3,7 @@
 // workspace root at start-up and turns a chosen file into a child window of its kind.
 #pragma once
 
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 
 #include <QMainWindow>
 #include <QPointer>

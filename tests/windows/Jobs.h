@@ -6,7 +6,7 @@
 #include "Find.h"
 #include "TestFiles.h"
 
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 #include "model/shared/Job.h"
 #include "windows/JobRunner.h"
 #include "windows/ufrmChildWindowFiles.h"

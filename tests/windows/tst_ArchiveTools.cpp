@@ -7,7 +7,7 @@
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 #include "windows/ArchiveCompare.h"
 #include "windows/ArchiveTools.h"
 #include "windows/EntryListModel.h"

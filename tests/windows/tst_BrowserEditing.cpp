@@ -7,7 +7,7 @@
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 #include "windows/CloseQuery.h"
 #include "windows/EntryListModel.h"
 #include "windows/ufrmChildWindowFiles.h"

@@ -10,7 +10,7 @@
 #include "TestFiles.h"
 
 #include "model/ArchiveEditing.h"
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 #include "model/FileKind.h"
 #include "platform/FileSystem.h"
 #include "platform/TerminationRequest.h"

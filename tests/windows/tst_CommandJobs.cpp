@@ -11,7 +11,7 @@
 
 #include "../PCXTestImages.h"
 #include "imaging/PngFile.h"
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 #include "model/DefExport.h"
 #include "model/DefFile.h"
 #include "windows/CommandJob.h"

@@ -13,7 +13,7 @@
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 #include "platform/FileSystem.h"
 #include "windows/CloseQuery.h"
 #include "windows/EntryListModel.h"

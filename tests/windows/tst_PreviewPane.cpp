@@ -14,7 +14,7 @@
 #include "../BmpTestImages.h"
 #include "../PCXTestImages.h"
 #include "imaging/DefImage.h"
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 #include "model/WaveHeader.h"
 #include "windows/PreviewImageView.h"
 #include "windows/PreviewPane.h"

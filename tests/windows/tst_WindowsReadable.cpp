@@ -11,7 +11,7 @@
 #include "TestDialogs.h"
 #include "TestFiles.h"
 #include "TextFit.h"
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 #include "platform/FileSystem.h"
 #include "windows/ArchiveTools.h"
 #include "windows/ufrmAbout.h"

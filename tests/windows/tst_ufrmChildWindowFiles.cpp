@@ -6,8 +6,8 @@
 #include "TestFiles.h"
 #include "TextFit.h"
 
-#include "model/DataFile.h"
-#include "model/SoundFile.h"
+#include "model/archives/DataFile.h"
+#include "model/archives/SoundFile.h"
 #include "platform/Errors.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/Settings.h"

@@ -11,10 +11,10 @@
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
-#include "model/DataFile.h"
+#include "model/archives/DataFile.h"
 #include "model/shared/FileRoutines.h"
-#include "model/SoundFile.h"
-#include "model/VideoFile.h"
+#include "model/archives/SoundFile.h"
+#include "model/archives/VideoFile.h"
 #include "platform/FileSystem.h"
 #include "platform/WorkspaceLock.h"
 #include "windows/ufrmAbout.h"

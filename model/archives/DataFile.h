@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/shared/Compression.h"
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 
 #include <array>
 

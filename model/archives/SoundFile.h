@@ -2,7 +2,7 @@
 // stored as NUL, offset, size) and the entries' data, uncompressed.
 #pragma once
 
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 
 namespace varnholt {
 

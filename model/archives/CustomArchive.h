@@ -4,9 +4,9 @@
 // they tell it of each entry and stop at its cancel, leaving the archive as it was.
 #pragma once
 
-#include "model/ArchiveEntry.h"
+#include "model/archives/ArchiveEntry.h"
 #include "model/shared/Compression.h"
-#include "model/EntryChanges.h"
+#include "model/archives/EntryChanges.h"
 #include "model/shared/OrderedWork.h"
 #include "platform/Errors.h"
 #include "platform/Streams.h"

@@ -1,7 +1,7 @@
 #include "SoundFile.h"
 
 #include "model/shared/FileRoutines.h"
-#include "model/RecordReader.h"
+#include "model/archives/RecordReader.h"
 #include "platform/ByteOrder.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // runs to the end of the archive.
 #pragma once
 
-#include "model/CustomArchive.h"
+#include "model/archives/CustomArchive.h"
 
 namespace varnholt {
 

@@ -2,7 +2,7 @@
 
 #include "model/shared/EntryFile.h"
 #include "model/shared/FileRoutines.h"
-#include "model/RecordReader.h"
+#include "model/archives/RecordReader.h"
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
 

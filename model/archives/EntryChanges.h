@@ -5,7 +5,7 @@
 // proven unchanged can keep its packed bytes instead of being compressed again.
 #pragma once
 
-#include "model/ArchiveEntry.h"
+#include "model/archives/ArchiveEntry.h"
 #include "platform/FileIdentity.h"
 
 #include <string>

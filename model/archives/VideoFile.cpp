@@ -1,6 +1,6 @@
 #include "VideoFile.h"
 
-#include "model/RecordReader.h"
+#include "model/archives/RecordReader.h"
 #include "platform/ByteOrder.h"
 
 #include <algorithm>
