@@ -11,8 +11,8 @@
 #include "OutputText.h"
 #include "ProgressLine.h"
 
-#include "model/ArchiveEditing.h"
-#include "model/ArchiveMerge.h"
+#include "model/archivetools/ArchiveEditing.h"
+#include "model/archivetools/ArchiveMerge.h"
 #include "model/FileKind.h"
 #include "model/shared/FileRoutines.h"
 #include "model/shared/NamePattern.h"

@@ -5,9 +5,9 @@
 #include "OutputText.h"
 #include "ProgressLine.h"
 
-#include "model/ArchiveDiff.h"
-#include "model/ArchiveTest.h"
-#include "model/EntryData.h"
+#include "model/archivetools/ArchiveDiff.h"
+#include "model/archivetools/ArchiveTest.h"
+#include "model/archivetools/EntryData.h"
 #include "model/FileKind.h"
 #include "platform/Errors.h"
 

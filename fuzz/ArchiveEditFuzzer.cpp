@@ -7,7 +7,7 @@
 // then the script, then the archive.
 #include "FuzzWorkspace.h"
 
-#include "model/ArchiveEditing.h"
+#include "model/archivetools/ArchiveEditing.h"
 #include "model/archives/DataFile.h"
 #include "model/FileKind.h"
 #include "model/shared/FileRoutines.h"

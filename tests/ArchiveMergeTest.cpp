@@ -3,7 +3,7 @@
 // merged, and an entry edited after the merge is made from its file.
 #include "ArchiveTestSupport.h"
 
-#include "model/ArchiveMerge.h"
+#include "model/archivetools/ArchiveMerge.h"
 #include "model/archives/DataFile.h"
 
 #include <gtest/gtest.h>

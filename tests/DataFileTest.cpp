@@ -1,7 +1,7 @@
 // LOD archives: header, names, compressed entries, writing, and CompressStream.
 #include "ArchiveTestSupport.h"
 
-#include "model/ArchiveEditing.h"
+#include "model/archivetools/ArchiveEditing.h"
 #include "model/shared/Compression.h"
 #include "model/archives/DataFile.h"
 

@@ -4,10 +4,10 @@
 #include "ArchiveTestSupport.h"
 #include "StoppingJob.h"
 
-#include "model/ArchiveEditing.h"
-#include "model/ArchiveMerge.h"
+#include "model/archivetools/ArchiveEditing.h"
+#include "model/archivetools/ArchiveMerge.h"
 #include "model/archives/DataFile.h"
-#include "model/EntryExtract.h"
+#include "model/archivetools/EntryExtract.h"
 #include "platform/Errors.h"
 
 #include <filesystem>

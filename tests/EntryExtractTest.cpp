@@ -4,9 +4,9 @@
 #include "ArchiveTestSupport.h"
 #include "ChildProcess.h"
 
-#include "model/ArchiveEditing.h"
+#include "model/archivetools/ArchiveEditing.h"
 #include "model/archives/DataFile.h"
-#include "model/EntryExtract.h"
+#include "model/archivetools/EntryExtract.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 #include "ArchiveTestSupport.h"
 #include "ChildProcess.h"
 
-#include "model/ArchiveEditing.h"
+#include "model/archivetools/ArchiveEditing.h"
 #include "model/archives/DataFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"

@@ -1,7 +1,7 @@
 #include "ArchiveCompare.h"
 
-#include "model/ArchiveMerge.h"
-#include "model/EntryData.h"
+#include "model/archivetools/ArchiveMerge.h"
+#include "model/archivetools/EntryData.h"
 #include "model/FileKind.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"

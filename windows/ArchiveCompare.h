@@ -7,7 +7,7 @@
 // as their files hold them; a load or a "Make" of the browser ends the comparison.
 #pragma once
 
-#include "model/ArchiveDiff.h"
+#include "model/archivetools/ArchiveDiff.h"
 #include "model/shared/Job.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "ArchiveTools.h"
 
-#include "model/ArchiveMerge.h"
-#include "model/ArchiveTest.h"
+#include "model/archivetools/ArchiveMerge.h"
+#include "model/archivetools/ArchiveTest.h"
 #include "model/archives/CustomArchive.h"
 #include "model/FileKind.h"
 #include "windows/ArchiveCompare.h"

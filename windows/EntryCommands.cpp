@@ -1,8 +1,8 @@
 #include "EntryCommands.h"
 
-#include "model/ArchiveEditing.h"
+#include "model/archivetools/ArchiveEditing.h"
 #include "model/archives/CustomArchive.h"
-#include "model/EntryExtract.h"
+#include "model/archivetools/EntryExtract.h"
 #include "windows/CommandJob.h"
 #include "windows/DialogSeam.h"
 #include "windows/EntryListModel.h"

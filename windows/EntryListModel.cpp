@@ -1,6 +1,6 @@
 #include "EntryListModel.h"
 
-#include "model/ArchiveEditing.h"
+#include "model/archivetools/ArchiveEditing.h"
 #include "model/archives/CustomArchive.h"
 #include "windows/EntryNames.h"
 #include "windows/EntryUrls.h"

@@ -5,7 +5,7 @@
 // whose order is the order "Make" writes.
 #pragma once
 
-#include "model/ArchiveDiff.h"
+#include "model/archivetools/ArchiveDiff.h"
 #include "model/archives/ArchiveEntry.h"
 #include "windows/EntryFilter.h"
 #include "windows/EntryNotes.h"

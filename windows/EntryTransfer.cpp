@@ -1,6 +1,6 @@
 #include "EntryTransfer.h"
 
-#include "model/EntryExtract.h"
+#include "model/archivetools/EntryExtract.h"
 #include "model/FileKind.h"
 #include "platform/FileSystem.h"
 #include "platform/Streams.h"

@@ -7,9 +7,9 @@
 // itself is all or nothing: an error or a cancel leaves everything as it was.
 #pragma once
 
-#include "model/ArchiveEditing.h"
+#include "model/archivetools/ArchiveEditing.h"
 #include "model/archives/ArchiveEntry.h"
-#include "model/ArchiveMerge.h"
+#include "model/archivetools/ArchiveMerge.h"
 #include "model/shared/Job.h"
 #include "windows/ClashQuestions.h"
 #include "windows/ErrorDisplay.h"

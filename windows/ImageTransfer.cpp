@@ -7,7 +7,7 @@
 #include "model/DefBuild.h"
 #include "model/DefExport.h"
 #include "model/DefManifest.h"
-#include "model/EntryExtract.h"
+#include "model/archivetools/EntryExtract.h"
 #include "model/FileKind.h"
 #include "model/PngWriter.h"
 #include "model/shared/StagedFiles.h"

@@ -9,7 +9,7 @@
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
-#include "model/ArchiveEditing.h"
+#include "model/archivetools/ArchiveEditing.h"
 #include "model/archives/DataFile.h"
 #include "model/FileKind.h"
 #include "platform/FileSystem.h"

@@ -1,6 +1,6 @@
 #include "EntryExtract.h"
 
-#include "model/ArchiveEditing.h"
+#include "model/archivetools/ArchiveEditing.h"
 #include "model/shared/StagedFiles.h"
 #include "platform/Paths.h"
 

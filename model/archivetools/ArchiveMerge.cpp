@@ -1,8 +1,8 @@
 #include "ArchiveMerge.h"
 
-#include "model/ArchiveEditing.h"
+#include "model/archivetools/ArchiveEditing.h"
 #include "model/archives/DataFile.h"
-#include "model/EntryData.h"
+#include "model/archivetools/EntryData.h"
 #include "model/FileKind.h"
 #include "model/shared/StagedFiles.h"
 #include "platform/FileIdentity.h"

@@ -1,6 +1,6 @@
 #include "ArchiveTest.h"
 
-#include "model/EntryData.h"
+#include "model/archivetools/EntryData.h"
 #include "model/shared/OrderedWork.h"
 
 #include <algorithm>
