@@ -1,7 +1,7 @@
 // ConvertTo8Bit against ConvertTo24Bit on the same 4096 x 4096 picture of 256 colours,
 // scattered at random so that neither conversion gains from runs of one colour.
 // ConvertTo8Bit is expected to take at most 3 times as long as ConvertTo24Bit.
-#include "model/PCXImage.h"
+#include "model/images/PCXImage.h"
 #include "platform/Streams.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 #include "imaging/Bitmap.h"
 #include "imaging/FramePicture.h"
 #include "model/DefBuild.h"
-#include "model/PCXImage.h"
+#include "model/images/PCXImage.h"
 #include "platform/Errors.h"
 
 #include <cstdio>

@@ -8,8 +8,8 @@
 
 #include "model/HiScoreFile.h"
 #include "model/shared/NumberText.h"
-#include "model/PCXImage.h"
-#include "model/PngWriter.h"
+#include "model/images/PCXImage.h"
+#include "model/images/PngWriter.h"
 #include "platform/Errors.h"
 #include "platform/SaveFile.h"
 

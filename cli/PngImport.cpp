@@ -1,7 +1,7 @@
 #include "PngImport.h"
 
 #include "imaging/PngFile.h"
-#include "model/PCXImage.h"
+#include "model/images/PCXImage.h"
 #include "platform/Errors.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Outside bytes as a BMP file for "Assign Bitmap...": decoded by the bitmap object, then
 // imported into a PCX image, which must come out valid or empty.
 #include "imaging/Bitmap.h"
-#include "model/PCXImage.h"
+#include "model/images/PCXImage.h"
 #include "platform/Errors.h"
 
 #include <cstdint>

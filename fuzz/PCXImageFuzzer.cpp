@@ -2,7 +2,7 @@
 // exported as a bitmap file image. The image must come out valid or empty.
 #include "FuzzWorkspace.h"
 
-#include "model/PCXImage.h"
+#include "model/images/PCXImage.h"
 #include "platform/Errors.h"
 
 #include <cstdint>

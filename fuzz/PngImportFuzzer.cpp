@@ -1,7 +1,7 @@
 // Outside bytes as a PNG file for png-to-pcx and "Assign Bitmap...": checked and decoded,
 // then copied into a PCX image, which must come out with the picture's size and form.
 #include "imaging/PngFile.h"
-#include "model/PCXImage.h"
+#include "model/images/PCXImage.h"
 #include "platform/Errors.h"
 
 #include <cstdint>

@@ -5,9 +5,9 @@
 // ReadBitmap24. QtGui only; no display is needed.
 #pragma once
 
-#include "model/BitmapWriter.h"
-#include "model/BmpFile.h"
-#include "model/PCXImage.h"
+#include "model/images/BitmapWriter.h"
+#include "model/images/BmpFile.h"
+#include "model/images/PCXImage.h"
 #include "platform/Errors.h"
 #include "platform/Streams.h"
 

@@ -19,9 +19,9 @@
 // size too large, for data that is not a PNG or a damaged one; EOutOfMemory.
 #pragma once
 
-#include "model/BmpFile.h"
-#include "model/PCXImage.h"
-#include "model/PngWriter.h"
+#include "model/images/BmpFile.h"
+#include "model/images/PCXImage.h"
+#include "model/images/PngWriter.h"
 
 #include <cstddef>
 #include <cstdint>

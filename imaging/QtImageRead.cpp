@@ -1,6 +1,6 @@
 #include "QtImageRead.h"
 
-#include "model/BmpFile.h"
+#include "model/images/BmpFile.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "BitmapFrame.h"
 
-#include "model/BmpFile.h"
+#include "model/images/BmpFile.h"
 #include "platform/Streams.h"
 
 #include <limits>

@@ -2,7 +2,7 @@
 
 #include "model/DefManifest.h"
 #include "model/shared/FileRoutines.h"
-#include "model/PngWriter.h"
+#include "model/images/PngWriter.h"
 #include "model/shared/StagedFiles.h"
 #include "platform/SaveFile.h"
 

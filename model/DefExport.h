@@ -6,7 +6,7 @@
 
 #include "model/DefFile.h"
 #include "model/shared/Job.h"
-#include "model/PCXImage.h"
+#include "model/images/PCXImage.h"
 
 #include <functional>
 #include <string>

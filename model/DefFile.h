@@ -13,7 +13,7 @@
 // Offsets inside a frame count from the start of its data. All words are little-endian.
 #pragma once
 
-#include "model/PixelFormat.h"
+#include "model/images/PixelFormat.h"
 #include "platform/Errors.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The Windows bitmap file image that the export writes, byte by byte.
 #include "PCXTestImages.h"
 
-#include "model/BitmapWriter.h"
-#include "model/PCXImage.h"
+#include "model/images/BitmapWriter.h"
+#include "model/images/PCXImage.h"
 #include "platform/Errors.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "TestFiles.h"
 
 #include "model/DefFile.h"
-#include "model/PngWriter.h"
+#include "model/images/PngWriter.h"
 
 #include <gtest/gtest.h>
 

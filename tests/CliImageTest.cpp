@@ -6,7 +6,7 @@
 #include "TestFiles.h"
 
 #include "imaging/PngFile.h"
-#include "model/BmpFile.h"
+#include "model/images/BmpFile.h"
 #include "model/HiScoreFile.h"
 
 #include <gtest/gtest.h>

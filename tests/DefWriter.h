@@ -6,7 +6,7 @@
 #include "TestFiles.h"
 
 #include "model/DefSprite.h"
-#include "model/PixelFormat.h"
+#include "model/images/PixelFormat.h"
 
 #include <string>
 #include <vector>

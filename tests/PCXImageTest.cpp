@@ -2,7 +2,7 @@
 #include "PCXTestImages.h"
 #include "TestFiles.h"
 
-#include "model/PCXImage.h"
+#include "model/images/PCXImage.h"
 #include "platform/Errors.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "TestFiles.h"
 
-#include "model/PCXImage.h"
+#include "model/images/PCXImage.h"
 #include "platform/Streams.h"
 
 #include <algorithm>

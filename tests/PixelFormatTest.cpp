@@ -1,7 +1,7 @@
 // Conversion between 8-bit and 24-bit pixels and the palette building.
 #include "PCXTestImages.h"
 
-#include "model/PCXImage.h"
+#include "model/images/PCXImage.h"
 
 #include <gtest/gtest.h>
 

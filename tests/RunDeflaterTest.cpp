@@ -1,6 +1,6 @@
 // The run coder's output is read back with zlib's own inflate, which knows nothing of how it
 // was written: every byte must come back, at every run length deflate splits differently.
-#include "model/RunDeflater.h"
+#include "model/images/RunDeflater.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

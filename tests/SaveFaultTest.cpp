@@ -13,7 +13,7 @@
 #include "imaging/Bitmap.h"
 #include "model/archives/DataFile.h"
 #include "model/HiScoreFile.h"
-#include "model/PCXImage.h"
+#include "model/images/PCXImage.h"
 #include "platform/SaveFile.h"
 
 #include <csignal>

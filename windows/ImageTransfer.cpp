@@ -9,7 +9,7 @@
 #include "model/DefManifest.h"
 #include "model/archivetools/EntryExtract.h"
 #include "model/FileKind.h"
-#include "model/PngWriter.h"
+#include "model/images/PngWriter.h"
 #include "model/shared/StagedFiles.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"

@@ -1,7 +1,7 @@
 #include "PreviewImages.h"
 
 #include "imaging/Bitmap.h"
-#include "model/PCXImage.h"
+#include "model/images/PCXImage.h"
 #include "platform/Paths.h"
 #include "platform/Streams.h"
 #include "windows/TextCodec.h"

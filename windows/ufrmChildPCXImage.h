@@ -7,7 +7,7 @@
 
 #include "imaging/Bitmap.h"
 #include "imaging/PngFile.h"
-#include "model/PCXImage.h"
+#include "model/images/PCXImage.h"
 #include "windows/CloseQuery.h"
 #include "windows/FileWindow.h"
 #include "windows/ZoomView.h"

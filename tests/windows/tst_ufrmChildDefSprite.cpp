@@ -13,7 +13,7 @@
 
 #include "imaging/DefImage.h"
 #include "model/DefFile.h"
-#include "model/PngWriter.h"
+#include "model/images/PngWriter.h"
 #include "windows/CommandJob.h"
 #include "windows/ufrmChildDefSprite.h"
 

@@ -3,7 +3,7 @@
 // a multiple of 4. THMM3PCXImage::WriteBitmap, WriteBitmap8 and WriteBitmap24 write it.
 #pragma once
 
-#include "model/PixelFormat.h"
+#include "model/images/PixelFormat.h"
 
 #include <array>
 #include <cstdint>

@@ -10,7 +10,7 @@
 // fast, a 24-bit picture's by zlib.
 #pragma once
 
-#include "model/PixelFormat.h"
+#include "model/images/PixelFormat.h"
 #include "platform/Streams.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/shared/CustomDataFile.h"
-#include "model/PixelFormat.h"
+#include "model/images/PixelFormat.h"
 #include "platform/Errors.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // Pictures of more bits go through Qt's reader (imaging/Bitmap.h).
 #pragma once
 
-#include "model/PixelFormat.h"
+#include "model/images/PixelFormat.h"
 #include "platform/Errors.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "PixelFormat.h"
 
-#include "model/PCXImage.h"
+#include "model/images/PCXImage.h"
 #include "platform/Errors.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "PngWriter.h"
 
-#include "model/PCXImage.h"
-#include "model/RunDeflater.h"
+#include "model/images/PCXImage.h"
+#include "model/images/RunDeflater.h"
 #include "platform/Errors.h"
 #include "platform/SaveFile.h"
 

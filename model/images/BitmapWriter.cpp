@@ -1,6 +1,6 @@
 #include "BitmapWriter.h"
 
-#include "model/PCXImage.h"
+#include "model/images/PCXImage.h"
 #include "platform/ByteOrder.h"
 
 #include <string>
