@@ -2,7 +2,7 @@
 
 #include "imaging/Bitmap.h"
 #include "imaging/FramePicture.h"
-#include "model/DefBuild.h"
+#include "model/sprites/DefBuild.h"
 #include "model/images/PCXImage.h"
 #include "platform/Errors.h"
 

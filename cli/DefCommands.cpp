@@ -4,10 +4,10 @@
 #include "ImagingLibrary.h"
 #include "OutputText.h"
 
-#include "model/BitmapFrame.h"
-#include "model/DefBuild.h"
-#include "model/DefExport.h"
-#include "model/DefFile.h"
+#include "model/sprites/BitmapFrame.h"
+#include "model/sprites/DefBuild.h"
+#include "model/sprites/DefExport.h"
+#include "model/sprites/DefFile.h"
 
 #include <cstdio>
 #include <optional>

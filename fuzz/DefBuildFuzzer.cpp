@@ -6,7 +6,7 @@
 #include "FuzzWorkspace.h"
 
 #include "imaging/FramePicture.h"
-#include "model/DefBuild.h"
+#include "model/sprites/DefBuild.h"
 #include "platform/Errors.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Outside bytes as a DEF sprite: loaded, then every frame decoded and drawn on the canvas
 // and exported as a bitmap file image. A file that loads decodes whole: every frame comes
 // out with its own width x height pixels, and a drawn canvas is exactly the canvas's size.
-#include "model/DefExport.h"
-#include "model/DefFile.h"
+#include "model/sprites/DefExport.h"
+#include "model/sprites/DefFile.h"
 
 #include <cstdint>
 #include <cstdlib>

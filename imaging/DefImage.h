@@ -12,7 +12,7 @@
 // Every other index shows its palette colour.
 #pragma once
 
-#include "model/DefFile.h"
+#include "model/sprites/DefFile.h"
 
 #include <QColor>
 #include <QImage>

@@ -2,7 +2,7 @@
 
 #include "imaging/Bitmap.h"
 #include "imaging/PngFile.h"
-#include "model/BitmapFrame.h"
+#include "model/sprites/BitmapFrame.h"
 #include "platform/Streams.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 // colours.
 #pragma once
 
-#include "model/DefBuild.h"
+#include "model/sprites/DefBuild.h"
 
 #include <string>
 

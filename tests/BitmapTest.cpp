@@ -5,7 +5,7 @@
 #include "TestFiles.h"
 
 #include "imaging/Bitmap.h"
-#include "model/BitmapFrame.h"
+#include "model/sprites/BitmapFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "PCXTestImages.h"
 #include "TestFiles.h"
 
-#include "model/DefFile.h"
+#include "model/sprites/DefFile.h"
 #include "model/images/PngWriter.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "PCXTestImages.h"
 #include "TestFiles.h"
 
-#include "model/DefBuild.h"
+#include "model/sprites/DefBuild.h"
 
 #include <gtest/gtest.h>
 

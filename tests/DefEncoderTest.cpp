@@ -2,8 +2,8 @@
 // game does: no run may reach past its row or its 32-pixel block.
 #include "DefWriter.h"
 
-#include "model/DefFile.h"
-#include "model/DefFrameEncoder.h"
+#include "model/sprites/DefFile.h"
+#include "model/sprites/DefFrameEncoder.h"
 
 #include <gtest/gtest.h>
 

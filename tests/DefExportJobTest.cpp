@@ -5,9 +5,9 @@
 #include "PCXTestImages.h"
 #include "StoppingJob.h"
 
-#include "model/DefExport.h"
-#include "model/DefFile.h"
-#include "model/DefManifest.h"
+#include "model/sprites/DefExport.h"
+#include "model/sprites/DefFile.h"
+#include "model/sprites/DefManifest.h"
 #include "platform/Errors.h"
 
 #include <filesystem>

@@ -2,7 +2,7 @@
 #include "DefWriter.h"
 #include "PCXTestImages.h"
 
-#include "model/DefFile.h"
+#include "model/sprites/DefFile.h"
 
 #include <gtest/gtest.h>
 

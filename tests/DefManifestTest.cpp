@@ -1,6 +1,6 @@
 // The manifest of exported frames (def.txt): written, read back, and refused with a
 // message that names the file and the line.
-#include "model/DefManifest.h"
+#include "model/sprites/DefManifest.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "TestFiles.h"
 
-#include "model/DefSprite.h"
+#include "model/sprites/DefSprite.h"
 #include "model/images/PixelFormat.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // message saying what is wrong, and the object is left empty.
 #include "DefWriter.h"
 
-#include "model/DefFile.h"
+#include "model/sprites/DefFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The browser's picture commands, beside its other editing commands (EntryCommands.cpp).
 #include "EntryCommands.h"
 
-#include "model/DefManifest.h"
+#include "model/sprites/DefManifest.h"
 #include "windows/DialogSeam.h"
 #include "windows/FormSupport.h"
 #include "windows/ImageTransfer.h"

@@ -2,7 +2,7 @@
 // loop at the game's pace, each frame drawn as the sprite window draws it.
 #pragma once
 
-#include "model/DefFile.h"
+#include "model/sprites/DefFile.h"
 
 #include <QObject>
 #include <QString>

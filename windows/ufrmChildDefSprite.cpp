@@ -2,8 +2,8 @@
 
 #include "imaging/DefImage.h"
 #include "imaging/FramePicture.h"
-#include "model/DefBuild.h"
-#include "model/DefExport.h"
+#include "model/sprites/DefBuild.h"
+#include "model/sprites/DefExport.h"
 #include "platform/SaveFile.h"
 #include "windows/CommandJob.h"
 #include "windows/DialogSeam.h"

@@ -5,7 +5,7 @@
 // from, replaces the shown frame by a picture file, and saves the sprite to its file.
 #pragma once
 
-#include "model/DefFile.h"
+#include "model/sprites/DefFile.h"
 #include "windows/CloseQuery.h"
 #include "windows/FileWindow.h"
 #include "windows/ZoomView.h"

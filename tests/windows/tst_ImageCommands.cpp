@@ -12,8 +12,8 @@
 #include "../PCXTestImages.h"
 #include "imaging/PngFile.h"
 #include "model/archives/DataFile.h"
-#include "model/DefExport.h"
-#include "model/DefFile.h"
+#include "model/sprites/DefExport.h"
+#include "model/sprites/DefFile.h"
 #include "windows/ufrmChildWindowFiles.h"
 
 #include <QAction>

@@ -12,7 +12,7 @@
 #include "TestFiles.h"
 
 #include "imaging/DefImage.h"
-#include "model/DefFile.h"
+#include "model/sprites/DefFile.h"
 #include "model/images/PngWriter.h"
 #include "windows/CommandJob.h"
 #include "windows/ufrmChildDefSprite.h"

@@ -1,6 +1,6 @@
 #include "DefSprite.h"
 
-#include "model/DefFrameEncoder.h"
+#include "model/sprites/DefFrameEncoder.h"
 #include "platform/SaveFile.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 // a bitmap of more bits) is read through imaging/FramePicture.h.
 #pragma once
 
-#include "model/DefBuild.h"
+#include "model/sprites/DefBuild.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // can be built back from (DefManifest.h, DefBuild.h).
 #pragma once
 
-#include "model/DefFile.h"
+#include "model/sprites/DefFile.h"
 #include "model/shared/Job.h"
 #include "model/images/PCXImage.h"
 

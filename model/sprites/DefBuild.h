@@ -10,8 +10,8 @@
 // line, frames in line order.
 #pragma once
 
-#include "model/DefManifest.h"
-#include "model/DefSprite.h"
+#include "model/sprites/DefManifest.h"
+#include "model/sprites/DefSprite.h"
 
 #include <functional>
 #include <string>

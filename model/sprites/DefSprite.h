@@ -3,7 +3,7 @@
 // encoded in its own encoding.
 #pragma once
 
-#include "model/DefFile.h"
+#include "model/sprites/DefFile.h"
 
 #include <cstdint>
 #include <string>

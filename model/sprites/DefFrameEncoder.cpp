@@ -1,7 +1,7 @@
 #include "DefFrameEncoder.h"
 
-#include "model/DefFile.h"
-#include "model/DefFrameDecoder.h"
+#include "model/sprites/DefFile.h"
+#include "model/sprites/DefFrameDecoder.h"
 
 #include <algorithm>
 #include <cstring>

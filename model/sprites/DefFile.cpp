@@ -1,6 +1,6 @@
 #include "DefFile.h"
 
-#include "model/DefFrameDecoder.h"
+#include "model/sprites/DefFrameDecoder.h"
 #include "platform/ByteOrder.h"
 #include "platform/Streams.h"
 

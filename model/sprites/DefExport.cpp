@@ -1,6 +1,6 @@
 #include "DefExport.h"
 
-#include "model/DefManifest.h"
+#include "model/sprites/DefManifest.h"
 #include "model/shared/FileRoutines.h"
 #include "model/images/PngWriter.h"
 #include "model/shared/StagedFiles.h"

@@ -1,6 +1,6 @@
 #include "DefManifest.h"
 
-#include "model/DefFile.h"
+#include "model/sprites/DefFile.h"
 #include "model/shared/EscapedName.h"
 
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "DefFrameDecoder.h"
 
-#include "model/DefFile.h"
+#include "model/sprites/DefFile.h"
 #include "platform/ByteOrder.h"
 
 #include <algorithm>
