@@ -6,7 +6,7 @@
 #include "OutputText.h"
 #include "PngImport.h"
 
-#include "model/HiScoreFile.h"
+#include "model/datafiles/HiScoreFile.h"
 #include "model/shared/NumberText.h"
 #include "model/images/PCXImage.h"
 #include "model/images/PngWriter.h"

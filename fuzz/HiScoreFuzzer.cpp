@@ -2,7 +2,7 @@
 // setters, saved. The saved file always has the format's size.
 #include "FuzzWorkspace.h"
 
-#include "model/HiScoreFile.h"
+#include "model/datafiles/HiScoreFile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Outside bytes as a WAV sound's header. A header that reads describes samples that lie
 // within the bytes, and a duration that is a finite number of seconds, never negative.
-#include "model/WaveHeader.h"
+#include "model/datafiles/WaveHeader.h"
 
 #include <cmath>
 #include <cstdint>

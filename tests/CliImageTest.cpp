@@ -7,7 +7,7 @@
 
 #include "imaging/PngFile.h"
 #include "model/images/BmpFile.h"
-#include "model/HiScoreFile.h"
+#include "model/datafiles/HiScoreFile.h"
 
 #include <gtest/gtest.h>
 

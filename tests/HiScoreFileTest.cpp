@@ -3,7 +3,7 @@
 #include "PCXTestImages.h"
 #include "TestFiles.h"
 
-#include "model/HiScoreFile.h"
+#include "model/datafiles/HiScoreFile.h"
 #include "platform/Errors.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 
 #include "imaging/Bitmap.h"
 #include "model/archives/DataFile.h"
-#include "model/HiScoreFile.h"
+#include "model/datafiles/HiScoreFile.h"
 #include "model/images/PCXImage.h"
 #include "platform/SaveFile.h"
 

@@ -1,7 +1,7 @@
 #include "PreviewPane.h"
 
 #include "model/FileKind.h"
-#include "model/WaveHeader.h"
+#include "model/datafiles/WaveHeader.h"
 #include "platform/Streams.h"
 #include "windows/FormSupport.h"
 #include "windows/HexPreview.h"

@@ -3,7 +3,7 @@
 // hidden and when it goes.
 #pragma once
 
-#include "model/WaveHeader.h"
+#include "model/datafiles/WaveHeader.h"
 
 #include <QString>
 #include <QWidget>

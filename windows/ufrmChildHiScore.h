@@ -3,7 +3,7 @@
 // "Standart", and "Make" writes the grids back into the file and shows what was written.
 #pragma once
 
-#include "model/HiScoreFile.h"
+#include "model/datafiles/HiScoreFile.h"
 #include "windows/CloseQuery.h"
 #include "windows/FileWindow.h"
 

@@ -15,7 +15,7 @@
 #include "../PCXTestImages.h"
 #include "imaging/DefImage.h"
 #include "model/archives/DataFile.h"
-#include "model/WaveHeader.h"
+#include "model/datafiles/WaveHeader.h"
 #include "windows/PreviewImageView.h"
 #include "windows/PreviewPane.h"
 #include "windows/Settings.h"

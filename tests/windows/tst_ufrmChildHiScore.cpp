@@ -8,7 +8,7 @@
 #include "TestFiles.h"
 #include "TextFit.h"
 
-#include "model/HiScoreFile.h"
+#include "model/datafiles/HiScoreFile.h"
 #include "windows/ErrorDisplay.h"
 #include "windows/ufrmChildHiScore.h"
 
