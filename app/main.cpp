@@ -6,7 +6,7 @@
 #include "platform/VersionInfo.h"
 #include "windows/ActionImages.h"
 #include "windows/ExternalOpen.h"
-#include "windows/Settings.h"
+#include "windows/shared/Settings.h"
 #include "windows/TerminationClose.h"
 #include "windows/ufrmAbout.h"
 #include "windows/ufrmMain.h"

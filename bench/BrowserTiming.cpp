@@ -18,7 +18,7 @@
 #include "model/FileKind.h"
 #include "platform/FileIdentity.h"
 #include "platform/Streams.h"
-#include "windows/DialogSeam.h"
+#include "windows/shared/DialogSeam.h"
 #include "windows/JobRunner.h"
 #include "windows/ufrmChildWindowFiles.h"
 #include "windows/ufrmProgress.h"

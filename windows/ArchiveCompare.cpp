@@ -6,14 +6,14 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "windows/CommandJob.h"
-#include "windows/DialogSeam.h"
+#include "windows/shared/DialogSeam.h"
 #include "windows/EntryListModel.h"
 #include "windows/EntryNames.h"
-#include "windows/ErrorDisplay.h"
-#include "windows/FormSupport.h"
+#include "windows/shared/ErrorDisplay.h"
+#include "windows/shared/FormSupport.h"
 #include "windows/JobRunner.h"
 #include "windows/PreviewPane.h"
-#include "windows/TextCodec.h"
+#include "windows/shared/TextCodec.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -6,11 +6,11 @@
 #include "model/FileKind.h"
 #include "windows/ArchiveCompare.h"
 #include "windows/CommandJob.h"
-#include "windows/DialogSeam.h"
+#include "windows/shared/DialogSeam.h"
 #include "windows/EntryTransfer.h"
-#include "windows/ErrorDisplay.h"
-#include "windows/FormSupport.h"
-#include "windows/TextCodec.h"
+#include "windows/shared/ErrorDisplay.h"
+#include "windows/shared/FormSupport.h"
+#include "windows/shared/TextCodec.h"
 
 #include <QAction>
 #include <QColor>

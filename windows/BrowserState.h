@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/FileKind.h"
-#include "windows/DialogSeam.h"
+#include "windows/shared/DialogSeam.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // which stops the run before the next item.
 #pragma once
 
-#include "windows/DialogSeam.h"
+#include "windows/shared/DialogSeam.h"
 
 #include <QString>
 

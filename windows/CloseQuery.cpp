@@ -1,7 +1,7 @@
 #include "CloseQuery.h"
 
-#include "windows/DialogSeam.h"
-#include "windows/ErrorDisplay.h"
+#include "windows/shared/DialogSeam.h"
+#include "windows/shared/ErrorDisplay.h"
 
 #include <QWidget>
 

@@ -4,16 +4,16 @@
 #include "model/archives/CustomArchive.h"
 #include "model/archivetools/EntryExtract.h"
 #include "windows/CommandJob.h"
-#include "windows/DialogSeam.h"
+#include "windows/shared/DialogSeam.h"
 #include "windows/EntryListModel.h"
 #include "windows/EntryNames.h"
 #include "windows/EntryTransfer.h"
 #include "windows/EntryUrls.h"
 #include "windows/EntryWindows.h"
-#include "windows/ErrorDisplay.h"
-#include "windows/FormSupport.h"
-#include "windows/TextCodec.h"
-#include "windows/UserFolders.h"
+#include "windows/shared/ErrorDisplay.h"
+#include "windows/shared/FormSupport.h"
+#include "windows/shared/TextCodec.h"
+#include "windows/shared/UserFolders.h"
 
 #include <QAction>
 #include <QDropEvent>

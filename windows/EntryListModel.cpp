@@ -4,7 +4,7 @@
 #include "model/archives/CustomArchive.h"
 #include "windows/EntryNames.h"
 #include "windows/EntryUrls.h"
-#include "windows/ErrorDisplay.h"
+#include "windows/shared/ErrorDisplay.h"
 
 #include <QMimeData>
 

@@ -1,7 +1,7 @@
 #include "EntryNotes.h"
 
 #include "model/archives/CustomArchive.h"
-#include "windows/TextCodec.h"
+#include "windows/shared/TextCodec.h"
 
 #include <QLocale>
 #include <QStringList>

@@ -5,9 +5,9 @@
 #include "platform/FileSystem.h"
 #include "platform/Streams.h"
 #include "windows/ClashQuestions.h"
-#include "windows/DialogSeam.h"
+#include "windows/shared/DialogSeam.h"
 #include "windows/EntryNames.h"
-#include "windows/TextCodec.h"
+#include "windows/shared/TextCodec.h"
 
 namespace varnholt {
 

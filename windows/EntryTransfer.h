@@ -12,7 +12,7 @@
 #include "model/archivetools/ArchiveMerge.h"
 #include "model/shared/Job.h"
 #include "windows/ClashQuestions.h"
-#include "windows/ErrorDisplay.h"
+#include "windows/shared/ErrorDisplay.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "EntryUrls.h"
 
 #include "model/archives/CustomArchive.h"
-#include "windows/TextCodec.h"
+#include "windows/shared/TextCodec.h"
 
 #include <QFileInfo>
 

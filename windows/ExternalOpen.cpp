@@ -1,9 +1,9 @@
 #include "ExternalOpen.h"
 
 #include "platform/FileSystem.h"
-#include "windows/DialogSeam.h"
-#include "windows/ErrorDisplay.h"
-#include "windows/TextCodec.h"
+#include "windows/shared/DialogSeam.h"
+#include "windows/shared/ErrorDisplay.h"
+#include "windows/shared/TextCodec.h"
 #include "windows/ufrmMain.h"
 
 #include <QDragEnterEvent>

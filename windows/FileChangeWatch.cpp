@@ -2,10 +2,10 @@
 
 #include "platform/FileIdentity.h"
 #include "windows/CloseQuery.h"
-#include "windows/DialogSeam.h"
-#include "windows/ErrorDisplay.h"
+#include "windows/shared/DialogSeam.h"
+#include "windows/shared/ErrorDisplay.h"
 #include "windows/FileWindow.h"
-#include "windows/TextCodec.h"
+#include "windows/shared/TextCodec.h"
 
 #include <QEvent>
 #include <QFileSystemWatcher>

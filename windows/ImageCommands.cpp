@@ -2,10 +2,10 @@
 #include "EntryCommands.h"
 
 #include "model/sprites/DefManifest.h"
-#include "windows/DialogSeam.h"
-#include "windows/FormSupport.h"
+#include "windows/shared/DialogSeam.h"
+#include "windows/shared/FormSupport.h"
 #include "windows/ImageTransfer.h"
-#include "windows/UserFolders.h"
+#include "windows/shared/UserFolders.h"
 
 #include <QListView>
 

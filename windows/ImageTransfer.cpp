@@ -15,7 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/Streams.h"
 #include "windows/ClashQuestions.h"
-#include "windows/TextCodec.h"
+#include "windows/shared/TextCodec.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 #include "JobRunner.h"
 
-#include "windows/ErrorDisplay.h"
-#include "windows/FormSupport.h"
+#include "windows/shared/ErrorDisplay.h"
+#include "windows/shared/FormSupport.h"
 #include "windows/ufrmProgress.h"
 
 #include <QApplication>

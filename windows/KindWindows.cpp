@@ -4,7 +4,7 @@
 #include "platform/FileSystem.h"
 #include "windows/BrowserState.h"
 #include "windows/CloseQuery.h"
-#include "windows/TextCodec.h"
+#include "windows/shared/TextCodec.h"
 #include "windows/ufrmChildDefSprite.h"
 #include "windows/ufrmChildHiScore.h"
 #include "windows/ufrmChildPCXImage.h"

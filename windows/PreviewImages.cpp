@@ -4,7 +4,7 @@
 #include "model/images/PCXImage.h"
 #include "platform/Paths.h"
 #include "platform/Streams.h"
-#include "windows/TextCodec.h"
+#include "windows/shared/TextCodec.h"
 
 #include <QImageReader>
 

@@ -3,13 +3,13 @@
 #include "model/FileKind.h"
 #include "model/datafiles/WaveHeader.h"
 #include "platform/Streams.h"
-#include "windows/FormSupport.h"
+#include "windows/shared/FormSupport.h"
 #include "windows/HexPreview.h"
 #include "windows/PreviewImageView.h"
 #include "windows/PreviewImages.h"
 #include "windows/SoundPreview.h"
 #include "windows/SpritePreview.h"
-#include "windows/TextCodec.h"
+#include "windows/shared/TextCodec.h"
 #include "windows/ufrmChildWindowFiles.h"
 
 #include <QFontDatabase>

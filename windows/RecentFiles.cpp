@@ -1,7 +1,7 @@
 #include "RecentFiles.h"
 
-#include "windows/Settings.h"
-#include "windows/TextCodec.h"
+#include "windows/shared/Settings.h"
+#include "windows/shared/TextCodec.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "SoundPreview.h"
 
-#include "windows/TextCodec.h"
+#include "windows/shared/TextCodec.h"
 
 #include <QAudioDevice>
 #include <QHBoxLayout>

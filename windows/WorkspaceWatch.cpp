@@ -1,7 +1,7 @@
 #include "WorkspaceWatch.h"
 
 #include "platform/FolderWatch.h"
-#include "windows/UserFolders.h"
+#include "windows/shared/UserFolders.h"
 
 #include <QFile>
 #include <QSocketNotifier>

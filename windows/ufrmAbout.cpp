@@ -1,9 +1,9 @@
 #include "ufrmAbout.h"
 
-#include "windows/DialogSeam.h"
+#include "windows/shared/DialogSeam.h"
 
 #include "platform/VersionInfo.h"
-#include "windows/FormSupport.h"
+#include "windows/shared/FormSupport.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -6,11 +6,11 @@
 #include "model/sprites/DefExport.h"
 #include "platform/SaveFile.h"
 #include "windows/CommandJob.h"
-#include "windows/DialogSeam.h"
-#include "windows/ErrorDisplay.h"
-#include "windows/FormSupport.h"
+#include "windows/shared/DialogSeam.h"
+#include "windows/shared/ErrorDisplay.h"
+#include "windows/shared/FormSupport.h"
 #include "windows/JobRunner.h"
-#include "windows/UserFolders.h"
+#include "windows/shared/UserFolders.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "model/sprites/DefFile.h"
 #include "windows/CloseQuery.h"
 #include "windows/FileWindow.h"
-#include "windows/ZoomView.h"
+#include "windows/shared/ZoomView.h"
 
 #include <QImage>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "ufrmChildHiScore.h"
 
 #include "model/shared/NumberText.h"
-#include "windows/DialogSeam.h"
-#include "windows/ErrorDisplay.h"
-#include "windows/FormSupport.h"
-#include "windows/TextCodec.h"
+#include "windows/shared/DialogSeam.h"
+#include "windows/shared/ErrorDisplay.h"
+#include "windows/shared/FormSupport.h"
+#include "windows/shared/TextCodec.h"
 
 #include <QCloseEvent>
 #include <QEvent>

@@ -4,12 +4,12 @@
 #include "model/FileKind.h"
 #include "platform/Paths.h"
 #include "platform/Streams.h"
-#include "windows/DialogSeam.h"
-#include "windows/ErrorDisplay.h"
-#include "windows/FormSupport.h"
-#include "windows/Settings.h"
-#include "windows/TextCodec.h"
-#include "windows/UserFolders.h"
+#include "windows/shared/DialogSeam.h"
+#include "windows/shared/ErrorDisplay.h"
+#include "windows/shared/FormSupport.h"
+#include "windows/shared/Settings.h"
+#include "windows/shared/TextCodec.h"
+#include "windows/shared/UserFolders.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

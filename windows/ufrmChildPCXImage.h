@@ -10,7 +10,7 @@
 #include "model/images/PCXImage.h"
 #include "windows/CloseQuery.h"
 #include "windows/FileWindow.h"
-#include "windows/ZoomView.h"
+#include "windows/shared/ZoomView.h"
 
 #include <QPointer>
 #include <QString>

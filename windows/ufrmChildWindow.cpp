@@ -4,9 +4,9 @@
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
 #include "platform/Streams.h"
-#include "windows/DialogSeam.h"
-#include "windows/TextCodec.h"
-#include "windows/UserFolders.h"
+#include "windows/shared/DialogSeam.h"
+#include "windows/shared/TextCodec.h"
+#include "windows/shared/UserFolders.h"
 
 #include <QCloseEvent>
 #include <QFile>

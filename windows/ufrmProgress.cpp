@@ -1,7 +1,7 @@
 #include "ufrmProgress.h"
 
-#include "windows/FormSupport.h"
-#include "windows/TextCodec.h"
+#include "windows/shared/FormSupport.h"
+#include "windows/shared/TextCodec.h"
 
 #include <QEvent>
 #include <QFile>

@@ -3,7 +3,7 @@
 // Installed for the object's lifetime.
 #pragma once
 
-#include "windows/DialogSeam.h"
+#include "windows/shared/DialogSeam.h"
 
 #include <QList>
 #include <QPointer>

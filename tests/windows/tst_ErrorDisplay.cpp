@@ -3,7 +3,7 @@
 #include "TestDialogs.h"
 
 #include "platform/Errors.h"
-#include "windows/ErrorDisplay.h"
+#include "windows/shared/ErrorDisplay.h"
 
 #include <QPushButton>
 #include <QtTest>

@@ -12,7 +12,7 @@
 #include "platform/FileSystem.h"
 #include "windows/ExternalOpen.h"
 #include "windows/RecentFiles.h"
-#include "windows/Settings.h"
+#include "windows/shared/Settings.h"
 #include "windows/ufrmChildPCXImage.h"
 #include "windows/ufrmMain.h"
 

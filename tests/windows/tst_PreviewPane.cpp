@@ -18,7 +18,7 @@
 #include "model/datafiles/WaveHeader.h"
 #include "windows/PreviewImageView.h"
 #include "windows/PreviewPane.h"
-#include "windows/Settings.h"
+#include "windows/shared/Settings.h"
 #include "windows/SoundPreview.h"
 #include "windows/ufrmChildWindowFiles.h"
 

@@ -9,7 +9,7 @@
 #include "TextFit.h"
 
 #include "model/datafiles/HiScoreFile.h"
-#include "windows/ErrorDisplay.h"
+#include "windows/shared/ErrorDisplay.h"
 #include "windows/ufrmChildHiScore.h"
 
 #include <QFile>

@@ -16,8 +16,8 @@
 #include "imaging/Bitmap.h"
 #include "platform/Errors.h"
 #include "platform/Streams.h"
-#include "windows/ErrorDisplay.h"
-#include "windows/Settings.h"
+#include "windows/shared/ErrorDisplay.h"
+#include "windows/shared/Settings.h"
 #include "windows/ufrmChildPCXImage.h"
 
 #include <QComboBox>

@@ -9,8 +9,8 @@
 #include "model/archives/DataFile.h"
 #include "model/archives/SoundFile.h"
 #include "platform/Errors.h"
-#include "windows/ErrorDisplay.h"
-#include "windows/Settings.h"
+#include "windows/shared/ErrorDisplay.h"
+#include "windows/shared/Settings.h"
 #include "windows/ufrmChildWindowFiles.h"
 #include "windows/ufrmProgress.h"
 

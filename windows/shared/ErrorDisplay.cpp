@@ -1,7 +1,7 @@
 #include "ErrorDisplay.h"
 
 #include "platform/Errors.h"
-#include "windows/DialogSeam.h"
+#include "windows/shared/DialogSeam.h"
 
 #include <new>
 

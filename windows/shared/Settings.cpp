@@ -1,6 +1,6 @@
 #include "Settings.h"
 
-#include "windows/ZoomView.h"
+#include "windows/shared/ZoomView.h"
 
 #include <QFile>
 #include <QFileInfo>
