@@ -19,9 +19,9 @@
 #include "platform/FileIdentity.h"
 #include "platform/Streams.h"
 #include "windows/shared/DialogSeam.h"
-#include "windows/JobRunner.h"
+#include "windows/jobs/JobRunner.h"
 #include "windows/ufrmChildWindowFiles.h"
-#include "windows/ufrmProgress.h"
+#include "windows/jobs/ufrmProgress.h"
 
 #include <QApplication>
 #include <QEventLoop>

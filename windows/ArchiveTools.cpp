@@ -5,7 +5,7 @@
 #include "model/archives/CustomArchive.h"
 #include "model/FileKind.h"
 #include "windows/ArchiveCompare.h"
-#include "windows/CommandJob.h"
+#include "windows/jobs/CommandJob.h"
 #include "windows/shared/DialogSeam.h"
 #include "windows/EntryTransfer.h"
 #include "windows/shared/ErrorDisplay.h"

@@ -3,7 +3,7 @@
 #include "model/archivetools/ArchiveEditing.h"
 #include "model/archives/CustomArchive.h"
 #include "model/archivetools/EntryExtract.h"
-#include "windows/CommandJob.h"
+#include "windows/jobs/CommandJob.h"
 #include "windows/shared/DialogSeam.h"
 #include "windows/EntryListModel.h"
 #include "windows/EntryNames.h"

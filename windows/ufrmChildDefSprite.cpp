@@ -5,11 +5,11 @@
 #include "model/sprites/DefBuild.h"
 #include "model/sprites/DefExport.h"
 #include "platform/SaveFile.h"
-#include "windows/CommandJob.h"
+#include "windows/jobs/CommandJob.h"
 #include "windows/shared/DialogSeam.h"
 #include "windows/shared/ErrorDisplay.h"
 #include "windows/shared/FormSupport.h"
-#include "windows/JobRunner.h"
+#include "windows/jobs/JobRunner.h"
 #include "windows/shared/UserFolders.h"
 
 #include <QCloseEvent>

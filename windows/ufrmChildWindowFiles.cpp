@@ -12,7 +12,7 @@
 #include "windows/EntryWindows.h"
 #include "windows/shared/ErrorDisplay.h"
 #include "windows/shared/FormSupport.h"
-#include "windows/JobRunner.h"
+#include "windows/jobs/JobRunner.h"
 #include "windows/KeptSelection.h"
 #include "windows/KindWindows.h"
 #include "windows/PreviewPane.h"

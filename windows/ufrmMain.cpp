@@ -13,7 +13,7 @@
 #include "windows/ExternalOpen.h"
 #include "windows/FileChangeWatch.h"
 #include "windows/shared/FormSupport.h"
-#include "windows/JobRunner.h"
+#include "windows/jobs/JobRunner.h"
 #include "windows/KindWindows.h"
 #include "windows/RecentFiles.h"
 #include "windows/shared/TextCodec.h"

@@ -8,7 +8,7 @@
 
 #include "model/archives/DataFile.h"
 #include "model/shared/Job.h"
-#include "windows/JobRunner.h"
+#include "windows/jobs/JobRunner.h"
 #include "windows/ufrmChildWindowFiles.h"
 
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include "model/archives/DataFile.h"
 #include "model/sprites/DefExport.h"
 #include "model/sprites/DefFile.h"
-#include "windows/CommandJob.h"
+#include "windows/jobs/CommandJob.h"
 #include "windows/EntryListModel.h"
 #include "windows/ufrmChildWindowFiles.h"
 

@@ -21,7 +21,7 @@
 #include "windows/ufrmChildWindow.h"
 #include "windows/ufrmChildWindowFiles.h"
 #include "windows/ufrmMain.h"
-#include "windows/ufrmProgress.h"
+#include "windows/jobs/ufrmProgress.h"
 
 #include <QAbstractItemView>
 #include <QAction>

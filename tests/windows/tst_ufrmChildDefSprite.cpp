@@ -14,7 +14,7 @@
 #include "imaging/DefImage.h"
 #include "model/sprites/DefFile.h"
 #include "model/images/PngWriter.h"
-#include "windows/CommandJob.h"
+#include "windows/jobs/CommandJob.h"
 #include "windows/ufrmChildDefSprite.h"
 
 #include <QComboBox>

@@ -12,7 +12,7 @@
 #include "windows/shared/ErrorDisplay.h"
 #include "windows/shared/Settings.h"
 #include "windows/ufrmChildWindowFiles.h"
-#include "windows/ufrmProgress.h"
+#include "windows/jobs/ufrmProgress.h"
 
 #include <QAction>
 #include <QActionGroup>

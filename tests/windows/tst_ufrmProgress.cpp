@@ -2,7 +2,7 @@
 // Cancel button.
 #include "Find.h"
 #include "TextFit.h"
-#include "windows/ufrmProgress.h"
+#include "windows/jobs/ufrmProgress.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,7 +1,7 @@
 #include "CommandJob.h"
 
 #include "windows/EntryListModel.h"
-#include "windows/JobRunner.h"
+#include "windows/jobs/JobRunner.h"
 
 #include <QAbstractItemView>
 #include <QPointer>

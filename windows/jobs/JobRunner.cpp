@@ -2,7 +2,7 @@
 
 #include "windows/shared/ErrorDisplay.h"
 #include "windows/shared/FormSupport.h"
-#include "windows/ufrmProgress.h"
+#include "windows/jobs/ufrmProgress.h"
 
 #include <QApplication>
 #include <QPushButton>
