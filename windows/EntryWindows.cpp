@@ -1,9 +1,9 @@
 #include "EntryWindows.h"
 
 #include "model/archives/CustomArchive.h"
-#include "windows/CloseQuery.h"
+#include "windows/files/CloseQuery.h"
 #include "windows/EntryNames.h"
-#include "windows/FileWindow.h"
+#include "windows/files/FileWindow.h"
 #include "windows/ufrmChildWindowFiles.h"
 
 #include <QMdiArea>

@@ -2,7 +2,7 @@
 
 #include "imaging/DefImage.h"
 #include "windows/PreviewImageView.h"
-#include "windows/ufrmChildDefSprite.h"
+#include "windows/files/ufrmChildDefSprite.h"
 
 #include <QTimer>
 

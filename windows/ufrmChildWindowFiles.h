@@ -8,7 +8,7 @@
 
 #include "model/archives/CustomArchive.h"
 #include "model/FileKind.h"
-#include "windows/CloseQuery.h"
+#include "windows/files/CloseQuery.h"
 #include "windows/EntryListModel.h"
 #include "windows/EntryNotes.h"
 

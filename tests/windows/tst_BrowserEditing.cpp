@@ -8,7 +8,7 @@
 #include "TestFiles.h"
 
 #include "model/archives/DataFile.h"
-#include "windows/CloseQuery.h"
+#include "windows/files/CloseQuery.h"
 #include "windows/EntryListModel.h"
 #include "windows/ufrmChildWindowFiles.h"
 

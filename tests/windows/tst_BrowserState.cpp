@@ -14,7 +14,7 @@
 #include "model/FileKind.h"
 #include "platform/FileSystem.h"
 #include "platform/TerminationRequest.h"
-#include "windows/CloseQuery.h"
+#include "windows/files/CloseQuery.h"
 #include "windows/EntryListModel.h"
 #include "windows/TerminationClose.h"
 #include "windows/ufrmChildWindowFiles.h"

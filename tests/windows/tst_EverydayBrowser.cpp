@@ -15,12 +15,12 @@
 
 #include "model/archives/DataFile.h"
 #include "platform/FileSystem.h"
-#include "windows/CloseQuery.h"
+#include "windows/files/CloseQuery.h"
 #include "windows/EntryListModel.h"
 #include "windows/PreviewPane.h"
 #include "windows/shared/Settings.h"
 #include "windows/shared/ZoomView.h"
-#include "windows/ufrmChildWindow.h"
+#include "windows/files/ufrmChildWindow.h"
 #include "windows/ufrmChildWindowFiles.h"
 #include "windows/ufrmMain.h"
 

@@ -11,7 +11,7 @@
 #include "TestFiles.h"
 
 #include "platform/FileSystem.h"
-#include "windows/ufrmChildWindow.h"
+#include "windows/files/ufrmChildWindow.h"
 #include "windows/ufrmChildWindowFiles.h"
 #include "windows/ufrmMain.h"
 

@@ -13,7 +13,7 @@
 #include "windows/ExternalOpen.h"
 #include "windows/RecentFiles.h"
 #include "windows/shared/Settings.h"
-#include "windows/ufrmChildPCXImage.h"
+#include "windows/files/ufrmChildPCXImage.h"
 #include "windows/ufrmMain.h"
 
 #include <QAction>

@@ -10,10 +10,10 @@
 #include "TestFiles.h"
 
 #include "platform/FileSystem.h"
-#include "windows/CloseQuery.h"
-#include "windows/ufrmChildHiScore.h"
-#include "windows/ufrmChildPCXImage.h"
-#include "windows/ufrmChildWindow.h"
+#include "windows/files/CloseQuery.h"
+#include "windows/files/ufrmChildHiScore.h"
+#include "windows/files/ufrmChildPCXImage.h"
+#include "windows/files/ufrmChildWindow.h"
 #include "windows/ufrmChildWindowFiles.h"
 #include "windows/ufrmMain.h"
 

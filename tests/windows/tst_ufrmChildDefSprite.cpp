@@ -15,7 +15,7 @@
 #include "model/sprites/DefFile.h"
 #include "model/images/PngWriter.h"
 #include "windows/jobs/CommandJob.h"
-#include "windows/ufrmChildDefSprite.h"
+#include "windows/files/ufrmChildDefSprite.h"
 
 #include <QComboBox>
 #include <QDir>

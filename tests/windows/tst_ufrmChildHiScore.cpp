@@ -10,7 +10,7 @@
 
 #include "model/datafiles/HiScoreFile.h"
 #include "windows/shared/ErrorDisplay.h"
-#include "windows/ufrmChildHiScore.h"
+#include "windows/files/ufrmChildHiScore.h"
 
 #include <QFile>
 #include <QFrame>

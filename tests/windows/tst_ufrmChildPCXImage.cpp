@@ -18,7 +18,7 @@
 #include "platform/Streams.h"
 #include "windows/shared/ErrorDisplay.h"
 #include "windows/shared/Settings.h"
-#include "windows/ufrmChildPCXImage.h"
+#include "windows/files/ufrmChildPCXImage.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -8,8 +8,8 @@
 #include "imaging/Bitmap.h"
 #include "imaging/PngFile.h"
 #include "model/images/PCXImage.h"
-#include "windows/CloseQuery.h"
-#include "windows/FileWindow.h"
+#include "windows/files/CloseQuery.h"
+#include "windows/files/FileWindow.h"
 #include "windows/shared/ZoomView.h"
 
 #include <QPointer>

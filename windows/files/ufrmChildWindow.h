@@ -4,8 +4,8 @@
 // before it closes with unsaved edits.
 #pragma once
 
-#include "windows/CloseQuery.h"
-#include "windows/FileWindow.h"
+#include "windows/files/CloseQuery.h"
+#include "windows/files/FileWindow.h"
 
 #include <QString>
 #include <QWidget>

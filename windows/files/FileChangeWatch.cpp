@@ -1,10 +1,10 @@
 #include "FileChangeWatch.h"
 
 #include "platform/FileIdentity.h"
-#include "windows/CloseQuery.h"
+#include "windows/files/CloseQuery.h"
 #include "windows/shared/DialogSeam.h"
 #include "windows/shared/ErrorDisplay.h"
-#include "windows/FileWindow.h"
+#include "windows/files/FileWindow.h"
 #include "windows/shared/TextCodec.h"
 
 #include <QEvent>

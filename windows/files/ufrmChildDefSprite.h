@@ -6,8 +6,8 @@
 #pragma once
 
 #include "model/sprites/DefFile.h"
-#include "windows/CloseQuery.h"
-#include "windows/FileWindow.h"
+#include "windows/files/CloseQuery.h"
+#include "windows/files/FileWindow.h"
 #include "windows/shared/ZoomView.h"
 
 #include <QImage>

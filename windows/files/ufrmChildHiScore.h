@@ -4,8 +4,8 @@
 #pragma once
 
 #include "model/datafiles/HiScoreFile.h"
-#include "windows/CloseQuery.h"
-#include "windows/FileWindow.h"
+#include "windows/files/CloseQuery.h"
+#include "windows/files/FileWindow.h"
 
 #include <QString>
 #include <QTableWidget>
