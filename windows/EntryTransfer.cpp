@@ -6,7 +6,7 @@
 #include "platform/Streams.h"
 #include "windows/ClashQuestions.h"
 #include "windows/shared/DialogSeam.h"
-#include "windows/EntryNames.h"
+#include "windows/browser/list/EntryNames.h"
 #include "windows/shared/TextCodec.h"
 
 namespace varnholt {

@@ -8,17 +8,17 @@
 #include "windows/BrowserState.h"
 #include "windows/shared/DialogSeam.h"
 #include "windows/EntryCommands.h"
-#include "windows/EntryNames.h"
-#include "windows/EntryWindows.h"
+#include "windows/browser/list/EntryNames.h"
+#include "windows/browser/list/EntryWindows.h"
 #include "windows/shared/ErrorDisplay.h"
 #include "windows/shared/FormSupport.h"
 #include "windows/jobs/JobRunner.h"
-#include "windows/KeptSelection.h"
+#include "windows/browser/list/KeptSelection.h"
 #include "windows/KindWindows.h"
 #include "windows/PreviewPane.h"
 #include "windows/shared/Settings.h"
 #include "windows/shared/TextCodec.h"
-#include "windows/WorkspaceWatch.h"
+#include "windows/browser/list/WorkspaceWatch.h"
 
 #include <QAction>
 #include <QActionGroup>

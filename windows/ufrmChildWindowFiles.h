@@ -9,8 +9,8 @@
 #include "model/archives/CustomArchive.h"
 #include "model/FileKind.h"
 #include "windows/files/CloseQuery.h"
-#include "windows/EntryListModel.h"
-#include "windows/EntryNotes.h"
+#include "windows/browser/list/EntryListModel.h"
+#include "windows/browser/list/EntryNotes.h"
 
 #include <QColor>
 #include <QRect>

@@ -8,7 +8,7 @@
 #include "windows/ActionImages.h"
 #include "windows/files/CloseQuery.h"
 #include "windows/shared/DialogSeam.h"
-#include "windows/EntryWindows.h"
+#include "windows/browser/list/EntryWindows.h"
 #include "windows/shared/ErrorDisplay.h"
 #include "windows/ExternalOpen.h"
 #include "windows/files/FileChangeWatch.h"

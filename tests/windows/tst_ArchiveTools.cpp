@@ -10,7 +10,7 @@
 #include "model/archives/DataFile.h"
 #include "windows/ArchiveCompare.h"
 #include "windows/ArchiveTools.h"
-#include "windows/EntryListModel.h"
+#include "windows/browser/list/EntryListModel.h"
 #include "windows/PreviewPane.h"
 #include "windows/ufrmChildWindowFiles.h"
 

@@ -9,7 +9,7 @@
 
 #include "model/archives/DataFile.h"
 #include "windows/files/CloseQuery.h"
-#include "windows/EntryListModel.h"
+#include "windows/browser/list/EntryListModel.h"
 #include "windows/ufrmChildWindowFiles.h"
 
 #include <QAction>

@@ -15,7 +15,7 @@
 #include "platform/FileSystem.h"
 #include "platform/TerminationRequest.h"
 #include "windows/files/CloseQuery.h"
-#include "windows/EntryListModel.h"
+#include "windows/browser/list/EntryListModel.h"
 #include "windows/TerminationClose.h"
 #include "windows/ufrmChildWindowFiles.h"
 #include "windows/ufrmMain.h"

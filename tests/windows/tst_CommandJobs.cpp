@@ -15,7 +15,7 @@
 #include "model/sprites/DefExport.h"
 #include "model/sprites/DefFile.h"
 #include "windows/jobs/CommandJob.h"
-#include "windows/EntryListModel.h"
+#include "windows/browser/list/EntryListModel.h"
 #include "windows/ufrmChildWindowFiles.h"
 
 #include <QAction>

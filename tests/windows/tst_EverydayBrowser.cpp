@@ -16,7 +16,7 @@
 #include "model/archives/DataFile.h"
 #include "platform/FileSystem.h"
 #include "windows/files/CloseQuery.h"
-#include "windows/EntryListModel.h"
+#include "windows/browser/list/EntryListModel.h"
 #include "windows/PreviewPane.h"
 #include "windows/shared/Settings.h"
 #include "windows/shared/ZoomView.h"

@@ -1,6 +1,6 @@
 #include "CommandJob.h"
 
-#include "windows/EntryListModel.h"
+#include "windows/browser/list/EntryListModel.h"
 #include "windows/jobs/JobRunner.h"
 
 #include <QAbstractItemView>

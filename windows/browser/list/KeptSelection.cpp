@@ -1,6 +1,6 @@
 #include "KeptSelection.h"
 
-#include "windows/EntryListModel.h"
+#include "windows/browser/list/EntryListModel.h"
 
 #include <QItemSelectionModel>
 #include <QListView>

@@ -7,8 +7,8 @@
 
 #include "model/archivetools/ArchiveDiff.h"
 #include "model/archives/ArchiveEntry.h"
-#include "windows/EntryFilter.h"
-#include "windows/EntryNotes.h"
+#include "windows/browser/list/EntryFilter.h"
+#include "windows/browser/list/EntryNotes.h"
 
 #include <QAbstractListModel>
 #include <QCollator>

@@ -2,7 +2,7 @@
 
 #include "model/archives/CustomArchive.h"
 #include "windows/files/CloseQuery.h"
-#include "windows/EntryNames.h"
+#include "windows/browser/list/EntryNames.h"
 #include "windows/files/FileWindow.h"
 #include "windows/ufrmChildWindowFiles.h"
 

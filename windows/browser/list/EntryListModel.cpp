@@ -2,8 +2,8 @@
 
 #include "model/archivetools/ArchiveEditing.h"
 #include "model/archives/CustomArchive.h"
-#include "windows/EntryNames.h"
-#include "windows/EntryUrls.h"
+#include "windows/browser/list/EntryNames.h"
+#include "windows/browser/list/EntryUrls.h"
 #include "windows/shared/ErrorDisplay.h"
 
 #include <QMimeData>
