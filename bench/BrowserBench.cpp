@@ -13,7 +13,7 @@
 #include "model/archives/DataFile.h"
 #include "model/shared/FileRoutines.h"
 #include "platform/Streams.h"
-#include "windows/PreviewImageView.h"
+#include "windows/browser/preview/PreviewImageView.h"
 #include "windows/ufrmChildWindowFiles.h"
 
 #include <QListView>

@@ -12,7 +12,7 @@
 #include "windows/shared/ErrorDisplay.h"
 #include "windows/shared/FormSupport.h"
 #include "windows/jobs/JobRunner.h"
-#include "windows/PreviewPane.h"
+#include "windows/browser/preview/PreviewPane.h"
 #include "windows/shared/TextCodec.h"
 
 #include <QCheckBox>

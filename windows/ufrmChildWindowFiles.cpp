@@ -15,7 +15,7 @@
 #include "windows/jobs/JobRunner.h"
 #include "windows/browser/list/KeptSelection.h"
 #include "windows/KindWindows.h"
-#include "windows/PreviewPane.h"
+#include "windows/browser/preview/PreviewPane.h"
 #include "windows/shared/Settings.h"
 #include "windows/shared/TextCodec.h"
 #include "windows/browser/list/WorkspaceWatch.h"

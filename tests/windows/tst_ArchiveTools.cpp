@@ -11,7 +11,7 @@
 #include "windows/ArchiveCompare.h"
 #include "windows/ArchiveTools.h"
 #include "windows/browser/list/EntryListModel.h"
-#include "windows/PreviewPane.h"
+#include "windows/browser/preview/PreviewPane.h"
 #include "windows/ufrmChildWindowFiles.h"
 
 #include <QAction>

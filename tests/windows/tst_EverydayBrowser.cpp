@@ -17,7 +17,7 @@
 #include "platform/FileSystem.h"
 #include "windows/files/CloseQuery.h"
 #include "windows/browser/list/EntryListModel.h"
-#include "windows/PreviewPane.h"
+#include "windows/browser/preview/PreviewPane.h"
 #include "windows/shared/Settings.h"
 #include "windows/shared/ZoomView.h"
 #include "windows/files/ufrmChildWindow.h"

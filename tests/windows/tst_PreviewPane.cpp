@@ -16,10 +16,10 @@
 #include "imaging/DefImage.h"
 #include "model/archives/DataFile.h"
 #include "model/datafiles/WaveHeader.h"
-#include "windows/PreviewImageView.h"
-#include "windows/PreviewPane.h"
+#include "windows/browser/preview/PreviewImageView.h"
+#include "windows/browser/preview/PreviewPane.h"
 #include "windows/shared/Settings.h"
-#include "windows/SoundPreview.h"
+#include "windows/browser/preview/SoundPreview.h"
 #include "windows/ufrmChildWindowFiles.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "SpritePreview.h"
 
 #include "imaging/DefImage.h"
-#include "windows/PreviewImageView.h"
+#include "windows/browser/preview/PreviewImageView.h"
 #include "windows/files/ufrmChildDefSprite.h"
 
 #include <QTimer>
