@@ -8,8 +8,8 @@
 #include "TestFiles.h"
 
 #include "model/archives/DataFile.h"
-#include "windows/ArchiveCompare.h"
-#include "windows/ArchiveTools.h"
+#include "windows/browser/commands/ArchiveCompare.h"
+#include "windows/browser/commands/ArchiveTools.h"
 #include "windows/browser/list/EntryListModel.h"
 #include "windows/browser/preview/PreviewPane.h"
 #include "windows/ufrmChildWindowFiles.h"

@@ -13,7 +13,7 @@
 #include "TextFit.h"
 #include "model/archives/DataFile.h"
 #include "platform/FileSystem.h"
-#include "windows/ArchiveTools.h"
+#include "windows/browser/commands/ArchiveTools.h"
 #include "windows/ufrmAbout.h"
 #include "windows/files/ufrmChildDefSprite.h"
 #include "windows/files/ufrmChildHiScore.h"

@@ -4,7 +4,7 @@
 #include "model/sprites/DefManifest.h"
 #include "windows/shared/DialogSeam.h"
 #include "windows/shared/FormSupport.h"
-#include "windows/ImageTransfer.h"
+#include "windows/browser/commands/ImageTransfer.h"
 #include "windows/shared/UserFolders.h"
 
 #include <QListView>

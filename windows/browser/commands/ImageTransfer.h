@@ -4,7 +4,7 @@
 // asks nothing and leaves everything as it was when it is cancelled or fails.
 #pragma once
 
-#include "windows/EntryTransfer.h"
+#include "windows/browser/commands/EntryTransfer.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,7 +7,7 @@
 #include "windows/shared/DialogSeam.h"
 #include "windows/browser/list/EntryListModel.h"
 #include "windows/browser/list/EntryNames.h"
-#include "windows/EntryTransfer.h"
+#include "windows/browser/commands/EntryTransfer.h"
 #include "windows/browser/list/EntryUrls.h"
 #include "windows/browser/list/EntryWindows.h"
 #include "windows/shared/ErrorDisplay.h"

@@ -4,7 +4,7 @@
 #include "model/FileKind.h"
 #include "platform/FileSystem.h"
 #include "platform/Streams.h"
-#include "windows/ClashQuestions.h"
+#include "windows/browser/commands/ClashQuestions.h"
 #include "windows/shared/DialogSeam.h"
 #include "windows/browser/list/EntryNames.h"
 #include "windows/shared/TextCodec.h"

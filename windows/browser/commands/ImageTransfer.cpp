@@ -14,7 +14,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/Streams.h"
-#include "windows/ClashQuestions.h"
+#include "windows/browser/commands/ClashQuestions.h"
 #include "windows/shared/TextCodec.h"
 
 #include <QTemporaryDir>

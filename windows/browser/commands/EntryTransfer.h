@@ -11,7 +11,7 @@
 #include "model/archives/ArchiveEntry.h"
 #include "model/archivetools/ArchiveMerge.h"
 #include "model/shared/Job.h"
-#include "windows/ClashQuestions.h"
+#include "windows/browser/commands/ClashQuestions.h"
 #include "windows/shared/ErrorDisplay.h"
 
 #include <QStringList>

@@ -7,7 +7,7 @@
 
 #include "model/archives/ArchiveEntry.h"
 #include "model/shared/Job.h"
-#include "windows/EntryTransfer.h"
+#include "windows/browser/commands/EntryTransfer.h"
 
 #include <QObject>
 #include <QStringList>
