@@ -14,7 +14,7 @@
 #include "model/shared/FileRoutines.h"
 #include "platform/Streams.h"
 #include "windows/browser/preview/PreviewImageView.h"
-#include "windows/ufrmChildWindowFiles.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
 
 #include <QListView>
 

@@ -20,7 +20,7 @@
 #include "platform/Streams.h"
 #include "windows/shared/DialogSeam.h"
 #include "windows/jobs/JobRunner.h"
-#include "windows/ufrmChildWindowFiles.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
 #include "windows/jobs/ufrmProgress.h"
 
 #include <QApplication>

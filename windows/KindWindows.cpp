@@ -2,14 +2,14 @@
 
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
-#include "windows/BrowserState.h"
+#include "windows/browser/BrowserState.h"
 #include "windows/files/CloseQuery.h"
 #include "windows/shared/TextCodec.h"
 #include "windows/files/ufrmChildDefSprite.h"
 #include "windows/files/ufrmChildHiScore.h"
 #include "windows/files/ufrmChildPCXImage.h"
 #include "windows/files/ufrmChildWindow.h"
-#include "windows/ufrmChildWindowFiles.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
 #include "windows/ufrmMain.h"
 
 #include <QMdiArea>

@@ -9,7 +9,7 @@
 #include "model/archives/DataFile.h"
 #include "model/shared/Job.h"
 #include "windows/jobs/JobRunner.h"
-#include "windows/ufrmChildWindowFiles.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -12,7 +12,7 @@
 #include "windows/browser/commands/ArchiveTools.h"
 #include "windows/browser/list/EntryListModel.h"
 #include "windows/browser/preview/PreviewPane.h"
-#include "windows/ufrmChildWindowFiles.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -10,7 +10,7 @@
 #include "model/archives/DataFile.h"
 #include "windows/files/CloseQuery.h"
 #include "windows/browser/list/EntryListModel.h"
-#include "windows/ufrmChildWindowFiles.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
 
 #include <QAction>
 #include <QApplication>

@@ -17,7 +17,7 @@
 #include "windows/files/CloseQuery.h"
 #include "windows/browser/list/EntryListModel.h"
 #include "windows/TerminationClose.h"
-#include "windows/ufrmChildWindowFiles.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
 #include "windows/ufrmMain.h"
 
 #include <QAction>

@@ -16,7 +16,7 @@
 #include "model/sprites/DefFile.h"
 #include "windows/jobs/CommandJob.h"
 #include "windows/browser/list/EntryListModel.h"
-#include "windows/ufrmChildWindowFiles.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
 
 #include <QAction>
 #include <QPushButton>

@@ -21,7 +21,7 @@
 #include "windows/shared/Settings.h"
 #include "windows/shared/ZoomView.h"
 #include "windows/files/ufrmChildWindow.h"
-#include "windows/ufrmChildWindowFiles.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
 #include "windows/ufrmMain.h"
 
 #include <QAction>

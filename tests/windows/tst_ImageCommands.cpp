@@ -14,7 +14,7 @@
 #include "model/archives/DataFile.h"
 #include "model/sprites/DefExport.h"
 #include "model/sprites/DefFile.h"
-#include "windows/ufrmChildWindowFiles.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
 
 #include <QAction>
 #include <QtTest>

@@ -20,7 +20,7 @@
 #include "windows/browser/preview/PreviewPane.h"
 #include "windows/shared/Settings.h"
 #include "windows/browser/preview/SoundPreview.h"
-#include "windows/ufrmChildWindowFiles.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

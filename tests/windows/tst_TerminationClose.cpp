@@ -12,7 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/TerminationRequest.h"
 #include "windows/TerminationClose.h"
-#include "windows/ufrmChildWindowFiles.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
 #include "windows/ufrmMain.h"
 
 #include <QAbstractItemView>

@@ -11,7 +11,7 @@
 #include "platform/Errors.h"
 #include "windows/shared/ErrorDisplay.h"
 #include "windows/shared/Settings.h"
-#include "windows/ufrmChildWindowFiles.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
 #include "windows/jobs/ufrmProgress.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "windows/files/CloseQuery.h"
 #include "windows/browser/list/EntryNames.h"
 #include "windows/files/FileWindow.h"
-#include "windows/ufrmChildWindowFiles.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

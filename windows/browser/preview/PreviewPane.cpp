@@ -10,7 +10,7 @@
 #include "windows/browser/preview/SoundPreview.h"
 #include "windows/browser/preview/SpritePreview.h"
 #include "windows/shared/TextCodec.h"
-#include "windows/ufrmChildWindowFiles.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
 
 #include <QFontDatabase>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "platform/Paths.h"
 #include "windows/browser/commands/ArchiveCompare.h"
 #include "windows/browser/commands/ArchiveTools.h"
-#include "windows/BrowserState.h"
+#include "windows/browser/BrowserState.h"
 #include "windows/shared/DialogSeam.h"
 #include "windows/browser/commands/EntryCommands.h"
 #include "windows/browser/list/EntryNames.h"
