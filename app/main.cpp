@@ -4,12 +4,12 @@
 #include "app/CommandLine.h"
 #include "platform/TerminationRequest.h"
 #include "platform/VersionInfo.h"
-#include "windows/ActionImages.h"
-#include "windows/ExternalOpen.h"
+#include "windows/frame/ActionImages.h"
+#include "windows/frame/ExternalOpen.h"
 #include "windows/shared/Settings.h"
-#include "windows/TerminationClose.h"
-#include "windows/ufrmAbout.h"
-#include "windows/ufrmMain.h"
+#include "windows/frame/TerminationClose.h"
+#include "windows/frame/ufrmAbout.h"
+#include "windows/frame/ufrmMain.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -16,9 +16,9 @@
 #include "platform/TerminationRequest.h"
 #include "windows/files/CloseQuery.h"
 #include "windows/browser/list/EntryListModel.h"
-#include "windows/TerminationClose.h"
+#include "windows/frame/TerminationClose.h"
 #include "windows/browser/ufrmChildWindowFiles.h"
-#include "windows/ufrmMain.h"
+#include "windows/frame/ufrmMain.h"
 
 #include <QAction>
 #include <QLabel>

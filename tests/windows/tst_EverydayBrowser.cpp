@@ -22,7 +22,7 @@
 #include "windows/shared/ZoomView.h"
 #include "windows/files/ufrmChildWindow.h"
 #include "windows/browser/ufrmChildWindowFiles.h"
-#include "windows/ufrmMain.h"
+#include "windows/frame/ufrmMain.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -13,7 +13,7 @@
 #include "platform/FileSystem.h"
 #include "windows/files/ufrmChildWindow.h"
 #include "windows/browser/ufrmChildWindowFiles.h"
-#include "windows/ufrmMain.h"
+#include "windows/frame/ufrmMain.h"
 
 #include <QAbstractItemView>
 #include <QAction>

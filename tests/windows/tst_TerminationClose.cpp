@@ -11,9 +11,9 @@
 #include "model/archives/DataFile.h"
 #include "platform/FileSystem.h"
 #include "platform/TerminationRequest.h"
-#include "windows/TerminationClose.h"
+#include "windows/frame/TerminationClose.h"
 #include "windows/browser/ufrmChildWindowFiles.h"
-#include "windows/ufrmMain.h"
+#include "windows/frame/ufrmMain.h"
 
 #include <QAbstractItemView>
 #include <QListView>

@@ -15,7 +15,7 @@
 #include "windows/files/ufrmChildPCXImage.h"
 #include "windows/files/ufrmChildWindow.h"
 #include "windows/browser/ufrmChildWindowFiles.h"
-#include "windows/ufrmMain.h"
+#include "windows/frame/ufrmMain.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -14,13 +14,13 @@
 #include "model/archives/DataFile.h"
 #include "platform/FileSystem.h"
 #include "windows/browser/commands/ArchiveTools.h"
-#include "windows/ufrmAbout.h"
+#include "windows/frame/ufrmAbout.h"
 #include "windows/files/ufrmChildDefSprite.h"
 #include "windows/files/ufrmChildHiScore.h"
 #include "windows/files/ufrmChildPCXImage.h"
 #include "windows/files/ufrmChildWindow.h"
 #include "windows/browser/ufrmChildWindowFiles.h"
-#include "windows/ufrmMain.h"
+#include "windows/frame/ufrmMain.h"
 #include "windows/jobs/ufrmProgress.h"
 
 #include <QAbstractItemView>

@@ -7,7 +7,7 @@
 #include "TextFit.h"
 
 #include "platform/VersionInfo.h"
-#include "windows/ufrmAbout.h"
+#include "windows/frame/ufrmAbout.h"
 
 #include <QApplication>
 #include <QFile>

@@ -17,13 +17,13 @@
 #include "model/archives/VideoFile.h"
 #include "platform/FileSystem.h"
 #include "platform/WorkspaceLock.h"
-#include "windows/ufrmAbout.h"
+#include "windows/frame/ufrmAbout.h"
 #include "windows/files/ufrmChildDefSprite.h"
 #include "windows/files/ufrmChildHiScore.h"
 #include "windows/files/ufrmChildPCXImage.h"
 #include "windows/files/ufrmChildWindow.h"
 #include "windows/browser/ufrmChildWindowFiles.h"
-#include "windows/ufrmMain.h"
+#include "windows/frame/ufrmMain.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -14,7 +14,7 @@
 #include "windows/shared/FormSupport.h"
 #include "windows/jobs/JobRunner.h"
 #include "windows/browser/list/KeptSelection.h"
-#include "windows/KindWindows.h"
+#include "windows/frame/KindWindows.h"
 #include "windows/browser/preview/PreviewPane.h"
 #include "windows/shared/Settings.h"
 #include "windows/shared/TextCodec.h"

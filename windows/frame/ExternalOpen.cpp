@@ -4,7 +4,7 @@
 #include "windows/shared/DialogSeam.h"
 #include "windows/shared/ErrorDisplay.h"
 #include "windows/shared/TextCodec.h"
-#include "windows/ufrmMain.h"
+#include "windows/frame/ufrmMain.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
