@@ -1,8 +1,6 @@
 // The record of one archive entry.
 #pragma once
 
-#include "model/shared/Job.h"
-
 #include <cstdint>
 #include <cstring>
 #include <string>

@@ -1,30 +1,25 @@
 #include "CustomArchive.h"
 
+#include "model/archives/ArchiveMake.h"
+#include "model/archives/RecordReader.h"
 #include "model/shared/EntryFile.h"
 #include "model/shared/FileRoutines.h"
 #include "model/shared/OrderedWork.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
-#include "platform/FileCopy.h"
 #include "platform/FileSystem.h"
-#include "platform/SaveFile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace varnholt {
 
 namespace {
-
-constexpr const char* kArchiveTooLargeText =
-    "The archive would grow beyond 2 GB, more than its format can hold.";
 
 // The header error of a read from a file names the file.
 template <class Read> void NamingTheFile(const std::string& FileName, Read ReadIt) {
@@ -35,49 +30,7 @@ template <class Read> void NamingTheFile(const std::string& FileName, Read ReadI
     }
 }
 
-std::string EntriesText(int32_t Count) {
-    return std::to_string(Count) + (Count == 1 ? " entry" : " entries");
-}
-
-// Runs Copy(Done, Piece) over [0, Count) in pieces of at most Piece bytes, checking Job (when
-// there is one) for a cancel before each, so that a cancel takes effect inside a large entry.
-template <class CopyPiece>
-void InPieces(int64_t Count, int64_t Piece, const TJob* Job, CopyPiece Copy) {
-    for (int64_t Done = 0; Done < Count; Done += Piece) {
-        if (Job != nullptr)
-            Job->CheckCancelled();
-        Copy(Done, std::min(Piece, Count - Done));
-    }
-}
-
-// What Make changes in the entries' records, kept to be put back when it fails.
-struct TPlacedRecord {
-    int32_t PackedSize;
-    int32_t Size;
-    int32_t Offset;
-};
-
 } // namespace
-
-std::string ArchiveDamageText(const TArchiveDamage& Damage) {
-    if (!Damage.Any())
-        return std::string();
-    std::string Text = "The archive is damaged: ";
-    if (Damage.UnlistedBytes > 0)
-        return Text + "its header lists no entries, but " + std::to_string(Damage.UnlistedBytes) +
-               (Damage.UnlistedBytes == 1 ? " byte follows" : " bytes follow") +
-               " it, which no entry holds.";
-    if (Damage.MissingRecords > 0)
-        Text += "its directory lists " + EntriesText(Damage.ListedRecords) +
-                ", but the file holds only " +
-                std::to_string(Damage.ListedRecords - Damage.MissingRecords) + " of them";
-    if (Damage.MissingRecords > 0 && Damage.CutEntries > 0)
-        Text += "; ";
-    if (Damage.CutEntries > 0)
-        Text += EntriesText(Damage.CutEntries) + (Damage.CutEntries == 1 ? " is" : " are") +
-                " cut off, with data outside the file";
-    return Text + ". What is missing reads as zeros.";
-}
 
 THMM3CustomArchive::~THMM3CustomArchive() {
     Clear();
@@ -377,7 +330,7 @@ std::vector<char> THMM3CustomArchive::UnpackEntries(
     // "Make" keeps it as it was. One whose name came earlier waits for all earlier
     // entries, so the later data wins and nothing runs ahead of a failure over it; so
     // does one whose name is Taken, so that no file there is replaced ahead of its turn.
-    std::vector<THMM3ArchiveEntry*> Jobs;
+    std::vector<THMM3ArchiveEntry*> ToUnpack;
     std::vector<int> Positions;
     std::vector<char> Repeats;
     std::unordered_set<std::string> Seen;
@@ -385,30 +338,30 @@ std::vector<char> THMM3CustomArchive::UnpackEntries(
         THMM3ArchiveEntry* Entry = FEntries[static_cast<size_t>(k)].get();
         if (Entry->Size < 0 || (Wanted && !Wanted(*Entry)))
             continue;
-        Jobs.push_back(Entry);
+        ToUnpack.push_back(Entry);
         Positions.push_back(k + 1);
         const std::string Name = Entry->NameText();
         Repeats.push_back(!Seen.insert(Name).second || Taken.count(Name) != 0);
     }
     int64_t Bytes = 0;
-    for (const THMM3ArchiveEntry* Entry : Jobs)
+    for (const THMM3ArchiveEntry* Entry : ToUnpack)
         Bytes += Entry->Size;
     Job.SetTotalBytes(Job.Progress().Bytes + Bytes);
     std::vector<char> Whole(FEntries.size(), 0);
     auto PathOf = [&](int I) {
-        const std::string Name = Jobs[static_cast<size_t>(I)]->NameText();
+        const std::string Name = ToUnpack[static_cast<size_t>(I)]->NameText();
         return IsPlainFileName(Name) ? Prefix + Name : std::string();
     };
 
     TOrderedWork Work;
-    Work.Count = static_cast<int>(Jobs.size());
+    Work.Count = static_cast<int>(ToUnpack.size());
     // An unpacked entry holds no memory while it waits for its turn: with small entries,
     // a short window left the two threads waiting for each other at nearly every entry.
     Work.MaxAhead = 256;
     Work.Parallel = Stream.ConcurrentReadAt();
     Work.Work = [&](int I, int Worker) {
         const std::string Path = PathOf(I);
-        const THMM3ArchiveEntry& Entry = *Jobs[static_cast<size_t>(I)];
+        const THMM3ArchiveEntry& Entry = *ToUnpack[static_cast<size_t>(I)];
         if (Path.empty())
             return;
         const auto Index = static_cast<size_t>(Positions[static_cast<size_t>(I)] - 1);
@@ -423,7 +376,7 @@ std::vector<char> THMM3CustomArchive::UnpackEntries(
         }
     };
     Work.Deliver = [&](int I, std::exception_ptr Failure) {
-        const THMM3ArchiveEntry& Entry = *Jobs[static_cast<size_t>(I)];
+        const THMM3ArchiveEntry& Entry = *ToUnpack[static_cast<size_t>(I)];
         if (Entry.Size > 0) { // only entries with data are counted as unpacked
             Job.AddBytes(Entry.Size);
             Job.Step(psReadData, Entry.NameText(), Positions[static_cast<size_t>(I)], Total);
@@ -474,6 +427,20 @@ THMM3CustomArchive::TSpan THMM3CustomArchive::AvailableSpan(int64_t Start, int64
     const int64_t First = std::max(Pos, Start);
     const int64_t Last = std::min(Pos + Count, FSourceSize);
     return Last > First ? TSpan{First, Last - First} : TSpan{First, 0};
+}
+
+void THMM3CustomArchive::ReadRecords(TStream& Stream, int32_t Count, int32_t StepTotal, TJob& Job,
+                                     const TRecordDecoder& Decode) {
+    TRecordReader Records(Stream, static_cast<int>(RecordSize()), Count);
+    for (int32_t i = 1; i <= Count; ++i) {
+        uint8_t* Record = Records.Next();
+        if (Record == nullptr)
+            break; // the stream ends inside the directory
+        THMM3ArchiveEntry* Entry = NewEntry();
+        Entry->KeepsRecord = true;
+        Decode(Record, *Entry);
+        Job.Step(psReadHeader, Entry->NameText(), i, StepTotal);
+    }
 }
 
 bool THMM3CustomArchive::HasBytes(TStream& Stream, int64_t Start, int64_t Count) {
@@ -564,8 +531,8 @@ void THMM3CustomArchive::SaveToFile(const std::string& FileName, TJob& Job) {
     const std::vector<TFileIdentity> Before = WorkspaceIdentities();
     const std::vector<char> ArchiveOnly = EntriesInArchiveOnly();
     {
-        const TMakePlan Plan = WorkspacePlan(Before);
-        SaveSafely(FileName, FWorkPath, Plan, Job);
+        TArchiveMaker Maker(*this);
+        Maker.SaveSafely(FileName, FWorkPath, Maker.WorkspacePlan(Before), Job);
     }
     // Every entry now lies in the new archive whole: compressed here, or copied. (An entry
     // copied as it is from damaged data is as whole as it can be: nothing proves it again.)
@@ -577,312 +544,23 @@ void THMM3CustomArchive::SaveToFile(const std::string& FileName, TJob& Job) {
 }
 
 void THMM3CustomArchive::SaveToStream(TStream& Stream, TJob& Job) {
-    KeepingRecordsOnFailure([&] { WriteArchive(Stream, FWorkPath, PlanWithoutSource(), Job); });
-}
-
-void THMM3CustomArchive::KeepingRecordsOnFailure(const std::function<void()>& Write) {
-    // The records change as the entries are written; a Make that does not end puts them
-    // back, so that they still tell where the data lies in the archive as it stays.
-    std::vector<TPlacedRecord> Records;
-    Records.reserve(FEntries.size());
-    for (const auto& Entry : FEntries)
-        Records.push_back({Entry->PackedSize, Entry->Size, Entry->Offset});
-    try {
-        Write();
-    } catch (...) {
-        for (size_t i = 0; i < FEntries.size(); ++i) {
-            FEntries[i]->PackedSize = Records[i].PackedSize;
-            FEntries[i]->Size = Records[i].Size;
-            FEntries[i]->Offset = Records[i].Offset;
-        }
-        throw;
-    }
+    TArchiveMaker Maker(*this);
+    Maker.KeepingRecordsOnFailure(
+        [&] { Maker.WriteArchive(Stream, FWorkPath, Maker.PlanWithoutSource(), Job); });
 }
 
 void THMM3CustomArchive::SaveToFileFrom(const std::string& FileName, const std::string& Folder,
                                         TJob& Job) {
-    SaveSafely(FileName, Folder, FolderPlan(), Job);
-}
-
-void THMM3CustomArchive::SaveSafely(const std::string& FileName, const std::string& Folder,
-                                    const TMakePlan& Plan, TJob& Job) {
-    KeepingRecordsOnFailure([&] {
-        TSaveFileStream Out(FileName);
-        WriteArchive(Out, Folder, Plan, Job);
-        // A cancel that comes before the new file replaces the old one leaves the old one.
-        Out.Commit([&Job] { Job.CheckCancelled(); });
-    });
+    TArchiveMaker Maker(*this);
+    Maker.SaveSafely(FileName, Folder, Maker.FolderPlan(), Job);
 }
 
 void THMM3CustomArchive::SaveToFileFromFiles(const std::string& FileName,
                                              const std::vector<std::string>& Files, TJob& Job) {
-    TMakePlan Plan = PlanWithoutSource();
+    TArchiveMaker Maker(*this);
+    TArchiveMaker::TMakePlan Plan = Maker.PlanWithoutSource();
     Plan.Files = Files;
-    SaveSafely(FileName, std::string(), Plan, Job);
-}
-
-THMM3CustomArchive::TMakePlan THMM3CustomArchive::PlanWithoutSource() const {
-    TMakePlan Plan;
-    Plan.Reuse.assign(FEntries.size(), TReuse::ruNone);
-    Plan.Origins.resize(FEntries.size());
-    Plan.From.assign(FEntries.size(), nullptr);
-    return Plan;
-}
-
-THMM3CustomArchive::TMakePlan THMM3CustomArchive::OpenSourcePlan() const {
-    TMakePlan Plan = PlanWithoutSource();
-    if (FSourceFile.empty())
-        return Plan;
-    try {
-        // The save that replaces the source holds its lock; reading needs none.
-        Plan.Source = std::make_unique<TFileStream>(FSourceFile, TFileMode::fmOpenReadUnshared);
-    } catch (const EFOpenError&) {
-        return Plan; // gone: every entry comes from its file
-    }
-    if (FileIdentityOf(FSourceFile) != FSourceIdentity)
-        Plan.Source.reset(); // written since by another: its offsets are not ours
-    else
-        Plan.SourceSize = Plan.Source->Size();
-    return Plan;
-}
-
-void THMM3CustomArchive::KeepFromSource(TMakePlan& Plan, size_t I,
-                                        const TEntryOrigin& Origin) const {
-    if (!Plan.Source)
-        throw EFOpenError("Cannot copy the entry \"" + FEntries[I]->NameText() +
-                          "\": its content is not in the workspace, and the archive it was "
-                          "read from is gone or has changed since.");
-    Plan.Reuse[I] = TReuse::ruProven;
-    Plan.Origins[I] = Origin;
-}
-
-THMM3CustomArchive::TMakePlan
-THMM3CustomArchive::WorkspacePlan(const std::vector<TFileIdentity>& Files) const {
-    TMakePlan Plan = OpenSourcePlan();
-    for (size_t i = 0; i < FEntries.size(); ++i) {
-        const THMM3ArchiveEntry& Entry = *FEntries[i];
-        const TEntryRecord* Record = FChanges.Find(Entry);
-        if (Record != nullptr && Record->InArchiveOnly) {
-            KeepFromSource(Plan, i, Record->Origin);
-            continue;
-        }
-        if (Record == nullptr || !Record->Origin.Whole ||
-            (Record->Origin.PackedSize > 0) != PacksEntry(Entry) ||
-            !FChanges.ContentUnchanged(Entry, Files[i]))
-            continue;
-        if (!Record->OriginFile.empty())
-            Plan.From[i] = Plan.OpenOther(Record->OriginFile, Record->OriginIdentity);
-        if (Record->OriginFile.empty() ? !Plan.Source : Plan.From[i] == nullptr)
-            continue; // the data comes from the entry's file
-        Plan.Reuse[i] = TReuse::ruProven;
-        Plan.Origins[i] = Record->Origin;
-    }
-    return Plan;
-}
-
-TStream* THMM3CustomArchive::TMakePlan::OpenOther(const std::string& File,
-                                                  const TFileIdentity& Identity) {
-    for (const auto& Other : Others)
-        if (Other->FileName() == File)
-            return Other.get();
-    try {
-        auto Stream = std::make_unique<TFileStream>(File, TFileMode::fmOpenReadUnshared);
-        if (FileIdentityOf(File) != Identity)
-            return nullptr; // written since: its offsets are not the ones noted
-        Others.push_back(std::move(Stream));
-        return Others.back().get();
-    } catch (const EFOpenError&) {
-        return nullptr;
-    }
-}
-
-THMM3CustomArchive::TMakePlan THMM3CustomArchive::FolderPlan() const {
-    TMakePlan Plan = OpenSourcePlan();
-    // The folder's one file of a name that entries share holds the last one's content:
-    // the earlier ones are copied from the archive as they are.
-    const std::vector<char> Earlier = EarlierDuplicates();
-    for (size_t i = 0; i < FEntries.size(); ++i) {
-        const THMM3ArchiveEntry& Entry = *FEntries[i];
-        if (Earlier[i]) {
-            KeepFromSource(Plan, i, {Entry.Offset, Entry.Size, Entry.PackedSize, false});
-            continue;
-        }
-        // Stored data is the file's bytes either way; only packed data is worth comparing.
-        if (!Plan.Source || !PacksEntry(Entry))
-            continue;
-        Plan.Reuse[i] = TReuse::ruIfSame;
-        Plan.Origins[i] = {Entry.Offset, Entry.Size, Entry.PackedSize, false};
-    }
-    return Plan;
-}
-
-namespace {
-std::unique_ptr<TFileStream> OpenEntryFile(const std::string& Prefix, const std::string& Name) {
-    if (!IsPlainFileName(Name))
-        throw EFOpenError(CannotOpenFileMessage(Prefix + Name, kInvalidNameText));
-    return std::make_unique<TFileStream>(Prefix + Name, TFileMode::fmOpenReadShareDenyWrite);
-}
-
-void ResizeForFile(std::vector<uint8_t>& Buffer, int64_t Size) {
-    try {
-        Buffer.resize(static_cast<size_t>(Size));
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kMemoryStreamExpandText);
-    }
-}
-
-THMM3ArchiveEntry EntryAt(const TEntryOrigin& Origin) {
-    THMM3ArchiveEntry Entry;
-    Entry.Offset = Origin.Offset;
-    Entry.Size = Origin.Size;
-    Entry.PackedSize = Origin.PackedSize;
-    return Entry;
-}
-} // namespace
-
-// What a worker prepares for one entry of Make.
-struct THMM3CustomArchive::TMakeJob {
-    bool Reused = false;               // copied as it is from the source archive
-    std::unique_ptr<TFileStream> File; // stored data: copied from here when its turn comes
-    int64_t Size = 0;
-    std::vector<uint8_t> Packed; // packed data: the compressed bytes
-};
-
-void THMM3CustomArchive::PrepareMakeJob(const THMM3ArchiveEntry& Entry, const std::string& Prefix,
-                                        const TMakePlan& Plan, size_t I, TMakeJob& Job,
-                                        TEntryWorker& Worker) {
-    if (Plan.Reuse[I] == TReuse::ruProven) {
-        Job.Reused = true;
-        return;
-    }
-    Job.File =
-        Plan.Files.empty()
-            ? OpenEntryFile(Prefix, Entry.NameText())
-            : std::make_unique<TFileStream>(Plan.Files[I], TFileMode::fmOpenReadShareDenyWrite);
-    Job.Size = Job.File->Size();
-    if (!PacksEntry(Entry))
-        return;
-    ResizeForFile(Worker.Buffer, Job.Size);
-    Job.Size = Job.File->ReadAt(0, Worker.Buffer.data(), Job.Size);
-    Job.File.reset();
-    if (Plan.Reuse[I] == TReuse::ruIfSame && Job.Size == Plan.Origins[I].Size &&
-        EntryDataMatches(*Plan.Source, 0, EntryAt(Plan.Origins[I]), Worker.Buffer.data(), Worker)) {
-        Job.Reused = true;
-        return;
-    }
-    PackEntryData(Worker.Buffer.data(), Job.Size, Job.Packed, Worker);
-}
-
-int64_t THMM3CustomArchive::PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& Made,
-                                           const TMakePlan& Plan, size_t I, TStream& Stream,
-                                           int64_t Start, int64_t Pos, TJoinedCopy& Copies,
-                                           TJoinedWrite& Writes, const TJob& Job) {
-    if (Pos - Start > INT32_MAX || Made.Size > INT32_MAX)
-        throw EWriteError(kArchiveTooLargeText);
-    Entry.Offset = static_cast<int32_t>(Pos - Start);
-    if (Made.Reused) {
-        Writes.Finish(); // the compressed entries before this one are in place first
-        const TEntryOrigin& Origin = Plan.Origins[I];
-        Entry.Size = Origin.Size;
-        Entry.PackedSize = Origin.PackedSize;
-        return CopyStoredData(Plan.ReusedFrom(I), Plan.ReusedSize(I), Origin, Stream, Pos, Copies,
-                              Job);
-    }
-    Copies.Finish(); // the unchanged entries before this one are in place first
-    Entry.Size = static_cast<int32_t>(Made.Size);
-    if (!Made.File) {
-        if (static_cast<int64_t>(Made.Packed.size()) > INT32_MAX)
-            throw EWriteError(kArchiveTooLargeText);
-        Writes.Write(Pos, Made.Packed.data(), Made.Packed.size());
-        Entry.PackedSize = static_cast<int32_t>(Made.Packed.size());
-        return static_cast<int64_t>(Made.Packed.size());
-    }
-    Writes.Finish(); // the compressed entries before this one are in place first
-    const int64_t Written = CopyEntryData(*Made.File, Made.Size, Stream, Pos, Job);
-    Made.File.reset();
-    return Written;
-}
-
-void THMM3CustomArchive::WriteDirectory(TStream& Stream, int64_t Start, TJob& Job) {
-    // The directory goes out in one write, its records filled in list order.
-    const int32_t N = Count();
-    std::vector<uint8_t> Directory(static_cast<size_t>(RecordSize() * N));
-    for (int32_t k = 0; k < N; ++k) {
-        const THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(k)];
-        Job.Step(psWriteHeader, Entry.NameText(), k + 1, N);
-        EncodeRecord(Entry, Directory.data() + RecordSize() * k);
-    }
-    Stream.SetPosition(Start + HeaderSize());
-    Stream.WriteBuffer(Directory.data(), static_cast<int64_t>(Directory.size()));
-}
-
-void THMM3CustomArchive::WriteArchive(TStream& Stream, const std::string& Folder,
-                                      const TMakePlan& Plan, TJob& Job) {
-    const int32_t N = Count();
-    const int64_t Start = Stream.Position();
-    const std::string Prefix = IncludeTrailingSlash(Folder);
-    WriteHeader(Stream, N);
-    int64_t Pos = Start + HeaderSize() + RecordSize() * N;
-    // The entries' sizes as they stand: a changed entry's new size is known once it is read.
-    int64_t Bytes = 0;
-    for (const auto& Entry : FEntries)
-        Bytes += std::max(Entry->Size, 0);
-    Job.SetTotalBytes(Job.Progress().Bytes + Bytes);
-
-    std::vector<TMakeJob> Jobs(static_cast<size_t>(N));
-    std::vector<std::vector<uint8_t>> SpareBuffers; // compressed buffers, reused
-    std::mutex SpareLock;
-
-    // Compressed entries wait in memory for their turn; they may take this much.
-    constexpr int64_t HeldLimit = 32 << 20;
-    std::atomic<int64_t> Held{0};
-
-    TOrderedWork Work;
-    Work.Count = N;
-    Work.MaxAhead = 256;
-    Work.MayWorkAhead = [&] { return Held.load() < HeldLimit; };
-    // Stored and reused data is copied by the kernel as its turn comes; a second thread
-    // only pays off where two entries or more have compressing or comparing to do: for one,
-    // handing every other entry between the threads would cost more than it saves.
-    int ToPack = 0;
-    for (size_t i = 0; i < FEntries.size() && ToPack < 2; ++i)
-        ToPack += PacksEntry(*FEntries[i]) && Plan.Reuse[i] != TReuse::ruProven;
-    Work.Parallel = ToPack >= 2;
-    Work.Work = [&](int I, int W) {
-        TMakeJob& Made = Jobs[static_cast<size_t>(I)];
-        {
-            std::lock_guard<std::mutex> Guard(SpareLock);
-            if (!SpareBuffers.empty()) {
-                Made.Packed = std::move(SpareBuffers.back());
-                SpareBuffers.pop_back();
-            }
-        }
-        Made.Packed.clear();
-        const auto Index = static_cast<size_t>(I);
-        PrepareMakeJob(*FEntries[Index], Prefix, Plan, Index, Made, FWorkers[W]);
-        Held += static_cast<int64_t>(Made.Packed.size());
-    };
-    // Unchanged entries that lie one after the other in the source are copied as one.
-    TJoinedCopy Copies(FWorkers[0].Scratch);
-    Copies.BeforePiece = [&Job] { Job.CheckCancelled(); };
-    TJoinedWrite Writes(Stream);
-    Work.Deliver = [&](int I, std::exception_ptr Failure) {
-        THMM3ArchiveEntry& Entry = *FEntries[static_cast<size_t>(I)];
-        TMakeJob& Made = Jobs[static_cast<size_t>(I)];
-        Job.Step(psWriteData, Entry.NameText(), I + 1, N);
-        if (Failure)
-            std::rethrow_exception(Failure);
-        Pos += PlaceEntryData(Entry, Made, Plan, static_cast<size_t>(I), Stream, Start, Pos, Copies,
-                              Writes, Job);
-        Job.AddBytes(std::max(Entry.Size, 0));
-        Held -= static_cast<int64_t>(Made.Packed.size());
-        std::lock_guard<std::mutex> Guard(SpareLock);
-        SpareBuffers.push_back(std::move(Made.Packed));
-    };
-    RunAndTrimBuffers(Work, Job);
-    Copies.Finish();
-    Writes.Finish();
-    WriteDirectory(Stream, Start, Job);
+    Maker.SaveSafely(FileName, std::string(), Plan, Job);
 }
 
 void THMM3CustomArchive::RunAndTrimBuffers(TOrderedWork& Work, const TJob& Job) {
@@ -908,53 +586,6 @@ void THMM3CustomArchive::RunAndTrimBuffers(TOrderedWork& Work, const TJob& Job) 
         throw;
     }
     Trim();
-}
-
-int64_t THMM3CustomArchive::CopyStoredData(TStream& Source, int64_t SourceSize,
-                                           const TEntryOrigin& Origin, TStream& To, int64_t Pos,
-                                           TJoinedCopy& Copies, const TJob& Job) {
-    const int64_t Stored =
-        std::max<int64_t>(Origin.PackedSize > 0 ? Origin.PackedSize : Origin.Size, 0);
-    const int64_t First = std::clamp<int64_t>(Origin.Offset, 0, SourceSize);
-    const int64_t Last = std::clamp<int64_t>(Origin.Offset + Stored, First, SourceSize);
-    if (First == Origin.Offset && Last - First == Stored) {
-        Copies.Copy(Source, Origin.Offset, To, Pos, Stored);
-        return Stored;
-    }
-    // Damaged data kept as it is: what the file holds of it, zeros for the rest.
-    Copies.Finish();
-    static const uint8_t Zeros[4096] = {};
-    for (int64_t At = 0; At < Stored;) {
-        const int64_t Read = Origin.Offset + At;
-        if (Read >= First && Read < Last) {
-            CopyWhole(Source, Read, To, Pos + At, Last - Read, Job);
-            At += Last - Read;
-            continue;
-        }
-        const int64_t Gap = std::min<int64_t>(
-            {Stored - At, Read < First ? First - Read : Stored - At, sizeof Zeros});
-        To.SetPosition(Pos + At);
-        To.WriteBuffer(Zeros, Gap);
-        At += Gap;
-    }
-    return Stored;
-}
-
-int64_t THMM3CustomArchive::CopyEntryData(TFileStream& From, int64_t Size, TStream& To, int64_t Pos,
-                                          const TJob& Job) {
-    // A workspace file that ends early would leave the archive's offsets wrong: refused as
-    // the short write it is.
-    CopyWhole(From, 0, To, Pos, Size, Job);
-    return Size;
-}
-
-void THMM3CustomArchive::CopyWhole(TStream& From, int64_t FromPos, TStream& To, int64_t ToPos,
-                                   int64_t Count, const TJob& Job) {
-    InPieces(Count, kCancelPiece, &Job, [&](int64_t Done, int64_t Piece) {
-        if (CopyBetweenStreams(From, FromPos + Done, To, ToPos + Done, Piece,
-                               FWorkers[0].Scratch) != Piece)
-            throw EWriteError(kStreamWriteErrorText);
-    });
 }
 
 // ---- info file -------------------------------------------------------------

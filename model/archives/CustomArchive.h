@@ -1,16 +1,18 @@
 // The model shared by the three archive kinds: the entry list, the workspace folder into
 // which a load unpacks every entry, the info file beside it, and the load and save
-// skeletons that each format completes. The long operations run as a job (model/Job.h):
+// skeletons that each format completes. The long operations run as a job (model/shared/Job.h):
 // they tell it of each entry and stop at its cancel, leaving the archive as it was.
 #pragma once
 
+#include "model/archives/ArchiveDamage.h"
 #include "model/archives/ArchiveEntry.h"
-#include "model/shared/Compression.h"
 #include "model/archives/EntryChanges.h"
+#include "model/shared/Compression.h"
 #include "model/shared/OrderedWork.h"
 #include "platform/Errors.h"
 #include "platform/Streams.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -18,9 +20,8 @@
 
 namespace varnholt {
 
+class TArchiveMaker;
 class THMM3CustomArchive;
-class TJoinedCopy;
-class TJoinedWrite;
 
 // Raised when a file fails its format's header check (too short to be an archive of the
 // kind, or a LOD without its magic): the file is refused rather than taken for an empty
@@ -29,28 +30,6 @@ class EArchiveHeaderError : public Exception {
 public:
     using Exception::Exception;
 };
-
-// Raised by a Make that would write over the damaged archive it read without leave.
-class EArchiveDamageError : public Exception {
-public:
-    using Exception::Exception;
-};
-
-// What the last read found missing from the file. The entries it lists are still read,
-// and the data the file does not hold unpacks as zeros, so that what is there can be saved.
-struct TArchiveDamage {
-    int32_t ListedRecords = 0;  // the count the directory claims
-    int32_t MissingRecords = 0; // directory records the file does not hold
-    int32_t CutEntries = 0;     // entries whose data lies partly or wholly outside the file
-    // Bytes after the header of a file whose count is 0: a count that lost its records
-    // (a new archive holds nothing after its header), or no archive of the kind at all.
-    int64_t UnlistedBytes = 0;
-
-    bool Any() const { return MissingRecords > 0 || CutEntries > 0 || UnlistedBytes > 0; }
-};
-
-// One sentence or two naming the damage, for a window or a warning; empty without damage.
-std::string ArchiveDamageText(const TArchiveDamage& Damage);
 
 // What a kind's directory record can hold, so that the next load gives an entry back as
 // it was written.
@@ -161,6 +140,10 @@ public:
     void LoadForEditing(const std::string& FileName, TJob& Job = TJob::Unwatched());
 
 protected:
+    // Make writes the archive from the entries' records, the kind's record coding and the
+    // workers.
+    friend class TArchiveMaker;
+
     struct TDirectory {
         // Why the header check failed, as a sentence (nullptr: it passed).
         const char* HeaderFault;
@@ -192,6 +175,13 @@ protected:
     // Reads header and directory at Start, creating the entries; a step of Job (stage
     // psReadHeader) for each record.
     virtual TDirectory ReadDirectory(TStream& Stream, int64_t Start, TJob& Job) = 0;
+    // The directory's part that every kind shares: Count records of RecordSize bytes from
+    // the stream's position, until the stream ends. Each becomes a new entry that keeps its
+    // record, filled by Decode (which may change the record's bytes), then a step of Job
+    // of StepTotal.
+    using TRecordDecoder = std::function<void(uint8_t* Record, THMM3ArchiveEntry& Entry)>;
+    void ReadRecords(TStream& Stream, int32_t Count, int32_t StepTotal, TJob& Job,
+                     const TRecordDecoder& Decode);
     // Unpacks one entry (Size > 0) into the file Path; returns true when the archive holds
     // the entry's data whole. Runs on a worker thread, at the same time as other entries
     // are unpacked: it may only read Entry and the stream. ReportFailures: a file that
@@ -275,75 +265,8 @@ private:
                          const std::vector<TFileIdentity>& Now, const std::vector<char>& Whole,
                          const std::vector<char>& ArchiveOnly);
 
-    // How Make comes by an entry's data.
-    enum class TReuse : uint8_t {
-        ruNone,   // from its file: copied, or compressed
-        ruProven, // copied as it is from the source archive: proven unchanged, or kept there
-        ruIfSame, // copied from the source archive when its file holds the same content
-    };
-    struct TMakePlan {
-        std::unique_ptr<TFileStream> Source; // the archive the origins lie in; may be none
-        int64_t SourceSize = 0;              // its size, taken once
-        std::vector<TReuse> Reuse;           // for each entry, in list order
-        std::vector<TEntryOrigin> Origins;   // for each entry with a reuse
-        // For each entry with a reuse: the archive its origin lies in when not Source.
-        std::vector<TStream*> From;
-        std::vector<std::unique_ptr<TFileStream>> Others; // those archives, opened once
-        // For each entry, the file its data comes from; when empty, the file of its name in
-        // the folder being written from.
-        std::vector<std::string> Files;
-        TStream& ReusedFrom(size_t I) const { return From[I] != nullptr ? *From[I] : *Source; }
-        int64_t ReusedSize(size_t I) const {
-            return From[I] != nullptr ? From[I]->Size() : SourceSize;
-        }
-        // The other archive File when it is still as Identity shows it; else nullptr.
-        TStream* OpenOther(const std::string& File, const TFileIdentity& Identity);
-    };
-    // Every entry from its file.
-    TMakePlan PlanWithoutSource() const;
-    // Entry I is copied from the source as it is, whatever its file holds: raises
-    // EFOpenError when there is no source to copy it from.
-    void KeepFromSource(TMakePlan& Plan, size_t I, const TEntryOrigin& Origin) const;
-    // Opens the source archive when it is still the file that was read or written.
-    TMakePlan OpenSourcePlan() const;
-    // The workspace's plan: entries proven unchanged since the load or the last Make, by
-    // the identities of their files (in list order) taken before Make reads any.
-    TMakePlan WorkspacePlan(const std::vector<TFileIdentity>& Files) const;
-    // The plan of a folder to pack: every packed entry whose file may hold its content.
-    TMakePlan FolderPlan() const;
-
-    // One Make job: how one entry's data reaches the archive.
-    struct TMakeJob;
-    // Runs on a worker thread: opens the entry's file, reuses or compresses.
-    void PrepareMakeJob(const THMM3ArchiveEntry& Entry, const std::string& Prefix,
-                        const TMakePlan& Plan, size_t I, TMakeJob& Job, TEntryWorker& Worker);
-    // Hands the entry's data for Pos to Writes (compressed data) or Copies (data copied
-    // from a file), or copies it, and sets its record; returns the bytes it takes.
-    int64_t PlaceEntryData(THMM3ArchiveEntry& Entry, TMakeJob& Made, const TMakePlan& Plan,
-                           size_t I, TStream& Stream, int64_t Start, int64_t Pos,
-                           TJoinedCopy& Copies, TJoinedWrite& Writes, const TJob& Job);
-    void WriteDirectory(TStream& Stream, int64_t Start, TJob& Job);
-    void WriteArchive(TStream& Stream, const std::string& Folder, const TMakePlan& Plan, TJob& Job);
-    // Writes the archive from Folder into FileName, which it replaces only once the new
-    // archive is whole and no cancel came.
-    void SaveSafely(const std::string& FileName, const std::string& Folder, const TMakePlan& Plan,
-                    TJob& Job);
-    // Runs Write; when it fails, the entries' records are put back as they were before it.
-    void KeepingRecordsOnFailure(const std::function<void()>& Write);
     // Runs Work with the workers checking Job for a cancel.
     void RunAndTrimBuffers(TOrderedWork& Work, const TJob& Job);
-    // Copies a workspace file's Size bytes into the archive at Pos; returns the count.
-    int64_t CopyEntryData(TFileStream& From, int64_t Size, TStream& To, int64_t Pos,
-                          const TJob& Job);
-    // Copies Count bytes, a piece at a time between checks of Job for a cancel; raises
-    // EWriteError when the copy comes up short.
-    void CopyWhole(TStream& From, int64_t FromPos, TStream& To, int64_t ToPos, int64_t Count,
-                   const TJob& Job);
-    // Copies the stored data at Origin in Source (of SourceSize bytes) into the archive at
-    // Pos, joined with the copies before it where it can; bytes the source does not hold
-    // are written as zeros, as a load reads them. Returns the count.
-    int64_t CopyStoredData(TStream& Source, int64_t SourceSize, const TEntryOrigin& Origin,
-                           TStream& To, int64_t Pos, TJoinedCopy& Copies, const TJob& Job);
     void PrepareWorkspace(TJob& Job);
     // LoadFromStream's work: a cancel on its way out clears the archive.
     void UnpackIntoWorkspace(TStream& Stream, TJob& Job);

@@ -2,7 +2,6 @@
 
 #include "model/shared/EntryFile.h"
 #include "model/shared/FileRoutines.h"
-#include "model/archives/RecordReader.h"
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
 
@@ -36,22 +35,15 @@ THMM3CustomArchive::TDirectory THMM3DataFile::ReadDirectory(TStream& Stream, int
     std::memcpy(HeaderValue.data(), Header, HeaderValue.size());
     std::memcpy(HeaderBlock.data(), Header + 8, HeaderBlock.size());
 
-    TRecordReader Records(Stream, 32, Count);
-    for (int32_t i = 1; i <= Count; ++i) {
-        uint8_t* Record = Records.Next();
-        if (Record == nullptr)
-            break; // the stream ends inside the directory
-        THMM3ArchiveEntry* Entry = NewEntry();
-        Entry->KeepsRecord = true;
-        std::memcpy(Entry->RecordName, Record, kNameFieldSize);
-        std::memcpy(Entry->RecordSpare, Record + 24, sizeof Entry->RecordSpare);
+    ReadRecords(Stream, Count, Count, Job, [](uint8_t* Record, THMM3ArchiveEntry& Entry) {
+        std::memcpy(Entry.RecordName, Record, kNameFieldSize);
+        std::memcpy(Entry.RecordSpare, Record + 24, sizeof Entry.RecordSpare);
         TrimAfterExtension(reinterpret_cast<char*>(Record), kNameFieldSize);
-        std::memcpy(Entry->Name, Record, kNameFieldSize);
-        Job.Step(psReadHeader, Entry->NameText(), i, Count);
-        Entry->PackedSize = ReadInt32LE(Record + 28);
-        Entry->Size = ReadInt32LE(Record + 20);
-        Entry->Offset = ReadInt32LE(Record + 16);
-    }
+        std::memcpy(Entry.Name, Record, kNameFieldSize);
+        Entry.PackedSize = ReadInt32LE(Record + 28);
+        Entry.Size = ReadInt32LE(Record + 20);
+        Entry.Offset = ReadInt32LE(Record + 16);
+    });
     return {nullptr, Count};
 }
 

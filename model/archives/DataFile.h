@@ -2,8 +2,8 @@
 // the entries' data, each stored as is or as one zlib stream.
 #pragma once
 
-#include "model/shared/Compression.h"
 #include "model/archives/CustomArchive.h"
+#include "model/shared/Compression.h"
 
 #include <array>
 

@@ -1,7 +1,6 @@
 #include "SoundFile.h"
 
 #include "model/shared/FileRoutines.h"
-#include "model/archives/RecordReader.h"
 #include "platform/ByteOrder.h"
 
 #include <cstring>
@@ -19,21 +18,14 @@ THMM3CustomArchive::TDirectory THMM3SoundFile::ReadDirectory(TStream& Stream, in
     const int32_t Count = ReadInt32(Stream);
     if (Count < 0)
         return {"The file begins with a negative entry count, so it is not an SND archive.", 0};
-    TRecordReader Records(Stream, 48, Count);
-    for (int32_t i = 1; i <= Count; ++i) {
-        uint8_t* Record = Records.Next();
-        if (Record == nullptr)
-            break; // the stream ends inside the directory
-        THMM3ArchiveEntry* Entry = NewEntry();
-        Entry->KeepsRecord = true;
-        std::memcpy(Entry->RecordName, Record, THMM3ArchiveEntry::NameSize);
+    ReadRecords(Stream, Count, Count, Job, [](uint8_t* Record, THMM3ArchiveEntry& Entry) {
+        std::memcpy(Entry.RecordName, Record, THMM3ArchiveEntry::NameSize);
         NulToDot(reinterpret_cast<char*>(Record), THMM3ArchiveEntry::NameSize);
-        std::memcpy(Entry->Name, Record, THMM3ArchiveEntry::NameSize);
-        Job.Step(psReadHeader, Entry->NameText(), i, Count);
-        Entry->PackedSize = 0;
-        Entry->Offset = ReadInt32LE(Record + 40);
-        Entry->Size = ReadInt32LE(Record + 44);
-    }
+        std::memcpy(Entry.Name, Record, THMM3ArchiveEntry::NameSize);
+        Entry.PackedSize = 0;
+        Entry.Offset = ReadInt32LE(Record + 40);
+        Entry.Size = ReadInt32LE(Record + 44);
+    });
     return {nullptr, Count};
 }
 

@@ -1,6 +1,5 @@
 #include "VideoFile.h"
 
-#include "model/archives/RecordReader.h"
 #include "platform/ByteOrder.h"
 
 #include <algorithm>
@@ -30,24 +29,18 @@ THMM3CustomArchive::TDirectory THMM3VideoFile::ReadDirectory(TStream& Stream, in
         return {"The file begins with a negative entry count, so it is not a VID archive.", 0};
     // The directory read reports one more step than there are records.
     const int32_t HeaderTotal = SaturatedSize(static_cast<int64_t>(Count) + 1);
-    TRecordReader Records(Stream, 44, Count);
     THMM3ArchiveEntry* Previous = nullptr;
-    for (int32_t i = 1; i <= Count; ++i) {
-        uint8_t* Record = Records.Next();
-        if (Record == nullptr)
-            break; // the stream ends inside the directory
-        THMM3ArchiveEntry* Entry = NewEntry();
-        std::memcpy(Entry->Name, Record, THMM3ArchiveEntry::NameSize);
-        Entry->KeepsRecord = true;
-        std::memcpy(Entry->RecordName, Record, THMM3ArchiveEntry::NameSize);
-        Job.Step(psReadHeader, Entry->NameText(), i, HeaderTotal);
-        Entry->PackedSize = 0;
-        const int32_t Offset = ReadInt32LE(Record + 40);
-        if (Previous != nullptr)
-            Previous->Size = SaturatedSize(static_cast<int64_t>(Offset) - Previous->Offset);
-        Entry->Offset = Offset;
-        Previous = Entry;
-    }
+    ReadRecords(
+        Stream, Count, HeaderTotal, Job, [&Previous](uint8_t* Record, THMM3ArchiveEntry& Entry) {
+            std::memcpy(Entry.Name, Record, THMM3ArchiveEntry::NameSize);
+            std::memcpy(Entry.RecordName, Record, THMM3ArchiveEntry::NameSize);
+            Entry.PackedSize = 0;
+            const int32_t Offset = ReadInt32LE(Record + 40);
+            if (Previous != nullptr)
+                Previous->Size = SaturatedSize(static_cast<int64_t>(Offset) - Previous->Offset);
+            Entry.Offset = Offset;
+            Previous = &Entry;
+        });
     if (Previous != nullptr)
         Previous->Size = SaturatedSize(Length - Previous->Offset);
     return {nullptr, Count};

@@ -11,6 +11,7 @@
 
 #include "platform/Errors.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -92,5 +93,16 @@ private:
     mutable std::mutex FLock;
     TJobProgress FProgress;
 };
+
+// Runs Copy(Done, Piece) over [0, Count) in pieces of at most Piece bytes, checking Job (when
+// there is one) for a cancel before each, so that a cancel takes effect inside a large entry.
+template <class CopyPiece>
+void InPieces(int64_t Count, int64_t Piece, const TJob* Job, CopyPiece Copy) {
+    for (int64_t Done = 0; Done < Count; Done += Piece) {
+        if (Job != nullptr)
+            Job->CheckCancelled();
+        Copy(Done, std::min(Piece, Count - Done));
+    }
+}
 
 } // namespace varnholt
