@@ -1,9 +1,7 @@
 #include "BitmapImport.h"
 
-#include "imaging/Bitmap.h"
-#include "imaging/FramePicture.h"
+#include "imaging/PictureFile.h"
 #include "model/sprites/DefBuild.h"
-#include "model/images/PCXImage.h"
 #include "platform/Errors.h"
 
 #include <cstdio>
@@ -33,18 +31,11 @@ template <typename TWork> int Guarded(char* Message, size_t MessageSize, TWork W
 
 extern "C" int VarnholtBmpToPcx(const char* In, const char* Out, char* Message,
                                 size_t MessageSize) {
-    return Guarded(Message, MessageSize, [&] {
-        TBitmap Bitmap;
-        Bitmap.LoadFromFile(In);
-        THMM3PCXImage Image;
-        ImportBitmap(Image, Bitmap); // a bitmap of no depth the game's format takes: still empty
-        if (Image.IsEmpty())
-            throw Exception("\"" + std::string(In) + "\" holds no valid image.");
-        Image.SaveToFile(Out);
-    });
+    return Guarded(Message, MessageSize,
+                   [&] { ConvertPictureFile(In, Out, TPictureFormat::pfBmp); });
 }
 
 extern "C" int VarnholtDefBuild(const char* In, const char* Out, char* Message,
                                 size_t MessageSize) {
-    return Guarded(Message, MessageSize, [&] { BuildDefFile(In, Out, ReadFramePicture); });
+    return Guarded(Message, MessageSize, [&] { BuildDefFile(In, Out, ReadPictureFile); });
 }

@@ -12,7 +12,7 @@ extern "C" {
 // 0, or 1 with the error's text in Message (always NUL-terminated).
 __attribute__((visibility("default"))) int VarnholtBmpToPcx(const char* In, const char* Out,
                                                             char* Message, size_t MessageSize);
-// def-build: builds the DEF sprite Out from the folder In (model/DefBuild.h). As above.
+// def-build: builds the DEF sprite Out from the folder In (model/sprites/DefBuild.h). As above.
 __attribute__((visibility("default"))) int VarnholtDefBuild(const char* In, const char* Out,
                                                             char* Message, size_t MessageSize);
 }

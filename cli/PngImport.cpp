@@ -1,7 +1,6 @@
 #include "PngImport.h"
 
-#include "imaging/PngFile.h"
-#include "model/images/PCXImage.h"
+#include "imaging/PictureFile.h"
 #include "platform/Errors.h"
 
 #include <cstdio>
@@ -22,11 +21,7 @@ int Report(int Result, const std::string& Text, char* Message, size_t MessageSiz
 extern "C" int VarnholtPngToPcx(const char* In, const char* Out, char* Message,
                                 size_t MessageSize) {
     try {
-        const TPngPicture Picture = LoadPngFile(In);
-        THMM3PCXImage Image;
-        CopyFromPng(Image, Picture);
-        Image.SaveToFile(Out);
-        return Report(0, Picture.Opaque() ? "" : DroppedTransparencyText(In), Message, MessageSize);
+        return Report(0, ConvertPictureFile(In, Out, TPictureFormat::pfPng), Message, MessageSize);
     } catch (const Exception& Error) {
         return Report(1, Error.what(), Message, MessageSize);
     } catch (const std::bad_alloc&) {

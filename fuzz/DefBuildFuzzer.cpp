@@ -5,7 +5,7 @@
 // hold the pixels it was built with.
 #include "FuzzWorkspace.h"
 
-#include "imaging/FramePicture.h"
+#include "imaging/PictureFile.h"
 #include "model/sprites/DefBuild.h"
 #include "platform/Errors.h"
 
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         const TDefManifest Parsed = ParseDefManifest(Manifest, "def.txt");
         if (uint64_t{Parsed.Width} * Parsed.Height > kLargestCanvas)
             return 0;
-        const TDefSprite Sprite = BuildDefSprite(Folder, ReadFramePicture);
+        const TDefSprite Sprite = BuildDefSprite(Folder, ReadPictureFile);
         THMM3DefFile Written;
         Written.LoadFromBytes(DefSpriteBytes(Sprite));
         for (size_t g = 0; g < Sprite.Groups.size(); ++g)

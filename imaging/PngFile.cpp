@@ -258,20 +258,9 @@ TPngPicture LoadPngFile(const std::string& FileName) {
 }
 
 void CopyFromPng(THMM3PCXImage& Image, const TPngPicture& Picture) {
-    const TPCXPixelFormat Format = Picture.Indexed ? pcx8bit : pcx24bit;
-    const int64_t N = THMM3PCXImage::PixelDataSizeFor(Picture.Width, Picture.Height, Format);
-    // At 8 bits the room of the palette follows the pixels, as after a load.
-    const int64_t Tail = Format == pcx8bit ? THMM3PCXImage::kPaletteSize : 0;
-    auto Block = THMM3PCXImage::NewBlock(THMM3PCXImage::kHeaderSize + N + Tail);
-    std::memcpy(Block.get() + THMM3PCXImage::kHeaderSize,
-                Picture.Indexed ? Picture.Indices.data() : Picture.Rgb.data(),
-                static_cast<size_t>(N));
-    Image.Clear();
-    Image.Width = Picture.Width;
-    Image.Height = Picture.Height;
-    if (Picture.Indexed)
-        Image.Palette = Picture.Palette;
-    Image.TakeBlock(std::move(Block), THMM3PCXImage::kHeaderSize + N, Format, Tail);
+    Image.AssignPixels(Picture.Width, Picture.Height, Picture.Indexed ? pcx8bit : pcx24bit,
+                       Picture.Indexed ? Picture.Indices.data() : Picture.Rgb.data(),
+                       Picture.Palette);
 }
 
 } // namespace varnholt

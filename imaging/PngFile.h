@@ -1,5 +1,5 @@
 // Reading PNG files, through Qt's reader (libpng), into the two forms the game's pictures
-// take, and writing them (model/PngWriter.h, included here so that one header serves both):
+// take, and writing them (model/images/PngWriter.h, included here so that one header serves both):
 //
 //  - an indexed PNG (colour type 3, bit depth 1, 2, 4 or 8) comes in as palette indices
 //    with its own palette, never converted to colours on the way: every pixel keeps its

@@ -29,6 +29,22 @@ int32_t THMM3PCXImage::PixelDataSizeFor(int32_t W, int32_t H, TPCXPixelFormat Fo
     return static_cast<int32_t>(Size);
 }
 
+void THMM3PCXImage::AssignPixels(int32_t W, int32_t H, TPCXPixelFormat Format,
+                                 const uint8_t* Pixels, const TPCXPalette& NewPalette) {
+    const int64_t N = PixelDataSizeFor(W, H, Format);
+    // At 8 bits the room of the palette follows the pixels, as after a load.
+    const int64_t Tail = Format == pcx8bit ? kPaletteSize : 0;
+    auto Block = NewBlock(kHeaderSize + N + Tail);
+    if (N > 0)
+        std::memcpy(Block.get() + kHeaderSize, Pixels, static_cast<size_t>(N));
+    Clear();
+    Width = W;
+    Height = H;
+    if (Format == pcx8bit)
+        Palette = NewPalette;
+    TakeBlock(std::move(Block), kHeaderSize + N, Format, Tail);
+}
+
 std::unique_ptr<uint8_t[]> THMM3PCXImage::NewBlock(int64_t Size) {
     if (Size < 0 || static_cast<uint64_t>(Size) > SIZE_MAX / 2)
         throw EOutOfMemory(kOutOfMemoryText);

@@ -3,8 +3,8 @@
 // padding, and for 8-bit images a 256-colour palette in the last 768 bytes of the file.
 #pragma once
 
-#include "model/shared/CustomDataFile.h"
 #include "model/images/PixelFormat.h"
+#include "model/shared/CustomDataFile.h"
 #include "platform/Errors.h"
 
 #include <cstdint>
@@ -95,6 +95,11 @@ public:
     // it. The previous buffer is released afterwards.
     void TakeBlock(std::unique_ptr<uint8_t[]> Block, int64_t Size, TPCXPixelFormat Format,
                    int64_t Tail = 0);
+    // The image becomes Width x Height pixels of Format copied from Pixels (1 byte a pixel,
+    // an index into Palette, at 8 bits; 3 bytes, red, green, blue, at 24). EImageTooLarge,
+    // the image untouched, when they do not fit the header's size word.
+    void AssignPixels(int32_t Width, int32_t Height, TPCXPixelFormat Format, const uint8_t* Pixels,
+                      const TPCXPalette& Palette);
     // Gives up the pixels after a failed pixel read: the image holds none, while its width,
     // height and format stay.
     void DropPixels();

@@ -6,7 +6,7 @@
 //
 // Rows are stored unfiltered (filter type 0, as recommended for palette images) in one
 // zlib stream, split into IDAT chunks of at most kPngIdatChunkSize bytes: an indexed
-// picture's coded by TRunDeflater (model/RunDeflater.h), made for runs of one index and
+// picture's coded by TRunDeflater (model/images/RunDeflater.h), made for runs of one index and
 // fast, a 24-bit picture's by zlib.
 #pragma once
 

@@ -1,9 +1,9 @@
 #include "DefExport.h"
 
-#include "model/sprites/DefManifest.h"
-#include "model/shared/FileRoutines.h"
 #include "model/images/PngWriter.h"
+#include "model/shared/FileRoutines.h"
 #include "model/shared/StagedFiles.h"
+#include "model/sprites/DefManifest.h"
 #include "platform/SaveFile.h"
 
 #include <cstring>

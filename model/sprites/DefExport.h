@@ -4,9 +4,9 @@
 // can be built back from (DefManifest.h, DefBuild.h).
 #pragma once
 
-#include "model/sprites/DefFile.h"
-#include "model/shared/Job.h"
 #include "model/images/PCXImage.h"
+#include "model/shared/Job.h"
+#include "model/sprites/DefFile.h"
 
 #include <functional>
 #include <string>
@@ -25,7 +25,7 @@ struct TDefFrameFormat {
 
 // The Windows bitmap: "bmp", THMM3PCXImage::WriteBitmap.
 TDefFrameFormat BitmapFrameFormat();
-// The indexed PNG with the whole palette: "png", model/PngWriter.h.
+// The indexed PNG with the whole palette: "png", model/images/PngWriter.h.
 TDefFrameFormat PngFrameFormat();
 
 // "GROUP_INDEX.EXT" in decimal, GROUP the group's id and INDEX the frame's place in it.

@@ -1,7 +1,7 @@
 #include "DefManifest.h"
 
-#include "model/sprites/DefFile.h"
 #include "model/shared/EscapedName.h"
+#include "model/sprites/DefFile.h"
 
 #include <charconv>
 

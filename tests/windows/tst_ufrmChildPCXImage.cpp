@@ -14,11 +14,12 @@
 #include "TextFit.h"
 
 #include "imaging/Bitmap.h"
+#include "imaging/PngFile.h"
 #include "platform/Errors.h"
 #include "platform/Streams.h"
+#include "windows/files/ufrmChildPCXImage.h"
 #include "windows/shared/ErrorDisplay.h"
 #include "windows/shared/Settings.h"
-#include "windows/files/ufrmChildPCXImage.h"
 
 #include <QComboBox>
 #include <QDir>

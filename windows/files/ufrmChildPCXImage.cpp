@@ -187,23 +187,20 @@ void TfrmChildPCXImage::LoadPictureFile(const std::string& Name) {
     File.LoadFromFile(Name);
     const auto* Data = File.Memory();
     const auto Size = static_cast<size_t>(File.Size());
+    const TPictureFormat Format = PictureFormatOf(Data, Size);
+    const TFramePicture Picture = ReadPicture(Data, Size, Format);
     // The image of a file read before stays only until the new one has been read whole.
     auto Image = std::make_unique<THMM3PCXImage>();
-    if (HasPngSignature(Data, Size)) {
-        const TPngPicture Picture = ReadPng(Data, Size);
-        CopyFromPng(*Image, Picture);
-        FPCXImage = std::move(Image);
-        FFileFormat = TFileFormat::ffPng;
-        if (!Picture.Opaque()) // "Save" would write the picture without it
-            Dialogs().ShowMessage(this, QString::fromStdString(DroppedTransparencyText(Name)));
-        return;
-    }
-    TBitmap Bitmap;
-    Bitmap.LoadFromMemory(Data, Size);
-    if (!Bitmap.Empty() && !ImportBitmap(*Image, Bitmap))
-        throw EInvalidGraphic(kInvalidBitmapText);
+    CopyFromPicture(*Image, Picture);
     FPCXImage = std::move(Image);
-    FFileFormat = TFileFormat::ffBmp;
+    FFileFormat = Format == TPictureFormat::pfPng ? TFileFormat::ffPng : TFileFormat::ffBmp;
+    TellDroppedTransparency(Picture, Name); // "Save" would write the picture without it
+}
+
+void TfrmChildPCXImage::TellDroppedTransparency(const TFramePicture& Picture,
+                                                const std::string& Name) {
+    if (!Picture.Alpha.empty())
+        Dialogs().ShowMessage(this, QString::fromStdString(DroppedTransparencyText(Name)));
 }
 
 void TfrmChildPCXImage::FitToPicture() {
@@ -270,10 +267,10 @@ void TfrmChildPCXImage::sbtnMakeClick() {
     // image editor does; "Save as..." of the other formats stays at hand.
     switch (FFileFormat) {
     case TFileFormat::ffPng:
-        SaveImagePngFile(*FPCXImage, FFileName); // 8-bit stays indexed
+        SavePictureFile(*FPCXImage, FFileName, TPictureFormat::pfPng); // 8-bit stays indexed
         break;
     case TFileFormat::ffBmp:
-        Image1->Bitmap().SaveToFile(FFileName);
+        SavePictureFile(*FPCXImage, FFileName, TPictureFormat::pfBmp);
         break;
     case TFileFormat::ffPCX:
         FPCXImage->SaveToFile(FFileName);
@@ -341,7 +338,7 @@ void TfrmChildPCXImage::sbtnSaveAsPngClick() {
     if (Name.isEmpty())
         return;
     TWaitCursor Wait;
-    SaveImagePngFile(*FPCXImage, BytesFromText(Name)); // 8-bit stays indexed
+    SavePictureFile(*FPCXImage, BytesFromText(Name), TPictureFormat::pfPng); // stays indexed
 }
 
 void TfrmChildPCXImage::sbtnAssignBitmapClick() {
@@ -353,34 +350,15 @@ void TfrmChildPCXImage::sbtnAssignBitmapClick() {
         return;
     NoteChosenFile(Chosen);
     TWaitCursor Wait;
-    TMemoryStream File;
-    File.LoadFromFile(BytesFromText(Chosen));
-    const auto* Data = File.Memory();
-    const auto Size = static_cast<size_t>(File.Size());
-    if (HasPngSignature(Data, Size))
-        AssignPng(ReadPng(Data, Size), Chosen); // a failed read keeps picture and image
-    else
-        AssignBitmap(Data, Size);
-    UpdateStatus();
-}
-
-void TfrmChildPCXImage::AssignBitmap(const uint8_t* Data, size_t Size) {
-    TBitmap& Bitmap = Image1->Bitmap();
-    Bitmap.LoadFromMemory(Data, Size); // a failed load keeps the picture and the image
+    const std::string Name = BytesFromText(Chosen);
+    // A failed read, or a picture too large for the game's format, keeps picture and image.
+    const TFramePicture Picture = ReadPictureFile(Name);
+    CopyFromPicture(*FPCXImage, Picture); // indexed: 8-bit with the picture's colour table
     MarkModified(this, true);
-    Image1->PictureChanged();
-    // The window goes on showing the loaded bitmap, brought to the depth it was read at.
-    ImportBitmap(*FPCXImage, Bitmap);
-    Image1->PictureChanged();
-}
-
-void TfrmChildPCXImage::AssignPng(const TPngPicture& Picture, const QString& Name) {
-    CopyFromPng(*FPCXImage, Picture); // indexed: 8-bit with the PNG's palette and indices
-    MarkModified(this, true);
+    Image1->Bitmap().Clear(); // a picture without pixels shows none
     ShowImage();
-    if (!Picture.Opaque())
-        Dialogs().ShowMessage(this,
-                              QString::fromStdString(DroppedTransparencyText(BytesFromText(Name))));
+    UpdateStatus();
+    TellDroppedTransparency(Picture, Name);
 }
 
 // ---- the zoom ------------------------------------------------------------------

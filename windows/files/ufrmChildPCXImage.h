@@ -6,7 +6,7 @@
 #pragma once
 
 #include "imaging/Bitmap.h"
-#include "imaging/PngFile.h"
+#include "imaging/PictureFile.h"
 #include "model/images/PCXImage.h"
 #include "windows/files/CloseQuery.h"
 #include "windows/files/FileWindow.h"
@@ -135,10 +135,8 @@ private:
     // Runs the save dialog of an export: the chosen name with Extension forced, asking
     // before that forced name replaces another file; empty when the user gives up.
     QString ChooseExportName(const QString& Filter, const char* Extension);
-    // "Assign Bitmap..." of a BMP file image: the window shows the bitmap it read.
-    void AssignBitmap(const uint8_t* Data, size_t Size);
-    // ... of a PNG file Name: the image takes it, and the window shows the image.
-    void AssignPng(const TPngPicture& Picture, const QString& Name);
+    // Tells that the picture file Name lost its transparency on its way into the image.
+    void TellDroppedTransparency(const TFramePicture& Picture, const std::string& Name);
     void cbZoomChange();
     // Gives the window the client size that shows the picture whole, with the tool bar.
     void FitToPicture();

@@ -1,16 +1,14 @@
 #include "ImageTransfer.h"
 
-#include "imaging/Bitmap.h"
-#include "imaging/FramePicture.h"
-#include "imaging/PngFile.h"
+#include "imaging/PictureFile.h"
+#include "model/FileKind.h"
 #include "model/archives/CustomArchive.h"
+#include "model/archivetools/EntryExtract.h"
+#include "model/images/PngWriter.h"
+#include "model/shared/StagedFiles.h"
 #include "model/sprites/DefBuild.h"
 #include "model/sprites/DefExport.h"
 #include "model/sprites/DefManifest.h"
-#include "model/archivetools/EntryExtract.h"
-#include "model/FileKind.h"
-#include "model/images/PngWriter.h"
-#include "model/shared/StagedFiles.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/Streams.h"
@@ -88,27 +86,6 @@ void MoveFolderFiles(const std::string& From, const std::string& To) {
     });
     for (const std::string& Name : Names)
         MoveFile(IncludeTrailingSlash(From) + Name, IncludeTrailingSlash(To) + Name);
-}
-
-// The PCX image of the picture file Path, written into Out.
-void ConvertPicture(const std::string& Path, const std::string& Out) {
-    THMM3PCXImage Image;
-    const bool Png = [&] {
-        TFileStream Stream(Path, TFileMode::fmOpenReadShareDenyWrite);
-        uint8_t Start[sizeof kPngSignature] = {};
-        return Stream.Read(Start, sizeof Start) == sizeof Start &&
-               HasPngSignature(Start, sizeof Start);
-    }();
-    if (Png) {
-        CopyFromPng(Image, LoadPngFile(Path));
-    } else {
-        TBitmap Bitmap;
-        Bitmap.LoadFromFile(Path);
-        ImportBitmap(Image, Bitmap);
-    }
-    if (Image.IsEmpty())
-        throw Exception("\"" + Path + "\" holds no valid image.");
-    Image.SaveToFile(Out);
 }
 
 // The picture or sprite folder Path stands for, and the name of its entry.
@@ -206,9 +183,9 @@ std::vector<THMM3ArchiveEntry*> ImportImages(THMM3CustomArchive& Archive,
     for (const TFileToAdd& Item : Items)
         Contents.push_back({Item.Name, [Source = Item.Source](const std::string& Out, TJob&) {
                                 if (DirectoryExists(Source))
-                                    BuildDefFile(Source, Out, ReadFramePicture);
+                                    BuildDefFile(Source, Out, ReadPictureFile);
                                 else
-                                    ConvertPicture(Source, Out);
+                                    ConvertPictureFile(Source, Out);
                             }});
     return AddEntryContents(Archive, Contents, psImportImages, Job);
 }
