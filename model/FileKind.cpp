@@ -1,10 +1,10 @@
 #include "FileKind.h"
 
-#include "model/shared/AsciiCase.h"
 #include "model/archives/DataFile.h"
-#include "model/shared/NamePattern.h"
 #include "model/archives/SoundFile.h"
 #include "model/archives/VideoFile.h"
+#include "model/shared/AsciiCase.h"
+#include "model/shared/NamePattern.h"
 
 #include <algorithm>
 #include <string_view>
@@ -14,21 +14,22 @@ namespace varnholt {
 
 namespace {
 
-// Adding a kind is a row here plus its class (and, for a window, a row in windows/).
+// Adding a kind is a row here plus its class (and, for a window, a row in
+// windows/frame/KindWindows).
 constinit const TFileKindRow KindRows[] = {
-    {TFileKind::fkHiScore, "high-score file", "hiscore.dat", kpFileAndEntry, "HiScore", 7, nullptr,
-     "hiscore hiscore-set"},
-    {TFileKind::fkPCXImage, "PCX image", "*.pcx", kpFileAndEntry, "Graphics", 4, nullptr,
-     "pcx-info pcx-to-bmp bmp-to-pcx pcx-to-png png-to-pcx pcx-convert"},
+    {TFileKind::fkHiScore, "high-score file", "hiscore.dat", kpFileAndEntry | kpEntryWindow,
+     "HiScore", 7, nullptr, "hiscore hiscore-set"},
+    {TFileKind::fkPCXImage, "PCX image", "*.pcx", kpFileAndEntry | kpEntryWindow, "Graphics", 4,
+     nullptr, "pcx-info pcx-to-bmp bmp-to-pcx pcx-to-png png-to-pcx pcx-convert"},
     {TFileKind::fkSound, "SND archive", "*.snd", kpFile, "Data", 2, &THMM3SoundFile::Create,
      "list unpack pack create add delete rename extract merge test diff"},
     {TFileKind::fkVideo, "VID archive", "*.vid", kpFile, "Data", 3, &THMM3VideoFile::Create,
      "list unpack pack create add delete rename extract merge test diff"},
     {TFileKind::fkData, "LOD archive", "*.lod", kpFile, "Data", 1, &THMM3DataFile::Create,
      "list unpack pack create add delete rename extract merge test diff"},
-    {TFileKind::fkText, "text", "*.txt", kpFileAndEntry, "Text", 6, nullptr, ""},
-    {TFileKind::fkSprite, "DEF sprite", "*.def", kpFileAndEntry, "Graphics", 5, nullptr,
-     "def-info def-export def-build"},
+    {TFileKind::fkText, "text", "*.txt", kpFileAndEntry | kpEntryWindow, "Text", 6, nullptr, ""},
+    {TFileKind::fkSprite, "DEF sprite", "*.def", kpFileAndEntry | kpEntryWindow, "Graphics", 5,
+     nullptr, "def-info def-export def-build"},
     {TFileKind::fkWave, "WAV sound", "*.wav", kpEntry, nullptr, 0, nullptr, ""},
     // Opened from disk only: a PNG entry of an archive shows in the browser's preview.
     {TFileKind::fkPicture, "PNG or BMP picture", "*.png;*.bmp", kpFile, "Graphics", 5, nullptr, ""},
@@ -115,6 +116,10 @@ TFileKind FileKindOf(const std::string& Path) {
 
 TFileKind EntryKindOf(const std::string& Name) {
     return FirstKindIn(kpEntry, Name);
+}
+
+bool EntryOpensInWindow(TFileKind Kind) {
+    return (FileKindRow(Kind).Places & kpEntryWindow) != 0;
 }
 
 THMM3CustomArchiveClass ArchiveClassOf(TFileKind Kind) {

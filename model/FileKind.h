@@ -26,8 +26,14 @@ enum class TFileKind {
 };
 
 // Where a kind is recognised: a file handed to the Open command, an entry of an archive,
-// or both.
-enum TKindPlaces : unsigned { kpFile = 1, kpEntry = 2, kpFileAndEntry = kpFile | kpEntry };
+// or both; and whether such an entry opens in a window of its kind (double-click, Enter)
+// rather than only in the browser's preview.
+enum TKindPlaces : unsigned {
+    kpFile = 1,
+    kpEntry = 2,
+    kpFileAndEntry = kpFile | kpEntry,
+    kpEntryWindow = 4
+};
 
 struct TFileKindRow {
     TFileKind Kind;
@@ -59,6 +65,8 @@ std::string LowerCaseFileName(const std::string& Name);
 TFileKind FileKindOf(const std::string& Path);
 // The kind of an archive's entry, by its name: fkNone when no entry kind matches.
 TFileKind EntryKindOf(const std::string& Name);
+// Whether an archive's entry of Kind opens in a window of its kind.
+bool EntryOpensInWindow(TFileKind Kind);
 // The archive class of an archive kind; nullptr for the other kinds.
 THMM3CustomArchiveClass ArchiveClassOf(TFileKind Kind);
 

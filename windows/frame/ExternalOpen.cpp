@@ -1,10 +1,10 @@
 #include "ExternalOpen.h"
 
 #include "platform/FileSystem.h"
+#include "windows/frame/FrameHost.h"
 #include "windows/shared/DialogSeam.h"
 #include "windows/shared/ErrorDisplay.h"
 #include "windows/shared/TextCodec.h"
-#include "windows/frame/ufrmMain.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -38,28 +38,29 @@ std::string FullName(const std::string& FileName) {
 
 } // namespace
 
-void OpenFilesFromOutside(TfrmMain& Main, const std::vector<std::string>& FileNames) {
-    QPointer<TfrmMain> Frame(&Main);
+void OpenFilesFromOutside(TFrameHost& Main, const std::vector<std::string>& FileNames) {
+    QWidget* Window = &Main.FrameWindow();
+    QPointer<QWidget> Frame(Window);
     for (const std::string& Given : FileNames) {
         const std::string FileName = FullName(Given);
         if (!Frame)
             return; // closed while a file was opening
         if (DirectoryExists(FileName)) {
-            Dialogs().ShowMessage(&Main, TextFromBytes(FileName) +
-                                             QStringLiteral(" is a folder; only files open."));
+            Dialogs().ShowMessage(Window, TextFromBytes(FileName) +
+                                              QStringLiteral(" is a folder; only files open."));
             continue;
         }
-        RunGuarded(&Main, [&Main, &FileName] { Main.OpenFileByName(FileName); });
+        RunGuarded(Window, [&Main, &FileName] { Main.OpenFileByName(FileName); });
     }
 }
 
-TFileDropTarget::TFileDropTarget(TfrmMain& Main) : QObject(&Main), FMain(Main) {
-    Main.setAcceptDrops(true);
-    Main.installEventFilter(this);
+TFileDropTarget::TFileDropTarget(TFrameHost& Main) : QObject(&Main.FrameWindow()), FMain(Main) {
+    Main.FrameWindow().setAcceptDrops(true);
+    Main.FrameWindow().installEventFilter(this);
 }
 
 bool TFileDropTarget::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched != &FMain)
+    if (Watched != &FMain.FrameWindow())
         return false;
     if (Event->type() == QEvent::DragEnter || Event->type() == QEvent::DragMove) {
         auto* Drag = static_cast<QDropEvent*>(Event);
@@ -75,12 +76,12 @@ bool TFileDropTarget::eventFilter(QObject* Watched, QEvent* Event) {
             return false;
         Drop->acceptProposedAction();
         // The drag's source waits for the drop to end: the files open once it has.
-        QPointer<TfrmMain> Frame(&FMain);
+        QPointer<QWidget> Frame(&FMain.FrameWindow());
         QMetaObject::invokeMethod(
             this,
-            [Frame, Files] {
+            [Frame, Main = &FMain, Files] {
                 if (Frame)
-                    OpenFilesFromOutside(*Frame, Files);
+                    OpenFilesFromOutside(*Main, Files);
             },
             Qt::QueuedConnection);
         return true;

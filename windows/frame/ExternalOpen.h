@@ -11,22 +11,22 @@
 
 namespace varnholt {
 
-class TfrmMain;
+class TFrameHost;
 
-void OpenFilesFromOutside(TfrmMain& Main, const std::vector<std::string>& FileNames);
+void OpenFilesFromOutside(TFrameHost& Main, const std::vector<std::string>& FileNames);
 
 // Lets Main take files dropped on it: installed as its event filter, owned by it.
 class TFileDropTarget : public QObject {
     Q_OBJECT
 
 public:
-    explicit TFileDropTarget(TfrmMain& Main);
+    explicit TFileDropTarget(TFrameHost& Main);
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    TfrmMain& FMain;
+    TFrameHost& FMain;
 };
 
 } // namespace varnholt

@@ -3,14 +3,14 @@
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "windows/browser/BrowserState.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
 #include "windows/files/CloseQuery.h"
-#include "windows/shared/TextCodec.h"
 #include "windows/files/ufrmChildDefSprite.h"
 #include "windows/files/ufrmChildHiScore.h"
 #include "windows/files/ufrmChildPCXImage.h"
 #include "windows/files/ufrmChildWindow.h"
-#include "windows/browser/ufrmChildWindowFiles.h"
-#include "windows/frame/ufrmMain.h"
+#include "windows/frame/FrameHost.h"
+#include "windows/shared/TextCodec.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -41,7 +41,7 @@ template <class Load> void LoadOrDiscard(QWidget* Window, Load Work) {
 }
 
 // The window shows while its file loads.
-void OpenHiScore(TfrmMain& Main, const std::string& FileName, const QString& Caption) {
+void OpenHiScore(TFrameHost& Main, const std::string& FileName, const QString& Caption) {
     auto* Window = new TfrmMDIHiScore(Main.ChildArea());
     Window->setWindowTitle(Caption);
     LoadOrDiscard(Window, [&] { Window->OpenFile(FileName); });
@@ -50,7 +50,7 @@ void OpenHiScore(TfrmMain& Main, const std::string& FileName, const QString& Cap
 // Every image window (of a PCX, PNG or BMP file) the dispatch creates is the one frmChildPCXImage
 // holds. A file that is not there is an error here, where the image itself would show an empty
 // picture.
-void OpenPCXImage(TfrmMain& Main, const std::string& FileName, const QString& Caption) {
+void OpenPCXImage(TFrameHost& Main, const std::string& FileName, const QString& Caption) {
     if (!FileExists(FileName))
         throw EFOpenError(CannotOpenFileMessage(FileName, SystemErrorText(ENOENT)));
     frmChildPCXImage = new TfrmChildPCXImage(Main.ChildArea());
@@ -60,29 +60,30 @@ void OpenPCXImage(TfrmMain& Main, const std::string& FileName, const QString& Ca
 }
 
 // The browser hands opened entries and the start of "Make" to the frame.
-void BindBrowserEvents(TfrmMain& Main, TfrmMDIChildFiles& Window) {
-    QPointer<TfrmMain> Self(&Main);
-    Window.OnOpenEntry = [Self](THMM3CustomArchive& Archive, const std::string& Name,
-                                THMM3ArchiveEntry& Entry) {
-        if (Self)
-            Self->OpenArchiveEntry(Archive, Name, Entry);
+void BindBrowserEvents(TFrameHost& Main, TfrmMDIChildFiles& Window) {
+    QPointer<QWidget> Alive(&Main.FrameWindow());
+    TFrameHost* Frame = &Main;
+    Window.OnOpenEntry = [Alive, Frame](THMM3CustomArchive& Archive, const std::string& Name,
+                                        THMM3ArchiveEntry& Entry) {
+        if (Alive)
+            Frame->OpenArchiveEntry(Archive, Name, Entry);
     };
-    Window.OnBeforeMake = [Self](QObject* Sender) {
-        if (Self)
-            Self->ArchiveBeforeMake(Sender);
+    Window.OnBeforeMake = [Alive, Frame](QObject* Sender) {
+        if (Alive)
+            Frame->ArchiveBeforeMake(Sender);
     };
 }
 
-TfrmMDIChildFiles* NewBrowser(TfrmMain& Main, TFileKind Kind, const QString& Caption) {
+TfrmMDIChildFiles* NewBrowser(TFrameHost& Main, TFileKind Kind, const QString& Caption) {
     auto* Window = new TfrmMDIChildFiles(Main.ChildArea(), ArchiveClassOf(Kind));
-    Window->Archive()->TempPath = Main.TempPath;
+    Window->Archive()->TempPath = Main.ArchiveTempPath();
     Window->setWindowTitle(Caption);
     return Window;
 }
 
 // The archive loads as a job: the window shows at once, and goes again when the load
 // fails, once the failure was shown (a cancelled load closes the window itself).
-void OpenArchive(TfrmMain& Main, const std::string& FileName, const QString& Caption) {
+void OpenArchive(TFrameHost& Main, const std::string& FileName, const QString& Caption) {
     TfrmMDIChildFiles* Window = NewBrowser(Main, FileKindOf(FileName), Caption);
     BindBrowserEvents(Main, *Window);
     QObject::connect(
@@ -98,7 +99,7 @@ void OpenArchive(TfrmMain& Main, const std::string& FileName, const QString& Cap
 }
 
 // The text is read before the window shows, so a failed read leaves none behind.
-void OpenText(TfrmMain& Main, const std::string& FileName, const QString& Caption) {
+void OpenText(TFrameHost& Main, const std::string& FileName, const QString& Caption) {
     auto Window = std::make_unique<TfrmMDIChild>();
     Window->OpenFile(FileName);
     Window->setWindowTitle(Caption);
@@ -106,22 +107,22 @@ void OpenText(TfrmMain& Main, const std::string& FileName, const QString& Captio
 }
 
 // Made only once the sprite has loaded: a damaged one leaves no window.
-void OpenSprite(TfrmMain& Main, const std::string& FileName, const QString& Caption) {
+void OpenSprite(TFrameHost& Main, const std::string& FileName, const QString& Caption) {
     TfrmChildDefSprite::Open(Main.ChildArea(), FileName, Caption);
 }
 
 constinit const TKindWindow KindWindows[] = {
-    {TFileKind::fkHiScore, &OpenHiScore, &OpenHiScore},
-    {TFileKind::fkPCXImage, &OpenPCXImage, &OpenPCXImage},
-    {TFileKind::fkSound, &OpenArchive, nullptr},
-    {TFileKind::fkVideo, &OpenArchive, nullptr},
-    {TFileKind::fkData, &OpenArchive, nullptr},
-    {TFileKind::fkText, &OpenText, &OpenText},
-    {TFileKind::fkSprite, &OpenSprite, &OpenSprite},
-    {TFileKind::fkPicture, &OpenPCXImage, nullptr}, // read into the image, saved back as read
+    {TFileKind::fkHiScore, &OpenHiScore},
+    {TFileKind::fkPCXImage, &OpenPCXImage},
+    {TFileKind::fkSound, &OpenArchive},
+    {TFileKind::fkVideo, &OpenArchive},
+    {TFileKind::fkData, &OpenArchive},
+    {TFileKind::fkText, &OpenText},
+    {TFileKind::fkSprite, &OpenSprite},
+    {TFileKind::fkPicture, &OpenPCXImage}, // read into the image, saved back as read
 };
 
-constinit const TKindWindow NoWindow = {TFileKind::fkNone, nullptr, nullptr};
+constinit const TKindWindow NoWindow = {TFileKind::fkNone, nullptr};
 
 } // namespace
 
@@ -132,7 +133,11 @@ const TKindWindow& KindWindow(TFileKind Kind) {
     return NoWindow;
 }
 
-QWidget* BrowserOfArchive(const TfrmMain& Main, const THMM3CustomArchive& Archive) {
+TKindOpener EntryOpener(TFileKind Kind) {
+    return EntryOpensInWindow(Kind) ? KindWindow(Kind).OpenFile : nullptr;
+}
+
+QWidget* BrowserOfArchive(const TFrameHost& Main, const THMM3CustomArchive& Archive) {
     for (const QMdiSubWindow* Window : Main.ChildArea()->subWindowList())
         if (auto* Browser = qobject_cast<TfrmMDIChildFiles*>(Window->widget());
             Browser != nullptr && Browser->Archive() == &Archive)
@@ -152,15 +157,16 @@ void KeepActiveWindowInView(QMdiArea* Area) {
     Window->setGeometry(Left, Top, Size.width(), Size.height());
 }
 
-void OpenNewArchive(TfrmMain& Main, TFileKind Kind) {
+void OpenNewArchive(TFrameHost& Main, TFileKind Kind) {
     TfrmMDIChildFiles* Window = NewBrowser(Main, Kind, NewArchiveCaption(Kind));
     Window->StartNewArchive(Kind);
     BindBrowserEvents(Main, *Window);
     // Once its first "Make" has given it a file, the archive is one to open again.
-    QPointer<TfrmMain> Self(&Main);
-    QObject::connect(Window, &TfrmMDIChildFiles::OperationEnded, Window, [Self, Window] {
-        if (Self && !Window->FileName().empty() && !Window->Busy())
-            Self->NoteRecentFile(Window->FileName());
+    QPointer<QWidget> Alive(&Main.FrameWindow());
+    TFrameHost* Frame = &Main;
+    QObject::connect(Window, &TfrmMDIChildFiles::OperationEnded, Window, [Alive, Frame, Window] {
+        if (Alive && !Window->FileName().empty() && !Window->Busy())
+            Frame->NoteRecentFile(Window->FileName());
     });
 }
 

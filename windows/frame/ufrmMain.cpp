@@ -5,25 +5,26 @@
 #include "platform/Paths.h"
 #include "platform/Streams.h"
 #include "platform/WorkspaceLock.h"
-#include "windows/frame/ActionImages.h"
-#include "windows/files/CloseQuery.h"
-#include "windows/shared/DialogSeam.h"
 #include "windows/browser/list/EntryWindows.h"
-#include "windows/shared/ErrorDisplay.h"
-#include "windows/frame/ExternalOpen.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
+#include "windows/files/CloseQuery.h"
 #include "windows/files/FileChangeWatch.h"
-#include "windows/shared/FormSupport.h"
-#include "windows/jobs/JobRunner.h"
-#include "windows/frame/KindWindows.h"
-#include "windows/frame/RecentFiles.h"
-#include "windows/shared/TextCodec.h"
-#include "windows/shared/UserFolders.h"
-#include "windows/frame/ufrmAbout.h"
+#include "windows/files/FileWindow.h"
 #include "windows/files/ufrmChildDefSprite.h"
 #include "windows/files/ufrmChildHiScore.h"
 #include "windows/files/ufrmChildPCXImage.h"
 #include "windows/files/ufrmChildWindow.h"
-#include "windows/browser/ufrmChildWindowFiles.h"
+#include "windows/frame/ActionImages.h"
+#include "windows/frame/ExternalOpen.h"
+#include "windows/frame/KindWindows.h"
+#include "windows/frame/RecentFiles.h"
+#include "windows/frame/ufrmAbout.h"
+#include "windows/jobs/JobRunner.h"
+#include "windows/shared/DialogSeam.h"
+#include "windows/shared/ErrorDisplay.h"
+#include "windows/shared/FormSupport.h"
+#include "windows/shared/TextCodec.h"
+#include "windows/shared/UserFolders.h"
 
 #include <QAction>
 #include <QApplication>
@@ -454,7 +455,7 @@ TfrmMDIChild* TfrmMain::ActiveTextWindow() const {
 
 void TfrmMain::OpenArchiveEntry(THMM3CustomArchive& Archive, const std::string& FileName,
                                 THMM3ArchiveEntry& Entry) {
-    const TKindOpener Open = KindWindow(EntryKindOf(FileName)).OpenEntry;
+    const TKindOpener Open = EntryOpener(EntryKindOf(FileName));
     if (Open == nullptr || ActivateWindowOf(FileName))
         return;
     Open(*this, FileName, EntryWindowCaption(BrowserOfArchive(*this, Archive), Entry));
@@ -549,6 +550,46 @@ void TfrmMain::CloseAfterJobs(const QList<TJobRunner*>& Running, std::function<b
             close();
     });
 }
+
+namespace {
+
+// The question of the frame's close: every window with unsaved changes comes to the front and
+// asks, the entry windows before the browsers, so that what an entry window saves reaches
+// its workspace before the browser's "Make". False when a window must stay; the windows asked
+// before it then stay open as they were.
+bool AskWindowsBeforeFrameCloses(QMdiArea& Area) {
+    QList<QMdiSubWindow*> Windows = Area.subWindowList();
+    std::stable_partition(Windows.begin(), Windows.end(), [](const QMdiSubWindow* Window) {
+        return qobject_cast<TfrmMDIChildFiles*>(Window->widget()) == nullptr;
+    });
+    // A window whose changes the user discards closes with the frame: the browser of its
+    // entry no longer counts it. Should the close not happen, it is marked again.
+    QList<QWidget*> Discarded;
+    const auto Refused = [&] {
+        for (QWidget* Window : Discarded)
+            MarkModified(Window, true);
+        return false;
+    };
+    for (QMdiSubWindow* Window : Windows) {
+        QWidget* Shown = Window->widget();
+        auto* Query = dynamic_cast<TCloseQueryWindow*>(Shown);
+        if (Query == nullptr)
+            continue;
+        Query->RefreshModified();
+        if (!Shown->isWindowModified())
+            continue;
+        Area.setActiveSubWindow(Window);
+        if (!Query->CloseQuery())
+            return Refused();
+        if (Shown->isWindowModified() && FileWindowOf(Shown) != nullptr) {
+            MarkModified(Shown, false);
+            Discarded.append(Shown);
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 bool TfrmMain::CloseQueryChildren() {
     return AskWindowsBeforeFrameCloses(*MDIClient);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/archives/CustomArchive.h"
+#include "windows/frame/FrameHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -27,7 +28,7 @@ class TRecentFiles;
 class TWorkspaceSession;
 class TfrmMDIChild;
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, public TFrameHost {
     Q_OBJECT
 
 public:
@@ -52,20 +53,20 @@ public:
     // This copy's session folder under the root (trailing "/"): every archive's TempPath.
     std::string TempPath;
 
-    void OpenFileByName(const std::string& FileName);
+    void OpenFileByName(const std::string& FileName) override;
     void OpenFileByName(const QString& FileName);
     void OpenFileByName(const char* FileName) { OpenFileByName(std::string(FileName)); }
     TfrmMDIChild* CreateTextWindow(const QString& Caption);
-    // The area that holds the child windows, for the openers of each kind.
-    QMdiArea* ChildArea() const { return MDIClient; }
-    // FileName becomes the newest entry of File > Open Recent.
-    void NoteRecentFile(const std::string& FileName);
+    QWidget& FrameWindow() override { return *this; }
+    QMdiArea* ChildArea() const override { return MDIClient; }
+    const std::string& ArchiveTempPath() const override { return TempPath; }
+    void NoteRecentFile(const std::string& FileName) override;
     // The sub-window in which the file FileName is open already, or nullptr.
     QMdiSubWindow* WindowOfFile(const std::string& FileName) const;
     void OpenArchiveEntry(THMM3CustomArchive& Archive, const std::string& FileName,
-                          THMM3ArchiveEntry& Entry);
+                          THMM3ArchiveEntry& Entry) override;
     // Asks the entry windows of Sender (a browser) with unsaved changes to save them.
-    void ArchiveBeforeMake(QObject* Sender);
+    void ArchiveBeforeMake(QObject* Sender) override;
 
     void FileNew1Execute();
     void FileOpen1Execute();

@@ -1,10 +1,9 @@
 #include "EntryWindows.h"
 
 #include "model/archives/CustomArchive.h"
-#include "windows/files/CloseQuery.h"
 #include "windows/browser/list/EntryNames.h"
+#include "windows/files/CloseQuery.h"
 #include "windows/files/FileWindow.h"
-#include "windows/browser/ufrmChildWindowFiles.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -127,38 +126,6 @@ QString EntryWindowCaption(const QWidget* Browser, const THMM3ArchiveEntry& Entr
     const QString Archive = Browser != nullptr ? UnmarkedCaption(Browser) : QString();
     const QString Name = EntryNameText(Entry);
     return Archive.isEmpty() ? Name : Archive + QStringLiteral(": ") + Name;
-}
-
-bool AskWindowsBeforeFrameCloses(QMdiArea& Area) {
-    QList<QMdiSubWindow*> Windows = Area.subWindowList();
-    std::stable_partition(Windows.begin(), Windows.end(), [](const QMdiSubWindow* Window) {
-        return qobject_cast<TfrmMDIChildFiles*>(Window->widget()) == nullptr;
-    });
-    // A window whose changes the user discards closes with the frame: the browser of its
-    // entry no longer counts it. Should the close not happen, it is marked again.
-    QList<QWidget*> Discarded;
-    const auto Refused = [&] {
-        for (QWidget* Window : Discarded)
-            MarkModified(Window, true);
-        return false;
-    };
-    for (QMdiSubWindow* Window : Windows) {
-        QWidget* Shown = Window->widget();
-        auto* Query = dynamic_cast<TCloseQueryWindow*>(Shown);
-        if (Query == nullptr)
-            continue;
-        Query->RefreshModified();
-        if (!Shown->isWindowModified())
-            continue;
-        Area.setActiveSubWindow(Window);
-        if (!Query->CloseQuery())
-            return Refused();
-        if (Shown->isWindowModified() && FileWindowOf(Shown) != nullptr) {
-            MarkModified(Shown, false);
-            Discarded.append(Shown);
-        }
-    }
-    return true;
 }
 
 } // namespace varnholt

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-class QMdiArea;
 class QWidget;
 
 namespace varnholt {
@@ -48,11 +47,5 @@ void FollowRenamedEntry(const QWidget* Browser, const THMM3CustomArchive& Archiv
 // shows it without the modified mark, a colon and the entry's name as the windows show
 // names ("bitmap.lod: HERO01.PCX"); the name alone without a browser.
 QString EntryWindowCaption(const QWidget* Browser, const THMM3ArchiveEntry& Entry);
-
-// The question of the frame's close: every window with unsaved changes comes to the front and
-// asks, the entry windows before the browsers, so that what an entry window saves reaches
-// its workspace before the browser's "Make". False when a window must stay; the windows asked
-// before it then stay open as they were.
-bool AskWindowsBeforeFrameCloses(QMdiArea& Area);
 
 } // namespace varnholt
