@@ -6,10 +6,10 @@
 #include "platform/VersionInfo.h"
 #include "windows/frame/ActionImages.h"
 #include "windows/frame/ExternalOpen.h"
-#include "windows/shared/Settings.h"
 #include "windows/frame/TerminationClose.h"
 #include "windows/frame/ufrmAbout.h"
 #include "windows/frame/ufrmMain.h"
+#include "windows/shared/Settings.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -18,10 +18,10 @@
 #include "model/FileKind.h"
 #include "platform/FileIdentity.h"
 #include "platform/Streams.h"
-#include "windows/shared/DialogSeam.h"
-#include "windows/jobs/JobRunner.h"
 #include "windows/browser/ufrmChildWindowFiles.h"
+#include "windows/jobs/JobRunner.h"
 #include "windows/jobs/ufrmProgress.h"
+#include "windows/shared/DialogSeam.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -148,7 +148,7 @@ double CancelHalfway(TfrmMDIChildFiles* Window, TGapMeter& Ticks,
     // A cancelled load closes the window, and its runner goes with it.
     const QPointer<TJobRunner> Jobs(&Window->Jobs());
     std::atomic<bool> Halfway{false};
-    Jobs->OnStep = [&Halfway](const TJobProgress& Now) {
+    Jobs->OnStep = [&Halfway](TJob&, const TJobProgress& Now) {
         if ((Now.Stage == psReadData || Now.Stage == psWriteData) && Now.Total > 0 &&
             Now.Index * 2 >= Now.Total)
             Halfway = true;

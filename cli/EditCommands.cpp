@@ -11,9 +11,9 @@
 #include "OutputText.h"
 #include "ProgressLine.h"
 
+#include "model/FileKind.h"
 #include "model/archivetools/ArchiveEditing.h"
 #include "model/archivetools/ArchiveMerge.h"
-#include "model/FileKind.h"
 #include "model/shared/FileRoutines.h"
 #include "model/shared/NamePattern.h"
 #include "platform/Errors.h"

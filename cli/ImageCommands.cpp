@@ -7,9 +7,9 @@
 #include "PngImport.h"
 
 #include "model/datafiles/HiScoreFile.h"
-#include "model/shared/NumberText.h"
 #include "model/images/PCXImage.h"
 #include "model/images/PngWriter.h"
+#include "model/shared/NumberText.h"
 #include "platform/Errors.h"
 #include "platform/SaveFile.h"
 

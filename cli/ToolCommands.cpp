@@ -5,10 +5,10 @@
 #include "OutputText.h"
 #include "ProgressLine.h"
 
+#include "model/FileKind.h"
 #include "model/archivetools/ArchiveDiff.h"
 #include "model/archivetools/ArchiveTest.h"
 #include "model/archivetools/EntryData.h"
-#include "model/FileKind.h"
 #include "platform/Errors.h"
 
 #include <algorithm>

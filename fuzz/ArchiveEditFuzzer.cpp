@@ -7,12 +7,12 @@
 // then the script, then the archive.
 #include "FuzzWorkspace.h"
 
-#include "model/archivetools/ArchiveEditing.h"
-#include "model/archives/DataFile.h"
 #include "model/FileKind.h"
-#include "model/shared/FileRoutines.h"
+#include "model/archives/DataFile.h"
 #include "model/archives/SoundFile.h"
 #include "model/archives/VideoFile.h"
+#include "model/archivetools/ArchiveEditing.h"
+#include "model/shared/FileRoutines.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 

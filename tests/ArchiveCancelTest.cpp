@@ -3,10 +3,10 @@
 // and the folders around them are as they were before it began.
 #include "ArchiveTestSupport.h"
 
-#include "model/shared/Compression.h"
 #include "model/archives/DataFile.h"
 #include "model/archives/SoundFile.h"
 #include "model/archives/VideoFile.h"
+#include "model/shared/Compression.h"
 
 #include <gtest/gtest.h>
 

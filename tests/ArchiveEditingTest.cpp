@@ -3,11 +3,11 @@
 // edit is checked where it counts: in the archive that Make writes, read back by a load.
 #include "ArchiveTestSupport.h"
 
-#include "model/archivetools/ArchiveEditing.h"
 #include "model/archives/DataFile.h"
-#include "model/shared/NamePattern.h"
 #include "model/archives/SoundFile.h"
 #include "model/archives/VideoFile.h"
+#include "model/archivetools/ArchiveEditing.h"
+#include "model/shared/NamePattern.h"
 #include "platform/Errors.h"
 
 #include <fcntl.h>

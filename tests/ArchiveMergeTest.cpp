@@ -3,8 +3,8 @@
 // merged, and an entry edited after the merge is made from its file.
 #include "ArchiveTestSupport.h"
 
-#include "model/archivetools/ArchiveMerge.h"
 #include "model/archives/DataFile.h"
+#include "model/archivetools/ArchiveMerge.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "PCXTestImages.h"
 #include "TestFiles.h"
 
-#include "model/sprites/DefFile.h"
 #include "model/images/PngWriter.h"
+#include "model/sprites/DefFile.h"
 
 #include <gtest/gtest.h>
 

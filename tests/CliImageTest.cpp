@@ -6,8 +6,8 @@
 #include "TestFiles.h"
 
 #include "imaging/PngFile.h"
-#include "model/images/BmpFile.h"
 #include "model/datafiles/HiScoreFile.h"
+#include "model/images/BmpFile.h"
 
 #include <gtest/gtest.h>
 

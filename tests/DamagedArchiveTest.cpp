@@ -2,10 +2,10 @@
 // data whose check value fails: what a load refuses, reports or still salvages.
 #include "ArchiveTestSupport.h"
 
-#include "model/shared/Compression.h"
 #include "model/archives/DataFile.h"
 #include "model/archives/SoundFile.h"
 #include "model/archives/VideoFile.h"
+#include "model/shared/Compression.h"
 #include "platform/Errors.h"
 
 #include <gtest/gtest.h>

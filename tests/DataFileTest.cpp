@@ -1,9 +1,9 @@
 // LOD archives: header, names, compressed entries, writing, and CompressStream.
 #include "ArchiveTestSupport.h"
 
+#include "model/archives/DataFile.h"
 #include "model/archivetools/ArchiveEditing.h"
 #include "model/shared/Compression.h"
-#include "model/archives/DataFile.h"
 
 #include <gtest/gtest.h>
 #include <numeric>

@@ -5,8 +5,8 @@
 
 #include "TestFiles.h"
 
-#include "model/sprites/DefSprite.h"
 #include "model/images/PixelFormat.h"
+#include "model/sprites/DefSprite.h"
 
 #include <string>
 #include <vector>

@@ -4,9 +4,9 @@
 #include "ArchiveTestSupport.h"
 #include "StoppingJob.h"
 
+#include "model/archives/DataFile.h"
 #include "model/archivetools/ArchiveEditing.h"
 #include "model/archivetools/ArchiveMerge.h"
-#include "model/archives/DataFile.h"
 #include "model/archivetools/EntryExtract.h"
 #include "platform/Errors.h"
 

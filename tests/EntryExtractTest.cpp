@@ -4,8 +4,8 @@
 #include "ArchiveTestSupport.h"
 #include "ChildProcess.h"
 
-#include "model/archivetools/ArchiveEditing.h"
 #include "model/archives/DataFile.h"
+#include "model/archivetools/ArchiveEditing.h"
 #include "model/archivetools/EntryExtract.h"
 
 #include <gtest/gtest.h>

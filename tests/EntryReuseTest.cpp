@@ -5,8 +5,8 @@
 #include "ArchiveTestSupport.h"
 #include "ChildProcess.h"
 
-#include "model/archivetools/ArchiveEditing.h"
 #include "model/archives/DataFile.h"
+#include "model/archivetools/ArchiveEditing.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
 

@@ -1,7 +1,7 @@
 #include "ArchiveDiff.h"
 
-#include "model/shared/AsciiCase.h"
 #include "model/archivetools/EntryData.h"
+#include "model/shared/AsciiCase.h"
 #include "model/shared/OrderedWork.h"
 #include "platform/Errors.h"
 

@@ -1,7 +1,7 @@
 #include "ArchiveEditing.h"
 
-#include "model/shared/AsciiCase.h"
 #include "model/FileKind.h"
+#include "model/shared/AsciiCase.h"
 #include "model/shared/FileRoutines.h"
 #include "model/shared/StagedFiles.h"
 #include "platform/Errors.h"

@@ -1,9 +1,9 @@
 #include "ArchiveMerge.h"
 
-#include "model/archivetools/ArchiveEditing.h"
-#include "model/archives/DataFile.h"
-#include "model/archivetools/EntryData.h"
 #include "model/FileKind.h"
+#include "model/archives/DataFile.h"
+#include "model/archivetools/ArchiveEditing.h"
+#include "model/archivetools/EntryData.h"
 #include "model/shared/StagedFiles.h"
 #include "platform/FileIdentity.h"
 

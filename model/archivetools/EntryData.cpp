@@ -1,7 +1,7 @@
 #include "EntryData.h"
 
-#include "model/archives/DataFile.h"
 #include "model/FileKind.h"
+#include "model/archives/DataFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "model/archives/ArchiveEntry.h"
-#include "model/shared/Compression.h"
 #include "model/archives/CustomArchive.h"
+#include "model/shared/Compression.h"
 #include "platform/Streams.h"
 
 #include <cstdint>

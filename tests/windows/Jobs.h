@@ -8,8 +8,8 @@
 
 #include "model/archives/DataFile.h"
 #include "model/shared/Job.h"
-#include "windows/jobs/JobRunner.h"
 #include "windows/browser/ufrmChildWindowFiles.h"
+#include "windows/jobs/JobRunner.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -100,7 +100,7 @@ public:
 
     THeldJob(TJobRunner& Runner, TAt At) : FRunner(&Runner), FState(std::make_shared<TState>()) {
         FState->At = std::move(At);
-        Runner.OnStep = [State = FState](const TJobProgress& Now) { State->Step(Now); };
+        Runner.OnStep = [State = FState](TJob&, const TJobProgress& Now) { State->Step(Now); };
     }
     ~THeldJob() {
         Release();

@@ -8,6 +8,7 @@
 #include "TestFiles.h"
 
 #include "model/archives/DataFile.h"
+#include "windows/browser/EntryRowPainter.h"
 #include "windows/browser/commands/ArchiveCompare.h"
 #include "windows/browser/commands/ArchiveTools.h"
 #include "windows/browser/list/EntryListModel.h"
@@ -187,7 +188,7 @@ private slots:
         Entry.PackedSize = 100;
         for (const int Width : {250, 265, 280, 320, 600}) {
             const QRect Rect(0, 0, Width, 20);
-            const TRowLayout Row = TfrmMDIChildFiles::LayoutRow(
+            const TRowLayout Row = TEntryRowPainter::LayoutRow(
                 Metrics, QPalette(), Rect, QStringLiteral("SomeName.def"), &Entry, false, Width,
                 false, nullptr, EntryStateText(TEntryState::esOnlyThere));
             QVERIFY(Row.ShowState && Row.ShowSize);

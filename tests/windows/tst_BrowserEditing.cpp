@@ -8,9 +8,9 @@
 #include "TestFiles.h"
 
 #include "model/archives/DataFile.h"
-#include "windows/files/CloseQuery.h"
 #include "windows/browser/list/EntryListModel.h"
 #include "windows/browser/ufrmChildWindowFiles.h"
+#include "windows/files/CloseQuery.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,15 +9,16 @@
 #include "TestDialogs.h"
 #include "TestFiles.h"
 
-#include "model/archivetools/ArchiveEditing.h"
-#include "model/archives/DataFile.h"
 #include "model/FileKind.h"
+#include "model/archives/DataFile.h"
+#include "model/archivetools/ArchiveEditing.h"
 #include "platform/FileSystem.h"
 #include "platform/TerminationRequest.h"
-#include "windows/files/CloseQuery.h"
+#include "windows/browser/EntryRowPainter.h"
 #include "windows/browser/list/EntryListModel.h"
-#include "windows/frame/TerminationClose.h"
 #include "windows/browser/ufrmChildWindowFiles.h"
+#include "windows/files/CloseQuery.h"
+#include "windows/frame/TerminationClose.h"
 #include "windows/frame/ufrmMain.h"
 
 #include <QAction>
@@ -322,9 +323,9 @@ private slots:
         const QRect Rect(0, 0, 400, 18);
         const THMM3ArchiveEntry* Entry = Browser->EntryOfRow(1); // beta.TXT, packed
         const auto Layout = [&](bool Changed) {
-            return TfrmMDIChildFiles::LayoutRow(Metrics, EntryList(Browser)->palette(), Rect,
-                                                QStringLiteral("beta.TXT"), Entry, false, 400,
-                                                Changed);
+            return TEntryRowPainter::LayoutRow(Metrics, EntryList(Browser)->palette(), Rect,
+                                               QStringLiteral("beta.TXT"), Entry, false, 400,
+                                               Changed);
         };
         const TRowLayout Plain = Layout(false);
         const TRowLayout Marked = Layout(true);
@@ -347,7 +348,7 @@ private slots:
             Browser->ListBox1DrawItem(Canvas, 1, Rect, false);
         }
         const QPoint Centre = Marked.MarkRect.center();
-        QCOMPARE(QColor(Image.pixel(Centre)), TfrmMDIChildFiles::ChangedMarkColor());
+        QCOMPARE(QColor(Image.pixel(Centre)), TEntryRowPainter::ChangedMarkColor());
     }
 
     // ---- closing ----------------------------------------------------------------------

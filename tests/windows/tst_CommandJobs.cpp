@@ -14,9 +14,9 @@
 #include "model/archives/DataFile.h"
 #include "model/sprites/DefExport.h"
 #include "model/sprites/DefFile.h"
-#include "windows/jobs/CommandJob.h"
 #include "windows/browser/list/EntryListModel.h"
 #include "windows/browser/ufrmChildWindowFiles.h"
+#include "windows/jobs/CommandJob.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -157,7 +157,6 @@ class TCommandJobsTest : public QObject {
 private slots:
     void init() { FFolder = std::make_unique<TScratchFolder>(); }
     void cleanup() {
-        SetCommandJobStepHook(nullptr);
         for (const QPointer<QWidget>& Window : FWindows)
             delete Window.data();
         FWindows.clear();
@@ -188,13 +187,13 @@ private slots:
         int AskedAtFirstStep = -1;
         bool ListPaintedMeanwhile = false; // the list may paint while the work changes it
         const QWidget* List = EntryList(Browser);
-        SetCommandJobStepHook([&, Step](TJob& Job, const TJobProgress& Now) {
+        Browser->Jobs().OnStep = [&, Step](TJob& Job, const TJobProgress& Now) {
             if (AskedAtFirstStep < 0)
                 AskedAtFirstStep = static_cast<int>(Answers.ClashRequests.size());
             ListPaintedMeanwhile = ListPaintedMeanwhile || List->updatesEnabled();
             if (Step > 0 && Now.Index == Step)
                 Job.Cancel();
-        });
+        };
 
         Start(Browser, Answers, Command);
         QVERIFY(WaitForJob(Browser));

@@ -14,12 +14,12 @@
 #include "model/archives/DataFile.h"
 #include "platform/FileSystem.h"
 #include "platform/TerminationRequest.h"
-#include "windows/files/CloseQuery.h"
 #include "windows/browser/list/EntryListModel.h"
-#include "windows/frame/TerminationClose.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
+#include "windows/files/CloseQuery.h"
 #include "windows/files/ufrmChildPCXImage.h"
 #include "windows/files/ufrmChildWindow.h"
-#include "windows/browser/ufrmChildWindowFiles.h"
+#include "windows/frame/TerminationClose.h"
 #include "windows/frame/ufrmMain.h"
 
 #include <QAction>

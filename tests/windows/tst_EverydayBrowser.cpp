@@ -15,14 +15,15 @@
 
 #include "model/archives/DataFile.h"
 #include "platform/FileSystem.h"
-#include "windows/files/CloseQuery.h"
+#include "windows/browser/EntryRowPainter.h"
 #include "windows/browser/list/EntryListModel.h"
 #include "windows/browser/preview/PreviewPane.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
+#include "windows/files/CloseQuery.h"
+#include "windows/files/ufrmChildWindow.h"
+#include "windows/frame/ufrmMain.h"
 #include "windows/shared/Settings.h"
 #include "windows/shared/ZoomView.h"
-#include "windows/files/ufrmChildWindow.h"
-#include "windows/browser/ufrmChildWindowFiles.h"
-#include "windows/frame/ufrmMain.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -297,7 +298,7 @@ private slots:
         Browser->RefreshChangeMarks();
         const int Row = RowOf(Browser, "alpha.txt");
         QCOMPARE(Rows(Browser)->RowNote(Row).CurrentSize, 1234);
-        const TRowLayout Layout = TfrmMDIChildFiles::LayoutRow(
+        const TRowLayout Layout = TEntryRowPainter::LayoutRow(
             EntryList(Browser)->fontMetrics(), EntryList(Browser)->palette(), QRect(0, 0, 400, 18),
             QStringLiteral("alpha.txt"), Browser->EntryOfRow(Row), false, 400, true,
             &Rows(Browser)->RowNote(Row));

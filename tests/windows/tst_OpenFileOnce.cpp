@@ -11,8 +11,8 @@
 #include "TestFiles.h"
 
 #include "platform/FileSystem.h"
-#include "windows/files/ufrmChildWindow.h"
 #include "windows/browser/ufrmChildWindowFiles.h"
+#include "windows/files/ufrmChildWindow.h"
 #include "windows/frame/ufrmMain.h"
 
 #include <QAbstractItemView>

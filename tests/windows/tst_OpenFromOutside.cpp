@@ -10,11 +10,11 @@
 
 #include "app/CommandLine.h"
 #include "platform/FileSystem.h"
+#include "windows/files/ufrmChildPCXImage.h"
 #include "windows/frame/ExternalOpen.h"
 #include "windows/frame/RecentFiles.h"
-#include "windows/shared/Settings.h"
-#include "windows/files/ufrmChildPCXImage.h"
 #include "windows/frame/ufrmMain.h"
+#include "windows/shared/Settings.h"
 
 #include <QAction>
 #include <QDropEvent>

@@ -18,9 +18,9 @@
 #include "model/datafiles/WaveHeader.h"
 #include "windows/browser/preview/PreviewImageView.h"
 #include "windows/browser/preview/PreviewPane.h"
-#include "windows/shared/Settings.h"
 #include "windows/browser/preview/SoundPreview.h"
 #include "windows/browser/ufrmChildWindowFiles.h"
+#include "windows/shared/Settings.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

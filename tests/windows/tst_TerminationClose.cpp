@@ -11,8 +11,8 @@
 #include "model/archives/DataFile.h"
 #include "platform/FileSystem.h"
 #include "platform/TerminationRequest.h"
-#include "windows/frame/TerminationClose.h"
 #include "windows/browser/ufrmChildWindowFiles.h"
+#include "windows/frame/TerminationClose.h"
 #include "windows/frame/ufrmMain.h"
 
 #include <QAbstractItemView>

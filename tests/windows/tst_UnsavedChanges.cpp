@@ -10,11 +10,11 @@
 #include "TestFiles.h"
 
 #include "platform/FileSystem.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
 #include "windows/files/CloseQuery.h"
 #include "windows/files/ufrmChildHiScore.h"
 #include "windows/files/ufrmChildPCXImage.h"
 #include "windows/files/ufrmChildWindow.h"
-#include "windows/browser/ufrmChildWindowFiles.h"
 #include "windows/frame/ufrmMain.h"
 
 #include <QAbstractItemView>

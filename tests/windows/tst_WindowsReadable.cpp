@@ -13,15 +13,17 @@
 #include "TextFit.h"
 #include "model/archives/DataFile.h"
 #include "platform/FileSystem.h"
+#include "windows/browser/EntryRowPainter.h"
 #include "windows/browser/commands/ArchiveTools.h"
-#include "windows/frame/ufrmAbout.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
 #include "windows/files/ufrmChildDefSprite.h"
 #include "windows/files/ufrmChildHiScore.h"
 #include "windows/files/ufrmChildPCXImage.h"
 #include "windows/files/ufrmChildWindow.h"
-#include "windows/browser/ufrmChildWindowFiles.h"
+#include "windows/frame/ufrmAbout.h"
 #include "windows/frame/ufrmMain.h"
 #include "windows/jobs/ufrmProgress.h"
+#include "windows/shared/SizeText.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -237,8 +239,8 @@ private slots:
         const QFontMetrics Metrics(EntryList(Browser)->font());
         const QRect Row(0, 0, 400, Browser->RowHeightForFont());
         const TRowLayout Layout =
-            TfrmMDIChildFiles::LayoutRow(Metrics, EntryList(Browser)->palette(), Row,
-                                         QStringLiteral("x.txt"), &Entry, false, 400);
+            TEntryRowPainter::LayoutRow(Metrics, EntryList(Browser)->palette(), Row,
+                                        QStringLiteral("x.txt"), &Entry, false, 400);
         QVERIFY(Layout.SizeRect.width() >= Metrics.horizontalAdvance(Layout.SizeText));
         QCOMPARE(Layout.SizeRect.right(), Row.right() - 1);
         QVERIFY(Layout.SizeRect.height() >= Metrics.height());
@@ -261,8 +263,8 @@ private slots:
         Palette.setColor(QPalette::HighlightedText, QColor(250, 240, 0));
         Palette.setColor(QPalette::Text, QColor(10, 20, 30));
         const TRowLayout Layout =
-            TfrmMDIChildFiles::LayoutRow(QFontMetrics(QFont()), Palette, QRect(0, 0, 400, 18),
-                                         QStringLiteral("a.pcx"), &Entry, Selected, 400);
+            TEntryRowPainter::LayoutRow(QFontMetrics(QFont()), Palette, QRect(0, 0, 400, 18),
+                                        QStringLiteral("a.pcx"), &Entry, Selected, 400);
         if (Selected) {
             QCOMPARE(Layout.Background, QColor(0, 0, 128));
             QCOMPARE(Layout.TextColor, QColor(250, 240, 0));
@@ -456,8 +458,7 @@ private slots:
         QTest::mouseClick(Child<QPushButton>(Browser, "sbtnMake"), Qt::LeftButton);
         QVERIFY(WaitForJob(Browser));
 
-        const QString Size =
-            TfrmMDIChildFiles::FormatSize(static_cast<int32_t>(ReadFileBytes(Path).size()));
+        const QString Size = FormatSize(static_cast<int32_t>(ReadFileBytes(Path).size()));
         const QRegularExpression Expected(QStringLiteral("^Made sprite\\.lod: 2 entries, ") +
                                           QRegularExpression::escape(Size) +
                                           QStringLiteral(" bytes in \\d+\\.\\d s$"));

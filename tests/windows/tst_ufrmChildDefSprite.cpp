@@ -12,10 +12,10 @@
 #include "TestFiles.h"
 
 #include "imaging/DefImage.h"
-#include "model/sprites/DefFile.h"
 #include "model/images/PngWriter.h"
-#include "windows/jobs/CommandJob.h"
+#include "model/sprites/DefFile.h"
 #include "windows/files/ufrmChildDefSprite.h"
+#include "windows/jobs/CommandJob.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -518,15 +518,16 @@ private slots:
         }
         const auto Before = FolderContents(FFolder->Path());
         int Steps = 0;
-        SetCommandJobStepHook([&](TJob& Job, const TJobProgress& Now) {
+        TJobRunner* Runner = Window->findChild<TJobRunner*>();
+        Runner->OnStep = [&](TJob& Job, const TJobProgress& Now) {
             ++Steps;
             if (Now.Index == Step)
                 Job.Cancel();
-        });
+        };
         Dialogs.FolderAnswers.append(Q(Chosen + (Made ? "/deeper" : "")));
         QTest::mouseClick(Child<QPushButton>(Window, "sbtnExport"), Qt::LeftButton);
         WaitForJob(Window.get());
-        SetCommandJobStepHook(nullptr);
+        Runner->OnStep = nullptr;
         QCOMPARE(Steps, Step);
         QCOMPARE(Dialogs.Errors.size(), 0);
         QVERIFY(!Child<QStatusBar>(Window, "StatusBar1")->currentMessage().startsWith("Exported"));

@@ -9,8 +9,8 @@
 #include "TextFit.h"
 
 #include "model/datafiles/HiScoreFile.h"
-#include "windows/shared/ErrorDisplay.h"
 #include "windows/files/ufrmChildHiScore.h"
+#include "windows/shared/ErrorDisplay.h"
 
 #include <QFile>
 #include <QFrame>

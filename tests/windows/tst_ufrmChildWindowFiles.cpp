@@ -9,10 +9,12 @@
 #include "model/archives/DataFile.h"
 #include "model/archives/SoundFile.h"
 #include "platform/Errors.h"
-#include "windows/shared/ErrorDisplay.h"
-#include "windows/shared/Settings.h"
+#include "windows/browser/EntryRowPainter.h"
 #include "windows/browser/ufrmChildWindowFiles.h"
 #include "windows/jobs/ufrmProgress.h"
+#include "windows/shared/ErrorDisplay.h"
+#include "windows/shared/Settings.h"
+#include "windows/shared/SizeText.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -459,7 +461,7 @@ private slots:
     void sizeText() {
         QFETCH(int, Size);
         QFETCH(QString, Text);
-        QCOMPARE(TfrmMDIChildFiles::FormatSize(Size), Text);
+        QCOMPARE(FormatSize(Size), Text);
     }
 
     void rowLayout_data() {
@@ -498,7 +500,7 @@ private slots:
         const QRect Row(0, 36, 400, 18);
 
         const TRowLayout Layout =
-            TfrmMDIChildFiles::LayoutRow(Metrics, Palette, Row, Text, &Entry, Selected, ListWidth);
+            TEntryRowPainter::LayoutRow(Metrics, Palette, Row, Text, &Entry, Selected, ListWidth);
 
         QCOMPARE(Layout.Background, Selected ? QColor(0, 0, 128) : QColor(250, 250, 240));
         QCOMPARE(Layout.TextColor, Selected ? QColor(Qt::white) : QColor(10, 20, 30));
@@ -542,7 +544,7 @@ private slots:
             Browser->ListBox1DrawItem(Canvas, Row, Rect, Selected);
         }
         QFont Font = EntryList(Browser)->font();
-        const TRowLayout Layout = TfrmMDIChildFiles::LayoutRow(
+        const TRowLayout Layout = TEntryRowPainter::LayoutRow(
             QFontMetrics(Font), EntryList(Browser)->palette(), Rect,
             RowAt(Browser, Row).data().toString(), Browser->EntryOfRow(Row), Selected,
             EntryList(Browser)->width());

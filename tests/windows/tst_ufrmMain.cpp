@@ -12,17 +12,17 @@
 #include "TestFiles.h"
 
 #include "model/archives/DataFile.h"
-#include "model/shared/FileRoutines.h"
 #include "model/archives/SoundFile.h"
 #include "model/archives/VideoFile.h"
+#include "model/shared/FileRoutines.h"
 #include "platform/FileSystem.h"
 #include "platform/WorkspaceLock.h"
-#include "windows/frame/ufrmAbout.h"
+#include "windows/browser/ufrmChildWindowFiles.h"
 #include "windows/files/ufrmChildDefSprite.h"
 #include "windows/files/ufrmChildHiScore.h"
 #include "windows/files/ufrmChildPCXImage.h"
 #include "windows/files/ufrmChildWindow.h"
-#include "windows/browser/ufrmChildWindowFiles.h"
+#include "windows/frame/ufrmAbout.h"
 #include "windows/frame/ufrmMain.h"
 
 #include <QAbstractItemView>

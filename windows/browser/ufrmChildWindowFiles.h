@@ -4,13 +4,18 @@
 // OnOpenEntry, rebuilds the archive file with "Make" (a job too), and throws the workspace
 // away when it closes. While a job runs the window is read-only and every other window
 // works as usual.
+//
+// Its work is written in units by job: ufrmChildWindowFiles.cpp (loading, "Make", opening
+// entries, closing, the entries' marks), BrowserControls.cpp (the controls and their
+// layout), BrowserSorting.cpp (the orders), BrowserPreview.cpp (the preview pane beside the
+// list); EntryRowPainter draws the rows, and the commands live in browser/commands/.
 #pragma once
 
-#include "model/archives/CustomArchive.h"
 #include "model/FileKind.h"
-#include "windows/files/CloseQuery.h"
+#include "model/archives/CustomArchive.h"
 #include "windows/browser/list/EntryListModel.h"
 #include "windows/browser/list/EntryNotes.h"
+#include "windows/files/CloseQuery.h"
 
 #include <QColor>
 #include <QRect>
@@ -41,6 +46,7 @@ class TArchiveTools;
 class TComparePanel;
 struct TArchiveComparison;
 class TEntryCommands;
+class TEntryRowPainter;
 class TfrmMDIChildFiles;
 class TJobRunner;
 class TWorkspaceWatch;
@@ -50,38 +56,10 @@ using TOpenEntryEvent = std::function<void(THMM3CustomArchive& Archive, const st
                                            THMM3ArchiveEntry& Entry)>;
 using TNotifyEvent = std::function<void(QObject* Sender)>;
 
-// Where and how one row of the entry list is drawn.
-struct TRowLayout {
-    QColor Background;
-    QColor TextColor;   // the name
-    QColor PackedColor; // "packed": green, or the highlighted-text colour when selected
-    QColor SizeColor;   // the size: window text, or the highlighted-text colour when selected
-    QRect NameRect;     // the measured name; empty when the row has no text
-    bool ShowPacked = false;
-    QRect PackedRect; // "packed", in green, 10 pixels after the name
-    bool ShowSize = false;
-    QRect SizeRect;         // the last 100 pixels of the row (more when the size needs it), 1
-                            // pixel inside it
-    QString SizeText;       // drawn right-aligned
-    bool ShowState = false; // compared with another archive: the entry's state, before the
-    QRect StateRect;        // size column (at the row's end when sizes are hidden)
-    QString StateText;
-    bool ShowMark = false; // the entry changed: a dot before the name, which moves right
-    QRect MarkRect;
-    bool ShowNote = false; // a problem in a word ("damaged", "missing") in place of "packed"
-    QString NoteText;
-    QColor NoteColor;
-    QRect NoteRect;
-};
-
 class TfrmMDIChildFiles : public QWidget, public TCloseQueryWindow {
     Q_OBJECT
 
 public:
-    static constexpr int RowHeight = 18;
-    static constexpr int SizeColumnWidth = 100;
-    static constexpr int MinimumListWidthForSizes = 200;
-
     // Owner: nullptr for a window of its own, or the widget it is placed in. Creates the
     // archive with ArchiveClass and owns it from then on.
     TfrmMDIChildFiles(QWidget* Owner, THMM3CustomArchiveClass ArchiveClass);
@@ -142,21 +120,9 @@ public:
     // The entry a row refers to (nullptr outside the list).
     THMM3ArchiveEntry* EntryOfRow(int Row) const;
 
-    // The size as decimal digits grouped by three with spaces: 1 234 567.
-    static QString FormatSize(int32_t Size);
-    // Where the parts of a row go, for the row rectangle Rect of a list ListWidth wide.
-    static TRowLayout LayoutRow(const QFontMetrics& Metrics, const QPalette& Palette,
-                                const QRect& Rect, const QString& Text,
-                                const THMM3ArchiveEntry* Entry, bool Selected, int ListWidth,
-                                bool Changed = false, const TEntryNote* Note = nullptr,
-                                const QString& State = QString());
-    // The width of the state column a comparison adds: its widest word and a gap.
-    static int StateColumnWidth(const QFontMetrics& Metrics);
-    // The room the size column keeps for the largest size (at least SizeColumnWidth).
-    static int SizeColumnReserve(const QFontMetrics& Metrics);
     // The height of a row: 18 pixels, more when the list's font needs it.
     int RowHeightForFont() const;
-    // Draws row Index into Rect.
+    // Draws row Index into Rect, as the list's painter (EntryRowPainter) does.
     void ListBox1DrawItem(QPainter& Canvas, int Index, const QRect& Rect, bool Selected) const;
 
     // Starts a new, empty archive of Kind (an archive kind) in its own workspace instead of
@@ -176,8 +142,6 @@ public:
     // is made, Discard throws the workspace away. True when the window may close.
     bool CloseQuery() override;
     void RefreshModified() override { RefreshChangeMarks(); }
-    // The mark drawn before the name of a changed entry.
-    static QColor ChangedMarkColor();
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
@@ -214,7 +178,7 @@ private:
     QAction* byfilenameascent1;  // sorts by size, ascending: the name is the menu's own
     QAction* byfilenamedescent2; // sorts by size, descending: the name is the menu's own
 
-    class TRowDelegate;
+    TEntryRowPainter* FPainter; // draws ListBox1's rows
 
     // The steps of the constructor, in their order.
     void BuildToolBar();
@@ -265,7 +229,6 @@ private:
     bool FClosePending = false;      // a close waits for the running job to end
     bool FLoaded = false;            // the last load succeeded: "Make" is offered
     bool FDamaged = false;           // the file holds less than its directory lists, until a "Make"
-    TDamagedEntries FDamagedEntries; // the entries the load found damaged, until a "Make"
     QActionGroup* FSortGroup;
     TEntryListModel* FRows; // what ListBox1 shows
 

@@ -2,9 +2,9 @@
 
 #include "platform/FileIdentity.h"
 #include "windows/files/CloseQuery.h"
+#include "windows/files/FileWindow.h"
 #include "windows/shared/DialogSeam.h"
 #include "windows/shared/ErrorDisplay.h"
-#include "windows/files/FileWindow.h"
 #include "windows/shared/TextCodec.h"
 
 #include <QEvent>

@@ -1,15 +1,15 @@
 #include "ufrmChildDefSprite.h"
 
 #include "imaging/DefImage.h"
-#include "imaging/FramePicture.h"
+#include "imaging/PictureFile.h"
 #include "model/sprites/DefBuild.h"
 #include "model/sprites/DefExport.h"
 #include "platform/SaveFile.h"
 #include "windows/jobs/CommandJob.h"
+#include "windows/jobs/JobRunner.h"
 #include "windows/shared/DialogSeam.h"
 #include "windows/shared/ErrorDisplay.h"
 #include "windows/shared/FormSupport.h"
-#include "windows/jobs/JobRunner.h"
 #include "windows/shared/UserFolders.h"
 
 #include <QCloseEvent>
@@ -44,7 +44,7 @@ void TSpriteView::SetPicture(const QImage& Picture) {
 TfrmChildDefSprite::TfrmChildDefSprite(QWidget* Owner)
     : QWidget(qobject_cast<QMdiArea*>(Owner) ? nullptr : Owner) {
     setObjectName(QStringLiteral("frmChildDefSprite"));
-    new TJobRunner(this); // Export frames runs on it
+    FJobs = new TJobRunner(this);
     setWindowTitle(QStringLiteral("frmChildDefSprite"));
     setAttribute(Qt::WA_DeleteOnClose);
     SetUpForm(this);
@@ -293,7 +293,7 @@ void TfrmChildDefSprite::sbtnExportClick() {
     // The job draws from a copy: the window may change its sprite meanwhile.
     auto Exported = std::make_shared<bool>(false);
     RunCommandJob(
-        this, QStringLiteral("Exporting frames"),
+        *FJobs, QStringLiteral("Exporting frames"),
         [Def = std::make_shared<const THMM3DefFile>(*FDef),
          Into = QFile::encodeName(Folder).toStdString(), Png, Exported](TJob& Job) {
             ExportDefFrames(*Def, Into, Png ? PngFrameFormat() : BitmapFrameFormat(), Job);
@@ -333,7 +333,7 @@ void TfrmChildDefSprite::sbtnReplaceFrameClick() {
     TDefSpriteFrame& Frame =
         Sprite.Groups[static_cast<size_t>(GroupRow)].Frames[static_cast<size_t>(FrameRow)];
     TDefSpriteFrame Replaced =
-        FrameFromPicture(ReadFramePicture(Name), Sprite.Palette, Sprite.Width, Sprite.Height, Name);
+        FrameFromPicture(ReadPictureFile(Name), Sprite.Palette, Sprite.Width, Sprite.Height, Name);
     Replaced.Name = Frame.Name;
     Replaced.Encoding = Frame.Encoding;
     Frame = std::move(Replaced);

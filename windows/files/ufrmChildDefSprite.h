@@ -28,6 +28,8 @@ class QTimer;
 
 namespace varnholt {
 
+class TJobRunner;
+
 // The frame view: the chosen frame on its canvas, magnified by the window's zoom.
 class TSpriteView : public TZoomedView {
     Q_OBJECT
@@ -104,6 +106,7 @@ private:
     TSpriteView* imgFrame;
     QStatusBar* StatusBar1;
     QTimer* tmrPlay;
+    TJobRunner* FJobs; // runs "Export frames..."
 
     void FillGroups();
     void lbGroupsChange();

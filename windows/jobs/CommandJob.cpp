@@ -1,9 +1,7 @@
 #include "CommandJob.h"
 
-#include "windows/browser/list/EntryListModel.h"
 #include "windows/jobs/JobRunner.h"
 
-#include <QAbstractItemView>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,44 +11,22 @@ namespace varnholt {
 
 namespace {
 
-TCommandJobStepHook& StepHook() {
-    static TCommandJobStepHook Hook;
-    return Hook;
-}
-
-// Work with the hook, when one is set, told of its steps.
-TJobWork Watched(TJobWork Work) {
-    if (!StepHook())
-        return Work;
-    return [Work = std::move(Work), Hook = StepHook()](TJob& Job) {
-        Job.OnStep = [&Job, Hook, Before = Job.OnStep](const TJobProgress& Now) {
-            if (Before)
-                Before(Now);
-            Hook(Job, Now);
-        };
-        Work(Job);
-    };
-}
-
-// A view that takes no input and paints nothing for its lifetime. An entry list's rows
-// also show copies of the records taken now: Qt still asks the model (its flags, a tool
-// tip) while the view is disabled, and the worker changes the entries meanwhile.
+// A list that takes no input and paints nothing while the job runs, and whose rows show
+// copies of their records: Qt still asks the model (its flags, a tool tip) while the view
+// is disabled, and the worker changes the entries meanwhile.
 class TFrozenView {
 public:
-    explicit TFrozenView(QWidget* View) : FView(View) {
+    explicit TFrozenView(const TFrozenList& List) : FView(List.View), FRows(List.Rows) {
+        if (FRows != nullptr)
+            FRows->Freeze();
         if (FView.isNull())
             return;
-        if (auto* List = qobject_cast<QAbstractItemView*>(FView.data()))
-            FRows = qobject_cast<TEntryListModel*>(List->model());
-        if (FRows)
-            FRows->Freeze();
         FView->setEnabled(false);
         FView->setUpdatesEnabled(false);
     }
-    ~TFrozenView() {
-        Thaw();
-        ThawRows();
-    }
+    // Without the job's end (its window goes with the runner) the rows are left alone:
+    // they may be gone already.
+    ~TFrozenView() { Thaw(); }
     void Thaw() {
         if (FView.isNull())
             return;
@@ -60,28 +36,23 @@ public:
     }
     // Once the rows list the entries as the job left them (or the job changed none).
     void ThawRows() {
-        if (FRows && FRows->Frozen())
+        if (FRows != nullptr && FRows->Frozen())
             FRows->Thaw();
-        FRows.clear();
+        FRows = nullptr;
     }
     TFrozenView(const TFrozenView&) = delete;
     TFrozenView& operator=(const TFrozenView&) = delete;
 
 private:
     QPointer<QWidget> FView;
-    QPointer<TEntryListModel> FRows;
+    TFreezableRows* FRows;
 };
 
 } // namespace
 
-void SetCommandJobStepHook(TCommandJobStepHook Hook) {
-    StepHook() = std::move(Hook);
-}
-
-void RunCommandJob(QWidget* Form, const QString& What, TJobWork Work, std::function<void()> Ended,
-                   QWidget* Frozen) {
-    auto* Runner = Form->findChild<TJobRunner*>(QString(), Qt::FindDirectChildrenOnly);
-    if (Runner == nullptr || Runner->Busy())
+void RunCommandJob(TJobRunner& Runner, const QString& What, TJobWork Work,
+                   std::function<void()> Ended, TFrozenList Frozen) {
+    if (Runner.Busy())
         return;
     auto Freeze = std::make_shared<TFrozenView>(Frozen);
     const auto Then = [Freeze, Ended = std::move(Ended)] {
@@ -89,8 +60,7 @@ void RunCommandJob(QWidget* Form, const QString& What, TJobWork Work, std::funct
         Ended();
         Freeze->ThawRows();
     };
-    Runner->Start(What, Watched(std::move(Work)), Then, Then,
-                  [Then](const std::exception_ptr&) { Then(); });
+    Runner.Start(What, std::move(Work), Then, Then, [Then](const std::exception_ptr&) { Then(); });
 }
 
 } // namespace varnholt

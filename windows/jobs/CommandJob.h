@@ -15,19 +15,34 @@ class QWidget;
 
 namespace varnholt {
 
+class TJobRunner;
+
 using TJobWork = std::function<void(TJob& Job)>;
 
-// Told on the worker thread of every step of every command job, before the step checks
-// the job's token: a test cancels there at the step it chooses. Empty in the program.
-using TCommandJobStepHook = std::function<void(TJob& Job, const TJobProgress& Now)>;
-void SetCommandJobStepHook(TCommandJobStepHook Hook);
+// Rows that read what a command's work changes: frozen, they show copies of what they list
+// until thawed (the archive browser's list, TEntryListModel).
+class TFreezableRows {
+public:
+    virtual void Freeze() = 0;
+    virtual void Thaw() = 0;
+    virtual bool Frozen() const = 0;
 
-// Runs Work, titled What, as a job of Form's runner (its TJobRunner child), then Ended on
-// the GUI thread, whatever the end; a failure is shown over Form after Ended. Frozen, when
-// given, is a view of what the work changes (the entry list): it takes no input and paints
-// nothing until the job has ended, so that it never reads what the worker writes; Ended
-// then shows the new state. Nothing runs while Form's runner runs a job already.
-void RunCommandJob(QWidget* Form, const QString& What, TJobWork Work, std::function<void()> Ended,
-                   QWidget* Frozen = nullptr);
+protected:
+    ~TFreezableRows() = default;
+};
+
+// What a command's work changes, frozen until the job has ended: the view takes no input
+// and paints nothing, so that it never reads what the worker writes, and its rows show
+// copies of their records; the command's end then shows the new state.
+struct TFrozenList {
+    QWidget* View = nullptr;
+    TFreezableRows* Rows = nullptr; // the rows behind View, or none
+};
+
+// Runs Work, titled What, as a job of Runner (the window's), then Ended on the GUI thread,
+// whatever the end; a failure is shown over the runner's window after Ended. Nothing runs
+// while Runner runs a job already.
+void RunCommandJob(TJobRunner& Runner, const QString& What, TJobWork Work,
+                   std::function<void()> Ended, TFrozenList Frozen = {});
 
 } // namespace varnholt

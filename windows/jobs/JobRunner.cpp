@@ -1,8 +1,8 @@
 #include "JobRunner.h"
 
+#include "windows/jobs/ufrmProgress.h"
 #include "windows/shared/ErrorDisplay.h"
 #include "windows/shared/FormSupport.h"
-#include "windows/jobs/ufrmProgress.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -45,7 +45,10 @@ bool TJobRunner::Start(const QString& What, TWork Work, TContinuation Succeeded,
     if (Busy())
         return false;
     FJob = std::make_unique<TJob>();
-    FJob->OnStep = OnStep;
+    if (OnStep)
+        FJob->OnStep = [Job = FJob.get(), Hook = OnStep](const TJobProgress& Now) {
+            Hook(*Job, Now);
+        };
     FError = nullptr;
     FCancelled = false;
     FWorkEnded.store(false, std::memory_order_relaxed);

@@ -70,8 +70,9 @@ public:
     static constexpr int ShowDelay = 300;
 
     // Told of each step of each job on the working thread, before the job checks its token.
-    // For tests, which hold a job at a step of their choice; set it while no job runs.
-    std::function<void(const TJobProgress&)> OnStep;
+    // For tests, which hold or cancel a job at a step of their choice; set it while no job
+    // runs.
+    std::function<void(TJob& Job, const TJobProgress& Now)> OnStep;
 
 signals:
     // A job began: the window is busy until Ended.

@@ -1,5 +1,6 @@
 #include "FormSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -48,6 +49,15 @@ void TBevel::paintEvent(QPaintEvent*) {
     Canvas.drawLine(0, 0, 0, height() - 1);
     Canvas.setPen(palette().color(QPalette::Light));
     Canvas.drawLine(1, 0, 1, height() - 1);
+}
+
+TListUpdate::TListUpdate(QAbstractItemView* List) : FList(List) {
+    FList->setUpdatesEnabled(false);
+}
+
+TListUpdate::~TListUpdate() {
+    FList->setUpdatesEnabled(true);
+    FList->viewport()->update();
 }
 
 QPushButton* NewToolButton(QWidget* Parent, const char* Name, const QString& Caption,

@@ -13,6 +13,8 @@ class QLabel;
 class QPushButton;
 class QStatusBar;
 
+class QAbstractItemView;
+
 namespace varnholt {
 
 // The forms' font: a sans-serif face of 8 points ("MS Sans Serif" where it exists).
@@ -27,6 +29,18 @@ public:
     ~TWaitCursor();
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// Stops List from repainting until the end of the block, then repaints it whole.
+class TListUpdate {
+public:
+    explicit TListUpdate(QAbstractItemView* List);
+    ~TListUpdate();
+    TListUpdate(const TListUpdate&) = delete;
+    TListUpdate& operator=(const TListUpdate&) = delete;
+
+private:
+    QAbstractItemView* FList;
 };
 
 // A tool-bar button named Name at Place; it takes no focus, so the focus stays in the

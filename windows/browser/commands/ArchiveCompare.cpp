@@ -1,18 +1,18 @@
 #include "ArchiveCompare.h"
 
+#include "model/FileKind.h"
 #include "model/archivetools/ArchiveMerge.h"
 #include "model/archivetools/EntryData.h"
-#include "model/FileKind.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
-#include "windows/jobs/CommandJob.h"
-#include "windows/shared/DialogSeam.h"
 #include "windows/browser/list/EntryListModel.h"
 #include "windows/browser/list/EntryNames.h"
+#include "windows/browser/preview/PreviewPane.h"
+#include "windows/jobs/CommandJob.h"
+#include "windows/jobs/JobRunner.h"
+#include "windows/shared/DialogSeam.h"
 #include "windows/shared/ErrorDisplay.h"
 #include "windows/shared/FormSupport.h"
-#include "windows/jobs/JobRunner.h"
-#include "windows/browser/preview/PreviewPane.h"
 #include "windows/shared/TextCodec.h"
 
 #include <QCheckBox>
@@ -73,8 +73,8 @@ std::vector<THMM3ArchiveEntry*> EntriesOfFile(const THMM3CustomArchive& Archive,
     return Entries;
 }
 
-TComparePanel::TComparePanel(QWidget* Browser, TEntryListModel* Rows)
-    : QFrame(Browser), FBrowser(Browser), FRows(Rows) {
+TComparePanel::TComparePanel(QWidget* Browser, TJobRunner& Jobs, TEntryListModel* Rows)
+    : QFrame(Browser), FBrowser(Browser), FJobs(Jobs), FRows(Rows) {
     setObjectName(QStringLiteral("pnlCompare"));
     setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
     lbCompare = new QLabel(this);
@@ -193,7 +193,7 @@ void TComparePanel::btnMakePatchClick() {
     // The job writes the patch only; the comparison shown stays as it is.
     auto Written = std::make_shared<int>(-1);
     RunCommandJob(
-        FBrowser, QStringLiteral("Making patch"),
+        FJobs, QStringLiteral("Making patch"),
         [Out = BytesFromText(File), There = FThereFile, Differing, TempPath = FTempPath,
          Written](TJob& Job) {
             const auto Patch =

@@ -25,6 +25,7 @@ class QTemporaryDir;
 namespace varnholt {
 
 class TEntryListModel;
+class TJobRunner;
 
 // Two archive files compared: their directories and the state of each entry.
 struct TArchiveComparison {
@@ -51,7 +52,7 @@ class TComparePanel : public QFrame {
 public:
     // Browser: the window whose job runner makes the patch; Rows: its list's rows. Hidden
     // until Start.
-    TComparePanel(QWidget* Browser, TEntryListModel* Rows);
+    TComparePanel(QWidget* Browser, TJobRunner& Jobs, TEntryListModel* Rows);
     ~TComparePanel() override;
 
     // Shows Comparison in the rows of Archive, the browser's archive loaded from
@@ -77,6 +78,7 @@ signals:
 
 private:
     QWidget* FBrowser;
+    TJobRunner& FJobs; // the browser's, which makes the patch
     TEntryListModel* FRows;
     QLabel* lbCompare;
     QCheckBox* cbDifferencesOnly;

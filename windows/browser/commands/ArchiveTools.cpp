@@ -1,13 +1,14 @@
 #include "ArchiveTools.h"
 
+#include "model/FileKind.h"
+#include "model/archives/CustomArchive.h"
 #include "model/archivetools/ArchiveMerge.h"
 #include "model/archivetools/ArchiveTest.h"
-#include "model/archives/CustomArchive.h"
-#include "model/FileKind.h"
 #include "windows/browser/commands/ArchiveCompare.h"
+#include "windows/browser/commands/EntryTransfer.h"
+#include "windows/browser/list/EntryListModel.h"
 #include "windows/jobs/CommandJob.h"
 #include "windows/shared/DialogSeam.h"
-#include "windows/browser/commands/EntryTransfer.h"
 #include "windows/shared/ErrorDisplay.h"
 #include "windows/shared/FormSupport.h"
 #include "windows/shared/TextCodec.h"
@@ -53,12 +54,8 @@ void TArchiveTools::UpdateActions() {
     TestArchive1->setEnabled(MayEdit && HasFile);
 }
 
-QColor TArchiveTools::DamagedMarkColor() {
-    return QColor(200, 0, 0);
-}
-
-void TArchiveTools::ClearMarks() {
-    FDamaged.clear();
+bool TArchiveTools::Damaged(const THMM3ArchiveEntry* Entry) const {
+    return FBrowser.Rows->EntryDamaged(Entry);
 }
 
 void TArchiveTools::CompareWith1Click() {
@@ -74,7 +71,7 @@ void TArchiveTools::CompareWithFile(const QString& File) {
         return;
     auto Comparison = std::make_shared<TArchiveComparison>();
     RunCommandJob(
-        FBrowser.Form, QStringLiteral("Comparing archives"),
+        FBrowser.Jobs, QStringLiteral("Comparing archives"),
         [Comparison, Here = FBrowser.FileName(), There = BytesFromText(File)](TJob& Job) {
             *Comparison = CompareArchives(Here, There, Job);
         },
@@ -114,12 +111,12 @@ void TArchiveTools::MergeArchiveFile(const QString& File) {
     if (!Plan.Runs())
         return Ended();
     THMM3CustomArchive* Archive = FBrowser.Archive;
-    RunCommandJob(
-        FBrowser.Form, QStringLiteral("Merging archive"),
-        [Archive, Merged, Plan = std::move(Plan)](TJob& Job) {
-            *Merged = MergeArchive(*Archive, Plan.Source, Plan.Choice, Job).size();
-        },
-        Ended, FBrowser.Form->findChild<QWidget*>(QStringLiteral("ListBox1")));
+    RunCommandJob(FBrowser.Jobs, QStringLiteral("Merging archive"),
+                  [Archive, Merged, Plan = std::move(Plan)](TJob& Job) {
+                      *Merged = MergeArchive(*Archive, Plan.Source, Plan.Choice, Job).size();
+                  },
+                  Ended,
+                  {FBrowser.Form->findChild<QWidget*>(QStringLiteral("ListBox1")), FBrowser.Rows});
 }
 
 void TArchiveTools::TestArchive1Click() {
@@ -134,7 +131,7 @@ void TArchiveTools::TestArchive1Click() {
     };
     auto Outcome = std::make_shared<TTestOutcome>();
     RunCommandJob(
-        FBrowser.Form, QStringLiteral("Testing archive"),
+        FBrowser.Jobs, QStringLiteral("Testing archive"),
         [FileName, Outcome](TJob& Job) {
             Outcome->Tested = ArchiveClassOf(FileKindOf(FileName))();
             Outcome->Tested->ReadDirectoryFromFile(FileName);
@@ -153,18 +150,20 @@ void TArchiveTools::TestArchive1Click() {
 
 void TArchiveTools::ShowTestOutcome(const THMM3CustomArchive& Tested,
                                     const std::vector<std::pair<int, std::string>>& Damaged) {
-    FDamaged.clear();
+    TDamagedEntries Marks;
     QStringList Lines;
     const std::vector<THMM3ArchiveEntry*> Listed = EntriesOfFile(*FBrowser.Archive, Tested);
     for (const auto& [Index, Reason] : Damaged) {
         const THMM3ArchiveEntry& Entry = *Tested.GetEntry(Index);
         if (Listed[static_cast<size_t>(Index)] != nullptr)
-            FDamaged.insert(Listed[static_cast<size_t>(Index)]);
+            Marks.emplace(Listed[static_cast<size_t>(Index)],
+                          QStringLiteral("Test archive: ") + QString::fromStdString(Reason));
         if (Lines.size() < kListedDamage)
             Lines << QStringLiteral("%1: %2").arg(TextFromBytes(Entry.NameText()),
                                                   QString::fromStdString(Reason));
     }
-    FBrowser.Repaint();
+    FBrowser.Rows->SetDamaged(std::move(Marks));
+    FBrowser.Marked();
     const auto Count = static_cast<int>(Damaged.size());
     if (Count == 0) {
         Dialogs().ShowMessage(FBrowser.Form,

@@ -1,20 +1,18 @@
 // The archive tools of the browser's Command menu: "Compare with..." compares the archive
-// file with another and hands the outcome to the browser's list (windows/ArchiveCompare),
+// file with another and hands the outcome to the browser's list (ArchiveCompare),
 // "Merge archive..." adds every entry of
 // another archive (name clashes ask, as adding files does; "Make" writes the result), and
 // "Test archive" checks every entry of the archive file as a job, lists the
 // damaged ones in a message (or says that all N entries are whole) and marks them in the
-// list until the next "Make" or load.
+// list (TEntryListModel::SetDamaged, as the load's damage) until the next "Make" or load.
 #pragma once
 
 #include "model/archives/ArchiveEntry.h"
 
-#include <QColor>
 #include <QObject>
 
 #include <functional>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -24,6 +22,8 @@ class QWidget;
 
 namespace varnholt {
 
+class TEntryListModel;
+class TJobRunner;
 class THMM3CustomArchive;
 struct TArchiveComparison;
 
@@ -33,12 +33,14 @@ class TArchiveTools : public QObject {
 public:
     struct TBrowser {
         QWidget* Form;
+        TJobRunner& Jobs; // runs the tools' long parts
         THMM3CustomArchive* Archive;
+        TEntryListModel* Rows;                 // the list, which keeps the damage marks
         QMenu* Menu;                           // the Command menu the items join
         std::function<bool()> MayEdit;         // loaded, and no load or "Make" runs
         std::function<std::string()> FileName; // the archive's file; empty before its first Make
         std::function<void()> Edited;          // after every change of the entry list
-        std::function<void()> Repaint;         // after the marks changed
+        std::function<void()> Marked;          // after the damage marks changed
         std::function<void(TArchiveComparison)> Compared; // a comparison to show
     };
 
@@ -55,11 +57,8 @@ public:
     // Enables the commands that can apply now.
     void UpdateActions();
 
-    // True when the last test found Entry damaged.
-    bool Damaged(const THMM3ArchiveEntry* Entry) const { return FDamaged.count(Entry) != 0; }
-    // Forgets the marks: the archive file was written or loaded anew.
-    void ClearMarks();
-    static QColor DamagedMarkColor();
+    // True when Entry is marked damaged, by the last test or by the load.
+    bool Damaged(const THMM3ArchiveEntry* Entry) const;
 
 private:
     // Marks the entries of the test's Damaged (list positions in Tested, with the reasons)
@@ -73,7 +72,6 @@ private:
     QAction* CompareWith1;
     QAction* MergeArchive1;
     QAction* TestArchive1;
-    std::unordered_set<const THMM3ArchiveEntry*> FDamaged;
 };
 
 } // namespace varnholt

@@ -1,15 +1,15 @@
 #include "EntryCommands.h"
 
-#include "model/archivetools/ArchiveEditing.h"
 #include "model/archives/CustomArchive.h"
+#include "model/archivetools/ArchiveEditing.h"
 #include "model/archivetools/EntryExtract.h"
-#include "windows/jobs/CommandJob.h"
-#include "windows/shared/DialogSeam.h"
+#include "windows/browser/commands/EntryTransfer.h"
 #include "windows/browser/list/EntryListModel.h"
 #include "windows/browser/list/EntryNames.h"
-#include "windows/browser/commands/EntryTransfer.h"
 #include "windows/browser/list/EntryUrls.h"
 #include "windows/browser/list/EntryWindows.h"
+#include "windows/jobs/CommandJob.h"
+#include "windows/shared/DialogSeam.h"
 #include "windows/shared/ErrorDisplay.h"
 #include "windows/shared/FormSupport.h"
 #include "windows/shared/TextCodec.h"
@@ -148,7 +148,7 @@ void TEntryCommands::AddEntriesJob(const QStringList& Failures, const TAddWork& 
     auto Done = std::make_shared<std::vector<THMM3ArchiveEntry*>>();
     // The rows show the list as it was until the job has ended: the worker changes it.
     RunCommandJob(
-        FBrowser.Form, What, [Work, Done](TJob& Job) { *Done = Work(Job); },
+        FBrowser.Jobs, What, [Work, Done](TJob& Job) { *Done = Work(Job); },
         [this, Done, Failures, Report] {
             FBrowser.Edited();
             if (Report)
@@ -156,7 +156,7 @@ void TEntryCommands::AddEntriesJob(const QStringList& Failures, const TAddWork& 
             SelectEntries(*Done);
             ShowFailures(Failures);
         },
-        FBrowser.List);
+        {FBrowser.List, FBrowser.Rows});
 }
 
 QString TEntryCommands::ChooseTargetFolder(const QString& Title) const {
@@ -196,7 +196,7 @@ void TEntryCommands::ExtractSelected(const QString& Title, const QString& What,
     // All or nothing: the count is told once the job has written every file.
     auto Written = std::make_shared<size_t>(0);
     RunCommandJob(
-        FBrowser.Form, What,
+        FBrowser.Jobs, What,
         [Work = std::move(Extraction.Work), Written, Count = Extraction.Count](TJob& Job) {
             Work(Job);
             *Written = Count;
@@ -230,7 +230,7 @@ void TEntryCommands::Delete1Click() {
     THMM3CustomArchive* Archive = FBrowser.Archive;
     auto Deleted = std::make_shared<bool>(false);
     RunCommandJob(
-        FBrowser.Form, QStringLiteral("Deleting entries"),
+        FBrowser.Jobs, QStringLiteral("Deleting entries"),
         [Archive, Entries, Deleted](TJob& Job) {
             DeleteEntries(*Archive, Entries, Job);
             *Deleted = true;
@@ -244,7 +244,7 @@ void TEntryCommands::Delete1Click() {
             if (Count > 0)
                 FBrowser.List->setCurrentIndex(FBrowser.Rows->index(std::min(First, Count - 1)));
         },
-        FBrowser.List);
+        {FBrowser.List, FBrowser.Rows});
 }
 
 void TEntryCommands::Rename1Click() {

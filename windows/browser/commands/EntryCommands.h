@@ -24,6 +24,8 @@ class QWidget;
 
 namespace varnholt {
 
+class TJobRunner;
+
 class TEntryListModel;
 class THMM3CustomArchive;
 
@@ -34,6 +36,7 @@ public:
     // What the commands work on: the browser's window, list, rows and archive.
     struct TBrowser {
         QWidget* Form;
+        TJobRunner& Jobs; // runs the commands' long parts
         QListView* List;
         TEntryListModel* Rows;
         THMM3CustomArchive* Archive;

@@ -1,12 +1,12 @@
 #include "EntryTransfer.h"
 
-#include "model/archivetools/EntryExtract.h"
 #include "model/FileKind.h"
+#include "model/archivetools/EntryExtract.h"
 #include "platform/FileSystem.h"
 #include "platform/Streams.h"
 #include "windows/browser/commands/ClashQuestions.h"
-#include "windows/shared/DialogSeam.h"
 #include "windows/browser/list/EntryNames.h"
+#include "windows/shared/DialogSeam.h"
 #include "windows/shared/TextCodec.h"
 
 namespace varnholt {

@@ -7,8 +7,8 @@
 // itself is all or nothing: an error or a cancel leaves everything as it was.
 #pragma once
 
-#include "model/archivetools/ArchiveEditing.h"
 #include "model/archives/ArchiveEntry.h"
+#include "model/archivetools/ArchiveEditing.h"
 #include "model/archivetools/ArchiveMerge.h"
 #include "model/shared/Job.h"
 #include "windows/browser/commands/ClashQuestions.h"

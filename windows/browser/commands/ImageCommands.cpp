@@ -2,9 +2,9 @@
 #include "EntryCommands.h"
 
 #include "model/sprites/DefManifest.h"
+#include "windows/browser/commands/ImageTransfer.h"
 #include "windows/shared/DialogSeam.h"
 #include "windows/shared/FormSupport.h"
-#include "windows/browser/commands/ImageTransfer.h"
 #include "windows/shared/UserFolders.h"
 
 #include <QListView>

@@ -1,6 +1,6 @@
 // What the archive browser's filter box lets through: names that contain the typed text,
 // or, when the text holds "*" or "?", names that match it as a whole as a name pattern
-// (model/NamePattern). ASCII letters match in either case; other bytes only themselves.
+// (model/shared/NamePattern). ASCII letters match in either case; other bytes only themselves.
 #pragma once
 
 #include <string>

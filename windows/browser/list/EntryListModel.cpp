@@ -1,7 +1,7 @@
 #include "EntryListModel.h"
 
-#include "model/archivetools/ArchiveEditing.h"
 #include "model/archives/CustomArchive.h"
+#include "model/archivetools/ArchiveEditing.h"
 #include "windows/browser/list/EntryNames.h"
 #include "windows/browser/list/EntryUrls.h"
 #include "windows/shared/ErrorDisplay.h"
@@ -69,6 +69,7 @@ void TEntryListModel::Clear() {
     FEntries.clear();
     FOrder.clear();
     FRows.clear();
+    FDamaged.clear();
     endResetModel();
 }
 
@@ -168,6 +169,8 @@ void TEntryListModel::RefreshEntries(const THMM3CustomArchive& Archive) {
         std::string Name = Entry->NameText();
         Entries.push_back({Entry, NameText(Name), std::move(Name)});
     }
+    // A deleted entry's damage mark goes with it.
+    std::erase_if(FDamaged, [&](const auto& Mark) { return Places.count(Mark.first) == 0; });
     // The pointers of entries that left are only compared, never followed.
     std::vector<int> Order;
     std::vector<char> Listed(Entries.size(), 0);
@@ -434,6 +437,12 @@ const TEntryNote& TEntryListModel::RowNote(int Row) const {
     static const TEntryNote None;
     const TEntryRow* Listed = ListedOfRow(Row);
     return Listed != nullptr ? Listed->Note : None;
+}
+
+void TEntryListModel::SetDamaged(TDamagedEntries Damaged) {
+    FDamaged = std::move(Damaged);
+    if (!FRows.empty())
+        emit dataChanged(index(0), index(rowCount() - 1));
 }
 
 // ---- a comparison with another archive -------------------------------------

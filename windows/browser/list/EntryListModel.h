@@ -5,10 +5,11 @@
 // whose order is the order "Make" writes.
 #pragma once
 
-#include "model/archivetools/ArchiveDiff.h"
 #include "model/archives/ArchiveEntry.h"
+#include "model/archivetools/ArchiveDiff.h"
 #include "windows/browser/list/EntryFilter.h"
 #include "windows/browser/list/EntryNotes.h"
+#include "windows/jobs/CommandJob.h"
 
 #include <QAbstractListModel>
 #include <QCollator>
@@ -40,7 +41,7 @@ struct TRowComparison {
 // The word a row shows for State.
 QString EntryStateText(TEntryState State);
 
-class TEntryListModel : public QAbstractListModel {
+class TEntryListModel : public QAbstractListModel, public TFreezableRows {
     Q_OBJECT
 
 public:
@@ -66,9 +67,9 @@ public:
     // copies (RecordOfRow, the tool tips) and offer neither renaming nor dragging. Thaw
     // goes back to the entries themselves, which the job may have changed, and repaints.
     // Sorting and the rows' other edits read the entries: they wait for Thaw.
-    void Freeze();
-    void Thaw();
-    bool Frozen() const { return FFrozen; }
+    void Freeze() override;
+    void Thaw() override;
+    bool Frozen() const override { return FFrozen; }
     // What a shown row draws of its entry: the entry, or its copy while frozen; nullptr
     // outside the list.
     const THMM3ArchiveEntry* RecordOfRow(int Row) const;
@@ -148,6 +149,13 @@ public:
     void SetNotes(const std::vector<TEntryNote>& Notes);
     // The note of a shown row's entry (an empty note outside the list).
     const TEntryNote& RowNote(int Row) const;
+    // The entries whose data in the archive file is not whole, with the reason, as the
+    // load or "Test archive" found them, until the next load or "Make": one mark for both.
+    // The rows' notes say so (EntryNotes) and their names show in red. Replaces the marks
+    // and repaints the rows.
+    void SetDamaged(TDamagedEntries Damaged);
+    const TDamagedEntries& Damaged() const { return FDamaged; }
+    bool EntryDamaged(const THMM3ArchiveEntry* Entry) const { return FDamaged.count(Entry) != 0; }
 
     // ---- a comparison with another archive
     // An entry of the other archive that this one lacks, listed as a row of its own.
@@ -207,6 +215,7 @@ private:
     void RenewNames();
     QCollator FCollator;
     THMM3CustomArchive* FArchive = nullptr; // see SetArchive
+    TDamagedEntries FDamaged;
     bool FFrozen = false;
     std::vector<THMM3ArchiveEntry> FRecords; // while frozen: the entries' copies, as FEntries
 };

@@ -3,14 +3,14 @@
 #include "model/FileKind.h"
 #include "model/datafiles/WaveHeader.h"
 #include "platform/Streams.h"
-#include "windows/shared/FormSupport.h"
 #include "windows/browser/preview/HexPreview.h"
 #include "windows/browser/preview/PreviewImageView.h"
 #include "windows/browser/preview/PreviewImages.h"
 #include "windows/browser/preview/SoundPreview.h"
 #include "windows/browser/preview/SpritePreview.h"
+#include "windows/shared/FormSupport.h"
+#include "windows/shared/SizeText.h"
 #include "windows/shared/TextCodec.h"
-#include "windows/browser/ufrmChildWindowFiles.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -124,7 +124,7 @@ QSize TPreviewPane::sizeHint() const {
 
 QString TPreviewPane::SizeText(int64_t Shown, int64_t FileSize) {
     const auto Bytes = [](int64_t Count) {
-        return TfrmMDIChildFiles::FormatSize(static_cast<int32_t>(
+        return FormatSize(static_cast<int32_t>(
             std::clamp<int64_t>(Count, 0, std::numeric_limits<int32_t>::max())));
     };
     if (Shown >= FileSize)
