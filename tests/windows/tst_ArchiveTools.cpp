@@ -261,6 +261,47 @@ private slots:
         QVERIFY(!Tools->Damaged(Browser->Archive()->GetEntry(1)));
     }
 
+    // Damage is one mark of the row, whoever found it: the load marks what it could not read
+    // whole, Test archive replaces the marks with its own, a deleted entry's mark goes, and
+    // Make clears them. A marked row says "damaged" and why in its tool tip.
+    void damageIsOneMarkOfTheRowSetByTheLoadAndByTheTest() {
+        TBytes Lod = BuildLod({{"alpha.txt", BytesOf("old alpha"), true},
+                               {"gamma.txt", BytesOf("old gamma"), true, 6, 20},
+                               {"beta.pcx", BytesOf("old beta")}});
+        Lod.resize(Lod.size() - 3); // beta.pcx runs past the end of the file
+        TfrmMDIChildFiles* Browser = LoadedBrowser(Lod);
+        auto* Rows = qobject_cast<TEntryListModel*>(EntryList(Browser)->model());
+        const auto Marked = [&] {
+            QStringList Names;
+            for (int Row = 0; Row < Rows->rowCount(); ++Row)
+                if (Rows->EntryDamaged(Rows->EntryOfRow(Row)))
+                    Names << Rows->TextOfRow(Row) + QLatin1Char(' ') + Rows->RowNote(Row).Word;
+            return Names;
+        };
+        QCOMPARE(Marked(), QStringList({"gamma.txt damaged", "beta.pcx damaged"}));
+        const QString LoadReason = RowAt(Browser, 1).data(Qt::ToolTipRole).toString();
+        QVERIFY(!LoadReason.startsWith(QStringLiteral("Test archive:")));
+
+        TTestDialogs Dialogs;
+        Child<QAction>(Browser, "TestArchive1")->trigger();
+        WaitForJob(Browser);
+        QCOMPARE(Marked(), QStringList({"gamma.txt damaged", "beta.pcx damaged"}));
+        QCOMPARE(RowAt(Browser, 1).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Test archive: stream short: inflates to 9 of 20 bytes"));
+
+        SelectRow(Browser, 2);
+        Dialogs.Confirms = {true};
+        Child<QAction>(Browser, "Delete1")->trigger();
+        WaitForJob(Browser);
+        QCOMPARE(Marked(), QStringList({"gamma.txt damaged"}));
+        QCOMPARE(Rows->Damaged().size(), size_t(1)); // the deleted entry's mark is gone too
+
+        Dialogs.Confirms = {true}; // replace the damaged archive
+        MakeAndWait(Browser);
+        QCOMPARE(Marked(), QStringList());
+        QCOMPARE(Rows->RowNote(1).Word, QString());
+    }
+
     void mergeAsksAboutClashesAndMakeWritesIt() {
         TfrmMDIChildFiles* Browser = LoadedBrowser(ThreeEntries());
         const std::string Source =

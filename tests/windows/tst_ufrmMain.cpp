@@ -23,6 +23,7 @@
 #include "windows/files/ufrmChildPCXImage.h"
 #include "windows/files/ufrmChildWindow.h"
 #include "windows/frame/ufrmAbout.h"
+#include "windows/frame/KindWindows.h"
 #include "windows/frame/ufrmMain.h"
 
 #include <QAbstractItemView>
@@ -317,6 +318,17 @@ private slots:
     }
 
     // A load that fails: the error reaches the error display, and no empty window is left.
+    // The browser asks the kinds table whether an entry opens in a window; the frame opens
+    // it with the kind's window, which every such kind must have.
+    void entryKindsThatOpenInAWindowHaveOne() {
+        for (const TFileKindRow& Row : FileKinds()) {
+            if (!EntryOpensInWindow(Row.Kind))
+                continue;
+            QVERIFY2((Row.Places & kpEntry) != 0, Row.Name);
+            QVERIFY2(KindWindow(Row.Kind).OpenFile != nullptr, Row.Name);
+        }
+    }
+
     void loadErrorLeavesNoWindow_data() {
         QTest::addColumn<QString>("Name");
         QTest::newRow("archive") << "missing.lod";
