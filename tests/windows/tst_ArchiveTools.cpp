@@ -20,9 +20,11 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QtTest>
 
+#include <cstdlib>
 #include <memory>
 
 using namespace varnholt;
@@ -288,6 +290,30 @@ private slots:
         QCOMPARE(Marked(), QStringList({"gamma.txt damaged", "beta.pcx damaged"}));
         QCOMPARE(RowAt(Browser, 1).data(Qt::ToolTipRole).toString(),
                  QStringLiteral("Test archive: stream short: inflates to 9 of 20 bytes"));
+        // A damaged entry's name is drawn in the problem colour, a whole one's is not.
+        const auto NameIsRed = [&](int Row) {
+            const QRect Rect(0, 0, 400, Browser->RowHeightForFont());
+            QImage Image(Rect.size(), QImage::Format_RGB32);
+            {
+                QPainter Canvas(&Image);
+                Browser->ListBox1DrawItem(Canvas, Row, Rect, false);
+            }
+            const TRowLayout Layout = TEntryRowPainter::LayoutRow(
+                QFontMetrics(EntryList(Browser)->font()), EntryList(Browser)->palette(), Rect,
+                Rows->TextOfRow(Row), Rows->RecordOfRow(Row), false, 400);
+            const QColor Red = TEntryRowPainter::ProblemColor();
+            for (int Y = Layout.NameRect.top(); Y <= Layout.NameRect.bottom(); ++Y)
+                for (int X = Layout.NameRect.left(); X <= Layout.NameRect.right(); ++X) {
+                    const QColor Drawn(Image.pixel(X, Y));
+                    if (std::abs(Drawn.red() - Red.red()) <= 40 &&
+                        std::abs(Drawn.green() - Red.green()) <= 50 &&
+                        std::abs(Drawn.blue() - Red.blue()) <= 50)
+                        return true;
+                }
+            return false;
+        };
+        QVERIFY(NameIsRed(1));
+        QVERIFY(!NameIsRed(0));
 
         SelectRow(Browser, 2);
         Dialogs.Confirms = {true};

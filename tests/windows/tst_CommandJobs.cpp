@@ -186,11 +186,14 @@ private slots:
         const TState Before = StateOf(Browser);
         int AskedAtFirstStep = -1;
         bool ListPaintedMeanwhile = false; // the list may paint while the work changes it
+        bool RowsReadEntriesMeanwhile = false; // the rows show copies while it changes them
         const QWidget* List = EntryList(Browser);
+        const auto* Rows = qobject_cast<const TEntryListModel*>(EntryList(Browser)->model());
         Browser->Jobs().OnStep = [&, Step](TJob& Job, const TJobProgress& Now) {
             if (AskedAtFirstStep < 0)
                 AskedAtFirstStep = static_cast<int>(Answers.ClashRequests.size());
             ListPaintedMeanwhile = ListPaintedMeanwhile || List->updatesEnabled();
+            RowsReadEntriesMeanwhile = RowsReadEntriesMeanwhile || !Rows->Frozen();
             if (Step > 0 && Now.Index == Step)
                 Job.Cancel();
         };
@@ -204,6 +207,7 @@ private slots:
         // A job that changes the entry list has the list frozen until it has ended.
         const bool ChangesList = !Command.startsWith(QStringLiteral("extract"));
         QCOMPARE(ListPaintedMeanwhile, !ChangesList);
+        QCOMPARE(RowsReadEntriesMeanwhile, !ChangesList);
         QVERIFY(List->updatesEnabled());
         const TState After = StateOf(Browser);
         if (Step == 0) {

@@ -51,6 +51,10 @@ QColor TEntryRowPainter::ChangedMarkColor() {
     return kChangedMark;
 }
 
+QColor TEntryRowPainter::ProblemColor() {
+    return kProblemText;
+}
+
 TRowLayout TEntryRowPainter::LayoutRow(const QFontMetrics& Metrics, const QPalette& Palette,
                                        const QRect& Rect, const QString& Text,
                                        const THMM3ArchiveEntry* Entry, bool Selected, int ListWidth,

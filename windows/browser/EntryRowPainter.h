@@ -68,6 +68,8 @@ public:
     static int RowHeightFor(const QFontMetrics& Metrics);
     // The mark drawn before the name of a changed entry.
     static QColor ChangedMarkColor();
+    // The colour of a damaged entry's name and of the word that names a problem.
+    static QColor ProblemColor();
 
     // Draws row Index into Rect.
     void DrawRow(QPainter& Canvas, int Index, const QRect& Rect, bool Selected) const;
