@@ -17,12 +17,10 @@
 #include "windows/shared/DialogSeam.h"
 #include "windows/shared/ErrorDisplay.h"
 #include "windows/shared/FormSupport.h"
-#include "windows/shared/Settings.h"
 #include "windows/shared/SizeText.h"
 #include "windows/shared/TextCodec.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -40,7 +38,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
