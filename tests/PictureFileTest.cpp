@@ -59,8 +59,8 @@ TBytes ColourBmp(int W, int H) {
 }
 
 void ReadInto(THMM3PCXImage& Image, const TBytes& File) {
-    CopyFromPicture(Image,
-                    ReadPicture(File.data(), File.size(), PictureFormatOf(File.data(), File.size())));
+    CopyFromPicture(
+        Image, ReadPicture(File.data(), File.size(), PictureFormatOf(File.data(), File.size())));
 }
 
 // The game's file of the image the picture file File gives.
@@ -103,8 +103,9 @@ TEST(PictureFile, TheSamePictureGivesTheSameImageAsAPngOrABmp) {
     EXPECT_EQ(PixelBytes(Image), Indices);
     for (size_t i = 0; i < Image.Palette.size(); ++i) {
         const uint32_t C = i < kTable.size() ? kTable[i] : 0;
-        EXPECT_EQ(Image.Palette[i], (TPCXColor{static_cast<uint8_t>(C >> 16),
-                                               static_cast<uint8_t>(C >> 8), static_cast<uint8_t>(C)}))
+        EXPECT_EQ(Image.Palette[i],
+                  (TPCXColor{static_cast<uint8_t>(C >> 16), static_cast<uint8_t>(C >> 8),
+                             static_cast<uint8_t>(C)}))
             << i;
     }
 }

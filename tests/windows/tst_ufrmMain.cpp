@@ -22,8 +22,8 @@
 #include "windows/files/ufrmChildHiScore.h"
 #include "windows/files/ufrmChildPCXImage.h"
 #include "windows/files/ufrmChildWindow.h"
-#include "windows/frame/ufrmAbout.h"
 #include "windows/frame/KindWindows.h"
+#include "windows/frame/ufrmAbout.h"
 #include "windows/frame/ufrmMain.h"
 
 #include <QAbstractItemView>
