@@ -1,6 +1,7 @@
-// Outside bytes as a BMP file for "Assign Bitmap...": decoded by the bitmap object, then
-// imported into a PCX image, which must come out valid or empty.
-#include "imaging/Bitmap.h"
+// Outside bytes as a BMP file for bmp-to-pcx, "Import image..." and "Assign Bitmap...":
+// read as every picture is read, then taken into a PCX image, which must come out with the
+// picture's size and form, or empty for a picture without pixels.
+#include "imaging/PictureFile.h"
 #include "model/images/PCXImage.h"
 #include "platform/Errors.h"
 
@@ -11,14 +12,17 @@ using namespace varnholt;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     try {
-        TBitmap Bitmap;
-        Bitmap.LoadFromMemory(Data, Size);
+        const TFramePicture Picture = ReadPicture(Data, Size, TPictureFormat::pfBmp);
         THMM3PCXImage Image;
-        ImportBitmap(Image, Bitmap);
-        if (!Image.IsEmpty() && (Image.Width != Bitmap.Width() || Image.Height != Bitmap.Height()))
+        CopyFromPicture(Image, Picture);
+        if (Image.IsEmpty() != (Picture.Width == 0 || Picture.Height == 0))
+            std::abort();
+        if (!Image.IsEmpty() && (Image.Width != static_cast<int32_t>(Picture.Width) ||
+                                 Image.Height != static_cast<int32_t>(Picture.Height) ||
+                                 Image.PixelFormat != (Picture.Indexed ? pcx8bit : pcx24bit)))
             std::abort();
     } catch (const Exception&) {
-        // Not a readable bitmap: reported.
+        // Not a readable bitmap, or too large for the game's format: reported.
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 // Outside bytes as a PNG file for png-to-pcx and "Assign Bitmap...": checked and decoded,
-// then copied into a PCX image, which must come out with the picture's size and form.
+// then taken into a PCX image as every picture is, which must come out with the picture's
+// size and form.
+#include "imaging/PictureFile.h"
 #include "imaging/PngFile.h"
 #include "model/images/PCXImage.h"
 #include "platform/Errors.h"
@@ -19,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             Picture.Indexed != (Picture.Header.ColourType == kPngIndexed))
             std::abort();
         THMM3PCXImage Image;
-        CopyFromPng(Image, Picture);
+        CopyFromPicture(Image, ReadPicture(Data, Size, TPictureFormat::pfPng));
         if (Image.Width != Picture.Width || Image.Height != Picture.Height ||
             Image.PixelFormat != (Picture.Indexed ? pcx8bit : pcx24bit))
             std::abort();

@@ -65,11 +65,28 @@ TFramePicture ReadPicture(const uint8_t* Data, size_t Size, TPictureFormat Forma
     return Format == TPictureFormat::pfPng ? PngPicture(Data, Size) : BmpPicture(Data, Size);
 }
 
-TFramePicture ReadPictureFile(const std::string& FileName) {
+namespace {
+
+// The picture file FileName read as Expected, or when none is, as the format its content
+// shows; Found receives the format it was read as.
+TFramePicture LoadPicture(const std::string& FileName, std::optional<TPictureFormat> Expected,
+                          TPictureFormat& Found) {
     TMemoryStream Memory;
     Memory.LoadFromFile(FileName);
     const auto Size = static_cast<size_t>(Memory.Size());
-    return ReadPicture(Memory.Memory(), Size, PictureFormatOf(Memory.Memory(), Size));
+    Found = Expected ? *Expected : PictureFormatOf(Memory.Memory(), Size);
+    return ReadPicture(Memory.Memory(), Size, Found);
+}
+
+} // namespace
+
+TFramePicture ReadPictureFile(const std::string& FileName) {
+    TPictureFormat Found;
+    return LoadPicture(FileName, std::nullopt, Found);
+}
+
+TFramePicture LoadPictureFile(const std::string& FileName, TPictureFormat& Format) {
+    return LoadPicture(FileName, std::nullopt, Format);
 }
 
 void CopyFromPicture(THMM3PCXImage& Image, const TFramePicture& Picture) {
@@ -85,34 +102,16 @@ void CopyFromPicture(THMM3PCXImage& Image, const TFramePicture& Picture) {
                        Picture.Indexed ? Picture.Indices.data() : Picture.Rgb.data(), Palette);
 }
 
-namespace {
-
-// Format: what In must be; none: the format its content shows.
-std::string ConvertPicture(const std::string& In, const std::string& Out,
-                           std::optional<TPictureFormat> Format) {
-    TMemoryStream Memory;
-    Memory.LoadFromFile(In);
-    const uint8_t* Data = Memory.Memory();
-    const auto Size = static_cast<size_t>(Memory.Size());
-    const TFramePicture Picture =
-        ReadPicture(Data, Size, Format ? *Format : PictureFormatOf(Data, Size));
+std::string ConvertPictureFile(const std::string& In, const std::string& Out,
+                               std::optional<TPictureFormat> Format) {
+    TPictureFormat Found;
+    const TFramePicture Picture = LoadPicture(In, Format, Found);
     THMM3PCXImage Image;
     CopyFromPicture(Image, Picture);
     if (Image.IsEmpty())
         throw Exception("\"" + In + "\" holds no valid image.");
     Image.SaveToFile(Out);
     return Picture.Alpha.empty() ? std::string() : DroppedTransparencyText(In);
-}
-
-} // namespace
-
-std::string ConvertPictureFile(const std::string& In, const std::string& Out) {
-    return ConvertPicture(In, Out, std::nullopt);
-}
-
-std::string ConvertPictureFile(const std::string& In, const std::string& Out,
-                               TPictureFormat Format) {
-    return ConvertPicture(In, Out, Format);
 }
 
 void SavePictureFile(const THMM3PCXImage& Image, const std::string& FileName,

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace varnholt {
@@ -27,6 +28,8 @@ TFramePicture ReadPicture(const uint8_t* Data, size_t Size, TPictureFormat Forma
 // The picture file FileName, of the format its content shows; EFOpenError when it cannot
 // be opened, EInvalidGraphic as ReadPicture.
 TFramePicture ReadPictureFile(const std::string& FileName);
+// The same, noting in Format the format it was read as.
+TFramePicture LoadPictureFile(const std::string& FileName, TPictureFormat& Format);
 
 // Image becomes Picture: an indexed picture an 8-bit image with its colour table as the
 // palette (the entries after it black), any other a 24-bit image of its colours (a PNG's
@@ -38,9 +41,8 @@ void CopyFromPicture(THMM3PCXImage& Image, const TFramePicture& Picture);
 // image Out, which is replaced only once it is whole. A picture without pixels raises
 // Exception "\"In\" holds no valid image." Returns what the user is told besides (the
 // transparency a PNG loses), or nothing.
-std::string ConvertPictureFile(const std::string& In, const std::string& Out);
 std::string ConvertPictureFile(const std::string& In, const std::string& Out,
-                               TPictureFormat Format);
+                               std::optional<TPictureFormat> Format = std::nullopt);
 
 // Image as a picture file of Format, replaced only once it is whole: an 8-bit image stays
 // indexed with its palette.

@@ -257,10 +257,4 @@ TPngPicture LoadPngFile(const std::string& FileName) {
     return ReadPng(Memory.Memory(), static_cast<size_t>(Memory.Size()));
 }
 
-void CopyFromPng(THMM3PCXImage& Image, const TPngPicture& Picture) {
-    Image.AssignPixels(Picture.Width, Picture.Height, Picture.Indexed ? pcx8bit : pcx24bit,
-                       Picture.Indexed ? Picture.Indices.data() : Picture.Rgb.data(),
-                       Picture.Palette);
-}
-
 } // namespace varnholt

@@ -84,9 +84,4 @@ TPngPicture ReadPng(const uint8_t* Data, size_t Size);
 // Reads the whole file.
 TPngPicture LoadPngFile(const std::string& FileName);
 
-// The image becomes the picture: an indexed picture an 8-bit image with its palette and
-// indices, any other a 24-bit image of its colours (alpha ignored). EImageTooLarge, the
-// image untouched, when the pixels do not fit the game's format.
-void CopyFromPng(THMM3PCXImage& Image, const TPngPicture& Picture);
-
 } // namespace varnholt

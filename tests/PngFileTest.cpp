@@ -5,6 +5,7 @@
 #include "PngTestImages.h"
 #include "TestFiles.h"
 
+#include "imaging/PictureFile.h"
 #include "imaging/PngFile.h"
 
 #include <gtest/gtest.h>
@@ -230,7 +231,8 @@ TEST(PngWrite, ImagesComeBackFromTheirPngUnchanged) {
             EXPECT_EQ(P.Header.ColourType, Image.PixelFormat == pcx8bit ? 3 : 2);
             EXPECT_EQ(P.Header.BitDepth, 8);
             THMM3PCXImage Back;
-            CopyFromPng(Back, P);
+            CopyFromPicture(Back, ReadPicture(Out.Memory(), static_cast<size_t>(Out.Size()),
+                                              TPictureFormat::pfPng));
             EXPECT_EQ(SavedBytes(Back), File) << W;
         }
     }

@@ -177,18 +177,14 @@ void TfrmChildPCXImage::OpenFile(const std::string& Name) {
 void TfrmChildPCXImage::LoadImageFile(const std::string& Name) {
     FFileFormat = TFileFormat::ffPCX;
     if (FileKindOf(Name) == TFileKind::fkPicture)
-        LoadPictureFile(Name);
+        OpenPictureFile(Name);
     else
         FPCXImage->LoadFromFile(Name);
 }
 
-void TfrmChildPCXImage::LoadPictureFile(const std::string& Name) {
-    TMemoryStream File;
-    File.LoadFromFile(Name);
-    const auto* Data = File.Memory();
-    const auto Size = static_cast<size_t>(File.Size());
-    const TPictureFormat Format = PictureFormatOf(Data, Size);
-    const TFramePicture Picture = ReadPicture(Data, Size, Format);
+void TfrmChildPCXImage::OpenPictureFile(const std::string& Name) {
+    TPictureFormat Format;
+    const TFramePicture Picture = LoadPictureFile(Name, Format);
     // The image of a file read before stays only until the new one has been read whole.
     auto Image = std::make_unique<THMM3PCXImage>();
     CopyFromPicture(*Image, Picture);

@@ -124,7 +124,7 @@ private:
     // Reads the file into the image by its format, which it notes.
     void LoadImageFile(const std::string& Name);
     // A PNG or BMP file's picture becomes the image.
-    void LoadPictureFile(const std::string& Name);
+    void OpenPictureFile(const std::string& Name);
     void sbtnMakeClick();
     void sbtnChangePixelFormatClick();
     void sbtnSaveAsBitmapClick();
